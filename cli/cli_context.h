@@ -1,0 +1,51 @@
+#pragma once
+// What every vx7ctl command shares: the transport and channel (opened on first use), the
+// clock, and the one way to report a failure.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "vx7/device/clock.h"
+#include "vx7/device/hid_channel.h"
+#include "vx7/device/hid_transport.h"
+
+namespace CLI {
+class App;
+}
+
+namespace vx7::cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+class CliContext {
+public:
+    CliContext();
+    ~CliContext();
+
+    // The emulator's socket when VX7_HID_SIMULATOR is set, else hidraw.
+    HidTransport& Transport();
+    HidChannel& Channel();
+    Clock& GetClock() { return SystemClock(); }
+
+    // Prints one sentence to stderr and makes the exit status 1.
+    void Fail(std::string_view sentence);
+    // Same, for a usage error: exit status 2.
+    void UsageError(std::string_view sentence);
+
+    int exitCode = kExitOk;
+
+private:
+    std::unique_ptr<HidTransport> transport_;
+    std::unique_ptr<HidChannel> channel_;
+};
+
+// Each group of commands registers its subcommands on the app; their callbacks set
+// ctx.exitCode through Fail.
+void AddDeviceCommands(CLI::App& app, CliContext& ctx);
+void AddProfileCommands(CLI::App& app, CliContext& ctx);
+void AddFirmwareCommands(CLI::App& app, CliContext& ctx);
+
+}  // namespace vx7::cli

@@ -1,0 +1,67 @@
+// vx7ctl: the command-line front end on the same core as the two windows.
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <exception>
+
+#include "cli_context.h"
+#include "vx7/device/transport_factory.h"
+
+namespace vx7::cli {
+
+CliContext::CliContext() = default;
+CliContext::~CliContext() = default;
+
+HidTransport& CliContext::Transport()
+{
+    if (!transport_) transport_ = CreateTransportFromEnvironment();
+    return *transport_;
+}
+
+HidChannel& CliContext::Channel()
+{
+    if (!channel_) channel_ = std::make_unique<HidChannel>(Transport(), GetClock());
+    return *channel_;
+}
+
+void CliContext::Fail(std::string_view sentence)
+{
+    std::fprintf(stderr, "vx7ctl: %.*s\n", static_cast<int>(sentence.size()), sentence.data());
+    exitCode = kExitFailed;
+}
+
+void CliContext::UsageError(std::string_view sentence)
+{
+    std::fprintf(stderr, "vx7ctl: %.*s\n", static_cast<int>(sentence.size()), sentence.data());
+    exitCode = kExitUsage;
+}
+
+}  // namespace vx7::cli
+
+int main(int argc, char** argv)
+{
+    using namespace vx7::cli;
+    CLI::App app{"vx7ctl - read, change and apply VX7 mouse settings, check and write firmware"};
+    app.require_subcommand(1);
+    app.set_help_all_flag("--help-all", "Show help for every command");
+    CliContext ctx;
+    AddDeviceCommands(app, ctx);
+    AddProfileCommands(app, ctx);
+    AddFirmwareCommands(app, ctx);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "vx7ctl: %s\n", e.what());
+        std::fprintf(stderr, "Run 'vx7ctl --help' for the commands.\n");
+        return kExitUsage;
+    } catch (const std::exception& e) {
+        // Nothing should get here; if it does, the user still gets one sentence.
+        std::fprintf(stderr, "vx7ctl: %s\n", e.what());
+        return kExitFailed;
+    }
+    return ctx.exitCode;
+}

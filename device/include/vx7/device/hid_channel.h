@@ -1,0 +1,83 @@
+#pragma once
+// The one path to the mouse: finds its vendor collection, keeps one handle for the process,
+// moves fixed-length feature reports with the transfer retry and busy-poll rules.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+
+#include "vx7/device/clock.h"
+#include "vx7/device/hid_transport.h"
+
+namespace vx7 {
+
+inline constexpr std::uint16_t kVendorUsagePage = 0xFF01;
+inline constexpr std::uint16_t kVendorUsage = 0x0002;
+
+inline constexpr std::size_t kStatusByteOffset = 1;
+inline constexpr std::uint8_t kStatusDone = 1;
+inline constexpr std::uint8_t kStatusBusy = 4;
+
+class HidChannel {
+public:
+    HidChannel(HidTransport& transport, Clock& clock);
+    ~HidChannel();
+    HidChannel(const HidChannel&) = delete;
+    HidChannel& operator=(const HidChannel&) = delete;
+
+    // 1 = found and opened; 0 = not found (hidConnected and the version number keep their values).
+    [[nodiscard]] int OpenHidDevice(std::uint16_t vendorId, std::uint16_t productId);
+    // Always 1.
+    int CloseHidDevice();
+    // Closes the handle but leaves hidConnected as it is.
+    void DropHidHandle();
+
+    // 1 = sent, 0 = failed. report[0] is the report id.
+    [[nodiscard]] int SetFeatureReport(std::span<const std::uint8_t> report);
+    // 1 = a reply was read (not necessarily "done": callers test the status byte), 0 = failed.
+    [[nodiscard]] int GetFeatureReport(std::span<std::uint8_t> report);
+
+    // The version number read as the decimal firmware number (0x0109 -> 109).
+    [[nodiscard]] std::uint16_t GetVersionNumber() const;
+
+    // 1 = registered; 0 = watching is impossible. The handler runs on the watcher's thread;
+    // a window posts to its own thread from there. Replaces any earlier registration.
+    [[nodiscard]] int RegisterHidNotification(DeviceEventHandler handler);
+
+    [[nodiscard]] bool HidConnected() const { return hidConnected_ != 0; }
+    [[nodiscard]] bool HasHandle() const { return hidHandle_ != nullptr; }
+    [[nodiscard]] std::uint16_t HidVersionNumber() const { return hidVersionNumber_; }
+    // The error of the last failed transfer attempt.
+    [[nodiscard]] TransferError LastError() const { return lastError_; }
+
+    // Held for a whole command sequence (status, write, commit; status, read), so a read from
+    // the window never interleaves with an apply on a worker. Recursive: a sequence may call
+    // helpers that lock again.
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> LockAccess()
+    {
+        return std::unique_lock(accessLock_);
+    }
+
+    [[nodiscard]] Clock& GetClock() { return clock_; }
+    [[nodiscard]] HidTransport& Transport() { return transport_; }
+
+private:
+    TransferError AttemptSet(std::span<const std::uint8_t> report);
+    TransferError AttemptGet(std::span<std::uint8_t> report);
+
+    HidTransport& transport_;
+    Clock& clock_;
+    std::unique_ptr<HidDevice> hidHandle_;
+    std::uint16_t hidConnected_ = 0;
+    std::uint16_t hidVersionNumber_ = 0;
+    TransferError lastError_ = TransferError::None;
+    std::unique_ptr<DeviceWatcher> watcher_;
+    std::recursive_mutex accessLock_;
+};
+
+// The version number's hexadecimal digits read as a decimal number (0x010A -> 10).
+[[nodiscard]] std::uint16_t VersionNumberToFirmwareNumber(std::uint16_t versionNumber);
+
+}  // namespace vx7

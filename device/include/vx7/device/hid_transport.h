@@ -1,0 +1,63 @@
+#pragma once
+// The platform layer under the channel: enumerate HID interfaces, open one, move feature
+// reports, watch arrivals and removals. Implemented over Linux hidraw and over the emulator's
+// socket.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "vx7/device/transfer_error.h"
+
+namespace vx7 {
+
+struct HidInterfaceInfo {
+    std::string path;  // what Open takes: /dev/hidrawN, or the emulator's interface path
+    std::string name;  // text carrying the ids, as device events name it (".../0003:22D4:1803.0004/hidraw/hidraw2")
+    std::uint16_t vendorId = 0;
+    std::uint16_t productId = 0;
+    std::uint16_t versionNumber = 0;
+    std::uint16_t usagePage = 0;  // of the first top-level collection
+    std::uint16_t usage = 0;
+    bool accessible = true;  // false when the node exists but cannot be opened
+    std::string problem;     // why it cannot be opened, for the user
+};
+
+class HidDevice {
+public:
+    virtual ~HidDevice() = default;
+    // report[0] is the report id.
+    [[nodiscard]] virtual TransferError SetFeature(std::span<const std::uint8_t> report) = 0;
+    // report[0] holds the id of the report to read; the rest is overwritten with the reply.
+    [[nodiscard]] virtual TransferError GetFeature(std::span<std::uint8_t> report) = 0;
+};
+
+enum class DeviceEventKind { Arrival, Removal };
+
+struct DeviceEvent {
+    DeviceEventKind kind;
+    std::string name;  // same form as HidInterfaceInfo::name
+};
+
+// Delivers events on its own thread until destroyed.
+class DeviceWatcher {
+public:
+    virtual ~DeviceWatcher() = default;
+};
+
+using DeviceEventHandler = std::function<void(const DeviceEvent&)>;
+
+class HidTransport {
+public:
+    virtual ~HidTransport() = default;
+    [[nodiscard]] virtual std::vector<HidInterfaceInfo> Enumerate() = 0;
+    [[nodiscard]] virtual std::unique_ptr<HidDevice> Open(const HidInterfaceInfo& info,
+                                                          TransferError& error) = 0;
+    // nullptr when watching is impossible; the handler runs on the watcher's thread.
+    [[nodiscard]] virtual std::unique_ptr<DeviceWatcher> Watch(DeviceEventHandler handler) = 0;
+};
+
+}  // namespace vx7

@@ -1,0 +1,21 @@
+#pragma once
+// VX7_DEBUG=1 traces every feature report to stderr: the first thing needed when a mouse
+// misbehaves.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "vx7/device/transfer_error.h"
+
+namespace vx7 {
+
+[[nodiscard]] bool TraceEnabled();
+// "vx7: set  64 a1 03 00 ... -> ok" (trailing zero bytes folded).
+void TraceReport(std::string_view direction, std::span<const std::uint8_t> report,
+                 TransferError result);
+// Hex bytes, two lowercase digits each, one space between.
+[[nodiscard]] std::string HexBytes(std::span<const std::uint8_t> bytes);
+
+}  // namespace vx7

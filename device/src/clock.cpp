@@ -1,0 +1,24 @@
+#include "vx7/device/clock.h"
+
+#include <thread>
+
+namespace vx7 {
+
+void RealClock::Sleep(Milliseconds duration)
+{
+    if (duration.count() > 0) std::this_thread::sleep_for(duration);
+}
+
+std::uint32_t RealClock::TickCount()
+{
+    auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<std::uint32_t>(std::chrono::duration_cast<Milliseconds>(now).count());
+}
+
+Clock& SystemClock()
+{
+    static RealClock clock;
+    return clock;
+}
+
+}  // namespace vx7

@@ -1,0 +1,138 @@
+#include "vx7/device/hid_channel.h"
+
+#include <charconv>
+#include <cstdio>
+#include <vector>
+
+#include "vx7/device/retry.h"
+#include "vx7/device/trace.h"
+
+namespace vx7 {
+
+namespace {
+// A failed transient transfer is repeated up to three times, 50 ms after each failure.
+constexpr RetryRule kTransferRetry{3, Milliseconds{50}};
+// Busy polls: sleeps of 0, 100, ..., 900 ms after busy replies.
+constexpr int kBusyPollStep = 100;
+constexpr int kBusyPollLimit = 1000;
+}  // namespace
+
+HidChannel::HidChannel(HidTransport& transport, Clock& clock)
+    : transport_(transport), clock_(clock)
+{
+}
+
+HidChannel::~HidChannel() = default;
+
+int HidChannel::OpenHidDevice(std::uint16_t vendorId, std::uint16_t productId)
+{
+    hidHandle_.reset();
+    for (const HidInterfaceInfo& info : transport_.Enumerate()) {
+        // Ids and usage come with the enumeration, so only the mouse's own vendor collection
+        // is ever opened; nodes of other devices are never touched.
+        if (info.vendorId != vendorId || info.productId != productId) continue;
+        if (info.usagePage != kVendorUsagePage || info.usage != kVendorUsage) continue;
+        TransferError error = TransferError::None;
+        auto handle = transport_.Open(info, error);
+        if (!handle) {
+            lastError_ = error;
+            continue;
+        }
+        hidHandle_ = std::move(handle);
+        hidConnected_ = 1;
+        hidVersionNumber_ = info.versionNumber;
+        return 1;
+    }
+    return 0;
+}
+
+int HidChannel::CloseHidDevice()
+{
+    hidHandle_.reset();
+    hidConnected_ = 0;
+    return 1;
+}
+
+void HidChannel::DropHidHandle() { hidHandle_.reset(); }
+
+TransferError HidChannel::AttemptSet(std::span<const std::uint8_t> report)
+{
+    TransferError e = hidHandle_ ? hidHandle_->SetFeature(report) : TransferError::InvalidHandle;
+    TraceReport("set", report, e);
+    if (e != TransferError::None) lastError_ = e;
+    return e;
+}
+
+TransferError HidChannel::AttemptGet(std::span<std::uint8_t> report)
+{
+    TransferError e = hidHandle_ ? hidHandle_->GetFeature(report) : TransferError::InvalidHandle;
+    TraceReport("get", report, e);
+    if (e != TransferError::None) lastError_ = e;
+    return e;
+}
+
+int HidChannel::SetFeatureReport(std::span<const std::uint8_t> report)
+{
+    // The transport may scribble on a failed buffer; every repeat starts from this copy.
+    const std::vector<std::uint8_t> copy(report.begin(), report.end());
+    TransferError e = AttemptSet(copy);
+    if (e == TransferError::None) return 1;
+    if (!IsRetried(e)) return 0;
+    return RepeatUntilSuccess(clock_, kTransferRetry,
+                              [&] { return AttemptSet(copy) == TransferError::None; })
+               ? 1
+               : 0;
+}
+
+int HidChannel::GetFeatureReport(std::span<std::uint8_t> report)
+{
+    const std::vector<std::uint8_t> copy(report.begin(), report.end());
+    auto restore = [&] { std::copy(copy.begin(), copy.end(), report.begin()); };
+    auto statusByte = [&] { return report.size() > kStatusByteOffset ? report[kStatusByteOffset] : 0; };
+
+    TransferError e = AttemptGet(report);
+    if (e == TransferError::None) {
+        if (statusByte() != kStatusBusy) return 1;
+        bool lastOk = true;
+        for (int delay = 0; delay < kBusyPollLimit; delay += kBusyPollStep) {
+            restore();
+            lastOk = AttemptGet(report) == TransferError::None;
+            if (lastOk && statusByte() == kStatusDone) return 1;
+            if (lastOk && statusByte() == kStatusBusy) clock_.Sleep(Milliseconds{delay});
+        }
+        // The last reply's status byte is the caller's to judge.
+        return lastOk ? 1 : 0;
+    }
+    if (!IsRetried(e)) return 0;
+    return RepeatUntilSuccess(clock_, kTransferRetry,
+                              [&] {
+                                  restore();
+                                  return AttemptGet(report) == TransferError::None;
+                              })
+               ? 1
+               : 0;
+}
+
+std::uint16_t VersionNumberToFirmwareNumber(std::uint16_t versionNumber)
+{
+    char hex[8];
+    int n = std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(versionNumber));
+    unsigned long value = 0;
+    // Leading decimal digits only; "10a" reads as 10, a text without digits as 0.
+    std::from_chars(hex, hex + n, value);
+    return static_cast<std::uint16_t>(value & 0xFFFF);
+}
+
+std::uint16_t HidChannel::GetVersionNumber() const
+{
+    return VersionNumberToFirmwareNumber(hidVersionNumber_);
+}
+
+int HidChannel::RegisterHidNotification(DeviceEventHandler handler)
+{
+    watcher_.reset();
+    watcher_ = transport_.Watch(std::move(handler));
+    return watcher_ ? 1 : 0;
+}
+
+}  // namespace vx7

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Set up, build and run every test: once with warnings as errors (plus the end-to-end checks),
+# once under AddressSanitizer and UndefinedBehaviorSanitizer, the tests that cross threads under
+# ThreadSanitizer, and the fuzz targets for a bounded time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+bash scripts/setup.sh
+
+jobs=$(nproc)
+ctest_args=(--output-on-failure --no-tests=error -j "$jobs")
+status=0
+
+build() {  # build DIR [cmake options...]
+    local dir=$1; shift
+    cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+}
+
+echo "== build with warnings as errors"
+build build/werror -DVX7_WERROR=ON
+echo "== tests"
+(cd build/werror && xvfb-run -a -s "-screen 0 1280x1024x24" ctest "${ctest_args[@]}" -LE fuzz) || status=1
+
+echo "== build with AddressSanitizer and UndefinedBehaviorSanitizer"
+build build/asan -DVX7_SANITIZE=ON -DVX7_BUILD_BENCH=OFF -DVX7_WERROR=ON
+echo "== tests under sanitizers"
+(cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    QT_QPA_PLATFORM=offscreen ctest "${ctest_args[@]}" -LE 'fuzz|e2e') || status=1
+
+echo "== tests that cross threads under ThreadSanitizer"
+build build/tsan -DVX7_TSAN=ON -DVX7_BUILD_BENCH=OFF -DVX7_BUILD_GUI=OFF
+(cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest "${ctest_args[@]}" -L threads) || status=1
+
+echo "== fuzz targets"
+CC=clang CXX=clang++ build build/fuzz -DVX7_FUZZ=ON -DVX7_BUILD_TESTS=OFF -DVX7_BUILD_BENCH=OFF -DVX7_BUILD_GUI=OFF \
+    -DVX7_FUZZ_SECONDS="${VX7_FUZZ_SECONDS:-20}"
+(cd build/fuzz && ctest --output-on-failure --no-tests=error -L fuzz) || status=1
+
+exit $status
