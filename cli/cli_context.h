@@ -12,6 +12,7 @@
 
 namespace CLI {
 class App;
+class Option;
 }
 
 namespace vx7::cli {
@@ -41,6 +42,9 @@ private:
     std::unique_ptr<HidTransport> transport_;
     std::unique_ptr<HidChannel> channel_;
 };
+
+// The --json flag every printing command takes.
+CLI::Option* AddJsonFlag(CLI::App& command);
 
 // Each group of commands registers its subcommands on the app; their callbacks set
 // ctx.exitCode through Fail.

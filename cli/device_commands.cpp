@@ -1,7 +1,136 @@
+// vx7ctl devices, info, block read, block write.
+
 #include <CLI/CLI.hpp>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
 
 #include "cli_context.h"
+#include "vx7/device/mouse_commands.h"
+#include "vx7/device/trace.h"
 
 namespace vx7::cli {
-void AddDeviceCommands(CLI::App&, CliContext&) {}
+
+namespace {
+
+std::string Hex4(std::uint16_t v)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04X", v);
+    return text;
+}
+
+std::string FirmwareText(std::uint16_t firmwareNumber)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "V%.2f", firmwareNumber / 100.0);
+    return text;
+}
+
+void ListDevices(CliContext& ctx, bool json)
+{
+    nlohmann::json list = nlohmann::json::array();
+    for (const HidInterfaceInfo& i : ctx.Transport().Enumerate()) {
+        if (i.vendorId != kVendorId) continue;
+        const char* mode = i.productId == kProductIdNormal       ? "normal"
+                           : i.productId == kProductIdBootLoader ? "boot loader"
+                                                                 : "unknown";
+        if (json) {
+            list.push_back({{"path", i.path},
+                            {"productId", Hex4(i.productId)},
+                            {"mode", mode},
+                            {"version", Hex4(i.versionNumber)},
+                            {"usagePage", Hex4(i.usagePage)},
+                            {"usage", Hex4(i.usage)},
+                            {"accessible", i.accessible},
+                            {"problem", i.problem}});
+            continue;
+        }
+        std::printf("%s  product %s  %s  version %s  usage page %s usage %s%s%s\n", i.path.c_str(),
+                    Hex4(i.productId).c_str(), mode, Hex4(i.versionNumber).c_str(),
+                    Hex4(i.usagePage).c_str(), Hex4(i.usage).c_str(), i.accessible ? "" : "  -- ",
+                    i.problem.c_str());
+    }
+    if (json) std::printf("%s\n", list.dump(2).c_str());
+}
+
+void PrintBlock(const SettingsBlock& block)
+{
+    for (std::size_t i = 0; i < block.size(); i += 16)
+        std::printf("%s\n", HexBytes(std::span(block).subspan(i, 16)).c_str());
+}
+
+}  // namespace
+
+void AddDeviceCommands(CLI::App& app, CliContext& ctx)
+{
+    auto* devices = app.add_subcommand("devices", "List every HID interface of a VX7");
+    auto* devicesJson = AddJsonFlag(*devices);
+    devices->callback([&ctx, devicesJson] { ListDevices(ctx, devicesJson->count() > 0); });
+
+    auto* info = app.add_subcommand("info", "Show the mouse's firmware version");
+    auto* infoJson = AddJsonFlag(*info);
+    info->callback([&ctx, infoJson] {
+        HidChannel& ch = ctx.Channel();
+        auto lock = ch.LockAccess();
+        const bool found = ch.OpenHidDevice(kVendorId, kProductIdNormal) == 1;
+        const std::string text = found ? FirmwareText(ch.GetVersionNumber()) : "-.--";
+        if (infoJson->count() > 0) {
+            nlohmann::json j{{"found", found}, {"firmware", text}};
+            if (found) j["versionNumber"] = Hex4(ch.HidVersionNumber());
+            std::printf("%s\n", j.dump(2).c_str());
+        } else {
+            std::printf("%s\n", text.c_str());
+        }
+        if (!found) ctx.Fail("No VX7 mouse was found.");
+    });
+
+    auto* block = app.add_subcommand("block", "Read or write the mouse's settings block");
+    block->require_subcommand(1);
+    auto* read = block->add_subcommand("read", "Print the settings block as hex");
+    read->callback([&ctx] {
+        SettingsBlock b{};
+        switch (ReadMouseBlock(ctx.Channel(), b)) {
+        case SequenceResult::Ok:
+            PrintBlock(b);
+            break;
+        case SequenceResult::NoMouse:
+            ctx.Fail("No VX7 mouse was found.");
+            break;
+        case SequenceResult::Failed:
+            ctx.Fail("The mouse did not return its settings block.");
+            break;
+        }
+    });
+    auto* write = block->add_subcommand("write", "Write a 1024-byte block to on-board profile 0");
+    static std::string file;
+    write->add_option("FILE", file, "Binary settings block, 1024 bytes")->required();
+    write->callback([&ctx] {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            ctx.Fail("Cannot open " + file + ".");
+            return;
+        }
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.size() != kSettingsBlockSize) {
+            ctx.Fail(file + " holds " + std::to_string(bytes.size()) +
+                     " bytes; a settings block is exactly 1024.");
+            return;
+        }
+        SettingsBlock b{};
+        std::copy(bytes.begin(), bytes.end(), b.begin());
+        switch (WriteMouseBlock(ctx.Channel(), b, 0)) {
+        case SequenceResult::Ok:
+            break;
+        case SequenceResult::NoMouse:
+            ctx.Fail("No VX7 mouse was found.");
+            break;
+        case SequenceResult::Failed:
+            ctx.Fail("The mouse did not take the settings block.");
+            break;
+        }
+    });
+}
+
 }  // namespace vx7::cli

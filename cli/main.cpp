@@ -36,6 +36,12 @@ void CliContext::UsageError(std::string_view sentence)
     exitCode = kExitUsage;
 }
 
+CLI::Option* AddJsonFlag(CLI::App& command)
+{
+    static const std::string kDescription = "Machine-readable output";
+    return command.add_flag("--json", kDescription);
+}
+
 }  // namespace vx7::cli
 
 int main(int argc, char** argv)

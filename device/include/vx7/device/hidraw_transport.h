@@ -1,0 +1,28 @@
+#pragma once
+// Linux hidraw: interfaces from sysfs, feature reports through HIDIOCSFEATURE/HIDIOCGFEATURE.
+
+#include <string>
+
+#include "vx7/device/hid_transport.h"
+
+namespace vx7 {
+
+class HidrawTransport final : public HidTransport {
+public:
+    // Tests pass a fake sysfs tree and device folder.
+    explicit HidrawTransport(std::string sysRoot = "/sys", std::string devRoot = "/dev");
+
+    [[nodiscard]] std::vector<HidInterfaceInfo> Enumerate() override;
+    [[nodiscard]] std::unique_ptr<HidDevice> Open(const HidInterfaceInfo& info,
+                                                  TransferError& error) override;
+    [[nodiscard]] std::unique_ptr<DeviceWatcher> Watch(DeviceEventHandler handler) override;
+
+private:
+    std::string sysRoot_;
+    std::string devRoot_;
+};
+
+// errno of a failed open or ioctl as a transfer error class.
+[[nodiscard]] TransferError TransferErrorFromErrno(int err);
+
+}  // namespace vx7

@@ -1,0 +1,66 @@
+// vx7-sim: an emulated VX7 on a local socket, and its control client.
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+#include "sim_mouse.h"
+#include "boot_loader.h"
+#include "sim_server.h"
+#include "vx7/device/sim_transport.h"
+
+namespace {
+
+int RunControl(const std::string& socketPath, const std::vector<std::string>& words)
+{
+    std::string line;
+    for (const auto& w : words) line += (line.empty() ? "" : " ") + w;
+    vx7::SimTransport transport(socketPath);
+    std::string answer;
+    const bool ok = transport.Control(line, answer);
+    if (answer.empty() && !ok) {
+        std::fprintf(stderr, "vx7-sim: no emulator answers on %s.\n", socketPath.c_str());
+        return 1;
+    }
+    std::FILE* out = ok ? stdout : stderr;
+    std::fputs(answer.c_str(), out);
+    if (answer.empty() || answer.back() != '\n') std::fputc('\n', out);
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"vx7-sim - an emulated VX7 mouse on a local socket"};
+    std::string socketPath;
+    std::string stateFile;
+    app.add_option("--socket", socketPath, "Socket path to serve")->required();
+    app.add_option("--state", stateFile, "File that keeps the mouse's memory across runs");
+
+    auto* ctl = app.add_subcommand("ctl", "Send a control command to a running emulator");
+    std::string ctlSocket;
+    std::vector<std::string> words;
+    ctl->add_option("--socket", ctlSocket, "Socket of the running emulator")->required();
+    ctl->add_option("verb", words,
+                    "unplug | plug | busy N | fail K CLASS | version 0xNNNN | "
+                    "order vendor-last|vendor-first | dump-block | ...")
+        ->required();
+    // `vx7-sim ctl --socket S ...` needs no --socket of its own on the parent.
+    app.fallthrough();
+    ctl->preparse_callback([&](std::size_t) { app.get_option("--socket")->required(false); });
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "vx7-sim: %s\n", e.what());
+        return 2;
+    }
+    if (ctl->parsed()) return RunControl(ctlSocket, words);
+
+    vx7::sim::SimMouse mouse;
+    vx7::sim::InstallBootLoader(mouse);
+    if (!stateFile.empty()) mouse.SetStateFile(stateFile);
+    return vx7::sim::RunServer(mouse, socketPath);
+}
