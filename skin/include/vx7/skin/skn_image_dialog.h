@@ -1,0 +1,33 @@
+#pragma once
+// A dialog whose whole client area is one background picture; the window takes the
+// picture's size.
+
+#include <QDialog>
+#include <QImage>
+#include <QRect>
+
+namespace vx7 {
+
+class CSknImageDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit CSknImageDialog(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+    ~CSknImageDialog() override;
+
+    // Keeps its own copy; the window keeps its top-left corner and takes the picture's size
+    // as its outer size, then redraws completely. A null image removes the background.
+    void SetBackgroundImage(const QImage& image);
+    [[nodiscard]] const QImage& BackgroundImage() const { return background_; }
+    // The outer rectangle as the last SetBackgroundImage set it (in the parent's coordinates
+    // for a child page, on the screen for a window).
+    [[nodiscard]] QRect WindowRect() const { return windowRect_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage background_;
+    QRect windowRect_;
+};
+
+}  // namespace vx7

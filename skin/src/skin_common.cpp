@@ -1,0 +1,64 @@
+#include "vx7/skin/skin_common.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+
+namespace vx7 {
+
+QFont CreateSkinFont(int height, int weight)
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 1, 1000)));
+    // GDI neither kerns nor lets the measured width differ from what it draws.
+    font.setKerning(false);
+    if (height <= 0) {
+        // A negative GDI height is the character height itself; 0 asks for the default.
+        font.setPixelSize(height < 0 ? -height : 16);
+        return font;
+    }
+    int pixels = height;
+    font.setPixelSize(pixels);
+    while (pixels > 1 && QFontMetrics(font).height() > height) {
+        --pixels;
+        font.setPixelSize(pixels);
+    }
+    return font;
+}
+
+QPoint TextOrigin(QSize textSize, const QRect& rect, bool centerHorizontally, bool centerVertically)
+{
+    const int right = rect.x() + rect.width();
+    const int bottom = rect.y() + rect.height();
+    int x = rect.x();
+    int y = rect.y();
+    if (centerHorizontally) x += (right - textSize.width() - x) / 2;
+    if (centerVertically) y += (bottom - textSize.height() - y) / 2;
+    return {x, y};
+}
+
+void DrawTextInRect(const QString& text, QRgb color, bool centerHorizontally, bool centerVertically,
+                    const QRect& rect, const QFont* font, QPainter& painter)
+{
+    painter.save();
+    painter.setFont(font ? *font : CreateSkinFont(16));
+    painter.setPen(QColor(qRed(color), qGreen(color), qBlue(color)));
+    const QFontMetrics metrics = painter.fontMetrics();
+    const QSize size(metrics.horizontalAdvance(text), metrics.height());
+    const QPoint origin = TextOrigin(size, rect, centerHorizontally, centerVertically);
+    painter.drawText(QPoint(origin.x(), origin.y() + metrics.ascent()), text);
+    painter.restore();
+}
+
+void DrawSkinImage(QPainter& painter, const QRect& target, const QImage& image)
+{
+    if (image.isNull() || target.isEmpty()) return;
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(target, image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+}
+
+}  // namespace vx7

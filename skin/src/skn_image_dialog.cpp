@@ -1,0 +1,41 @@
+#include "vx7/skin/skn_image_dialog.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "vx7/skin/skin_common.h"
+
+namespace vx7 {
+
+CSknImageDialog::CSknImageDialog(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {}
+
+CSknImageDialog::~CSknImageDialog() = default;
+
+void CSknImageDialog::SetBackgroundImage(const QImage& image)
+{
+    background_ = image;
+    // With a picture the whole area is painted by us, so the system need not clear it first:
+    // that clearing is what would flicker.
+    setAttribute(Qt::WA_OpaquePaintEvent, !background_.isNull());
+    if (!background_.isNull()) {
+        const QRect outer = isWindow() ? frameGeometry() : geometry();
+        const QSize frame = outer.size() - geometry().size();
+        windowRect_ = QRect(outer.topLeft(), background_.size());
+        resize((background_.size() - frame).expandedTo(QSize(0, 0)));
+    }
+    update();
+}
+
+void CSknImageDialog::paintEvent(QPaintEvent* event)
+{
+    if (background_.isNull()) {
+        QDialog::paintEvent(event);
+        return;
+    }
+    // The backing store composes off-screen and shows the result in one transfer.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    DrawSkinImage(painter, rect(), background_);
+}
+
+}  // namespace vx7

@@ -1,0 +1,139 @@
+#include "vx7/skin/wdx_combo_button.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimerEvent>
+
+#include "vx7/device/clock.h"
+
+namespace vx7 {
+
+namespace {
+constexpr int kCaptionFontHeight = 16;
+constexpr int kCaptionIndent = 10;
+}  // namespace
+
+CWdxComboButton::CWdxComboButton(QWidget* parent, Clock* clock)
+    : SknButtonBase(parent),
+      clock_(clock ? clock : &SystemClock()),
+      font_(CreateSkinFont(kCaptionFontHeight, kFontWeightBold))
+{}
+
+CWdxComboButton::~CWdxComboButton() = default;
+
+void CWdxComboButton::SetMenu(std::unique_ptr<CWdxComboMenu> menu)
+{
+    menu_ = std::move(menu);
+}
+
+void CWdxComboButton::SetSelected(bool selected)
+{
+    if (selected_ == selected) return;
+    selected_ = selected;
+    update();
+}
+
+void CWdxComboButton::SetCaption(const QString& caption)
+{
+    if (caption_ == caption) return;
+    caption_ = caption;
+    update();
+}
+
+void CWdxComboButton::SetCaptionFont(const QFont& font)
+{
+    font_ = font;
+    update();
+}
+
+void CWdxComboButton::SetCaptionColor(QRgb color)
+{
+    if (captionColor_ == color) return;
+    captionColor_ = color;
+    update();
+}
+
+void CWdxComboButton::SetHoverCaptionColor(QRgb color)
+{
+    if (hoverCaptionColor_ == color) return;
+    hoverCaptionColor_ = color;
+    update();
+}
+
+void CWdxComboButton::SetDrawCaption(bool draw)
+{
+    if (drawCaption_ == draw) return;
+    drawCaption_ = draw;
+    update();
+}
+
+void CWdxComboButton::StartHover(bool leftButtonHeld)
+{
+    BeginTracking();
+    SetPressedFlag(leftButtonHeld);
+    SetStateValue(kStateHover);
+    Invalidate();
+    emit notice(kHoverNotice, GetDlgCtrlID());
+}
+
+void CWdxComboButton::AfterPress()
+{
+    // Unsigned difference: right across the tick count's wrap.
+    justOpened_ = clock_->TickCount() - lastSeenOpen_ < kReopenGuardMs;
+}
+
+void CWdxComboButton::HandleRelease(QMouseEvent* event)
+{
+    SknButtonBase::HandleRelease(event);
+    if (!menuEnabled_ || !menu_ || justOpened_) return;
+    justOpened_ = true;
+    menuTimer_.start(kMenuTimerMs, this);
+    const QPoint topLeft = mapToGlobal(QPoint(0, 0));
+    if (openUpwards_) {
+        menu_->ShowMenu(CWdxComboMenu::kPlaceAbove, topLeft.x(), topLeft.y());
+    } else {
+        menu_->ShowMenu(CWdxComboMenu::kPlaceBelow, topLeft.x(), topLeft.y() + height());
+    }
+}
+
+void CWdxComboButton::OnSysCommand(int code, int value)
+{
+    if (code == SC_MENU_CLOSING) {
+        emit notice(SC_MENU_CLOSING, value);
+        return;
+    }
+    if (!menu_) return;
+    const std::optional<CWdxComboMenu::Item> item = menu_->FindItem(value);
+    if (!item) return;  // an id the menu does not know
+    emit notice(GetDlgCtrlID(), item->value);
+    // The parent may have changed followChoice while handling the notice.
+    if (followChoice_) {
+        caption_ = item->text;
+        chosenItem_ = value;
+        update();
+    } else {
+        followChoice_ = true;
+    }
+}
+
+void CWdxComboButton::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != menuTimer_.timerId()) {
+        SknButtonBase::timerEvent(event);
+        return;
+    }
+    if (menu_ && menu_->IsMenuVisible()) lastSeenOpen_ = clock_->TickCount();
+}
+
+void CWdxComboButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (const QImage* picture = ButtonPicture(selected_)) DrawSkinImage(painter, rect(), *picture);
+    if (!drawCaption_) return;
+    const QRgb color = (selected_ || State() == kStateHover) ? hoverCaptionColor_ : captionColor_;
+    DrawTextInRect(caption_, color, false, true, rect().adjusted(kCaptionIndent, 0, 0, 0), &font_,
+                   painter);
+}
+
+}  // namespace vx7
