@@ -15,6 +15,12 @@ function(vx7_test)
     VX7_SIM_BINARY="$<TARGET_FILE_DIR:vx7-sim>/vx7-sim"
     VX7_BUILD_DIR="${CMAKE_BINARY_DIR}"
     VX7_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # Tests that cross the device run the built emulator and command-line tool.
+  foreach(program vx7-sim vx7ctl)
+    if(TARGET ${program})
+      add_dependencies(${T_NAME} ${program})
+    endif()
+  endforeach()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()

@@ -1,0 +1,218 @@
+// hidraw enumeration over a fake sysfs tree with real report descriptors, the descriptor
+// parser, and the errno table.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include "sim_process.h"
+#include "vx7/device/hid_channel.h"
+#include "vx7/device/hidraw_transport.h"
+#include "vx7/device/mouse_commands.h"
+#include "vx7/device/report_descriptor.h"
+
+namespace vx7 {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+// A boot mouse: generic desktop / mouse, a physical pointer collection inside.
+const Bytes kMouse = {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x09, 0x01, 0xA1, 0x00, 0x05, 0x09, 0x19,
+                      0x01, 0x29, 0x05, 0x15, 0x00, 0x25, 0x01, 0x95, 0x05, 0x75, 0x01, 0x81, 0x02,
+                      0x95, 0x01, 0x75, 0x03, 0x81, 0x01, 0x05, 0x01, 0x09, 0x30, 0x09, 0x31, 0x09,
+                      0x38, 0x15, 0x81, 0x25, 0x7F, 0x75, 0x08, 0x95, 0x03, 0x81, 0x06, 0xC0, 0xC0};
+// A keyboard collection (body shortened to one input item).
+const Bytes kKeyboard = {0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x05, 0x07, 0x19, 0xE0, 0x29,
+                         0xE7, 0x15, 0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x08, 0x81, 0x02, 0xC0};
+// The vendor collection with the two feature reports.
+const Bytes kVendor = {0x06, 0x01, 0xFF, 0x09, 0x02, 0xA1, 0x01, 0x85, 0xA1, 0x09, 0x01,
+                       0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, 0x3F, 0xB1, 0x02,
+                       0x85, 0xA0, 0x09, 0x02, 0x96, 0x10, 0x04, 0xB1, 0x02, 0xC0};
+
+Bytes Concat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+TEST(ReportDescriptor, TopLevelCollectionsInOrder)
+{
+    struct Case {
+        const char* name;
+        Bytes data;
+        std::vector<std::pair<int, int>> expected;
+    };
+    const Bytes longItem = {0xFE, 0x03, 0x10, 0xAA, 0xBB, 0xCC};
+    const Bytes extendedUsage = {0x0B, 0x02, 0x00, 0x01, 0xFF, 0xA1, 0x01, 0xC0};
+    const Bytes pushPop = {0x05, 0x01, 0xA4, 0x06, 0x01, 0xFF, 0xB4, 0x09, 0x02, 0xA1, 0x01, 0xC0};
+    const std::vector<Case> cases = {
+        {"mouse", kMouse, {{0x0001, 0x0002}}},
+        {"vendor", kVendor, {{0xFF01, 0x0002}}},
+        {"three collections", Concat({kMouse, kKeyboard, kVendor}), {{1, 2}, {1, 6}, {0xFF01, 2}}},
+        {"long item skipped", Concat({longItem, kVendor}), {{0xFF01, 2}}},
+        {"usage with its own page", extendedUsage, {{0xFF01, 2}}},
+        {"push and pop restore the page", pushPop, {{0x0001, 2}}},
+        {"empty", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto got = ParseTopLevelCollections(c.data);
+        ASSERT_EQ(got.size(), c.expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].usagePage, c.expected[i].first);
+            EXPECT_EQ(got[i].usage, c.expected[i].second);
+        }
+    }
+}
+
+TEST(ReportDescriptor, TruncatedDataNeverReadsPastTheEnd)
+{
+    // Every prefix of a valid descriptor, copied into an exactly sized buffer so that the
+    // sanitizers catch any read beyond it.
+    const Bytes full = Concat({kMouse, {0xFE, 0x05, 0x10, 1, 2, 3, 4, 5}, kVendor});
+    for (std::size_t n = 0; n <= full.size(); ++n) {
+        auto exact = std::make_unique<std::uint8_t[]>(n == 0 ? 1 : n);
+        std::copy_n(full.begin(), n, exact.get());
+        auto got = ParseTopLevelCollections(std::span(exact.get(), n));
+        EXPECT_LE(got.size(), 2u);
+    }
+    // A long item whose size runs past the end ends the parse.
+    EXPECT_TRUE(ParseTopLevelCollections(Bytes{0xFE, 0xFF, 0x10, 0x00}).empty());
+    // A 4-byte item cut short.
+    EXPECT_TRUE(ParseTopLevelCollections(Bytes{0x07, 0x01, 0x00}).empty());
+}
+
+// A sysfs tree as the kernel lays it out for a USB mouse.
+class FakeSysfs {
+public:
+    FakeSysfs() : sys_(dir_.Path() / "sys"), dev_(dir_.Path() / "dev") { fs::create_directories(dev_); }
+
+    // One HID interface with its hidraw node.
+    void Add(int node, int usbInterface, const std::string& hidId, const std::string& vidpid,
+             const Bytes& descriptor, const char* bcdDevice = "0109", bool makeNode = true)
+    {
+        // Interfaces of one product share one USB device.
+        const std::string port = vidpid == "22D4:1803" ? "1-1" : "1-2";
+        const fs::path usbDevice = sys_ / "devices/pci0000:00/0000:00:14.0/usb1" / port;
+        fs::create_directories(usbDevice);
+        if (bcdDevice != nullptr) std::ofstream(usbDevice / "bcdDevice") << bcdDevice << "\n";
+        const std::string hidName = "0003:" + vidpid + "." + hidId;
+        const fs::path hid = usbDevice / (port + ":1." + std::to_string(usbInterface)) / hidName;
+        const std::string nodeName = "hidraw" + std::to_string(node);
+        fs::create_directories(hid / "hidraw" / nodeName);
+        std::ofstream(hid / "uevent") << "DRIVER=hid-generic\nHID_ID=0003:0000" << vidpid.substr(0, 4)
+                                      << ":0000" << vidpid.substr(5, 4) << "\nHID_NAME=Quorvex VX7\n";
+        std::ofstream(hid / "report_descriptor", std::ios::binary)
+            .write(reinterpret_cast<const char*>(descriptor.data()),
+                   static_cast<std::streamsize>(descriptor.size()));
+        fs::create_directory_symlink("../..", hid / "hidraw" / nodeName / "device");
+        fs::create_directories(sys_ / "class/hidraw");
+        fs::create_directory_symlink(fs::relative(hid / "hidraw" / nodeName, sys_ / "class/hidraw"),
+                                     sys_ / "class/hidraw" / nodeName);
+        if (makeNode) std::ofstream(dev_ / nodeName) << "";
+    }
+
+    HidrawTransport Transport() const { return HidrawTransport(sys_.string(), dev_.string()); }
+
+private:
+    test::TempDir dir_;
+    fs::path sys_;
+    fs::path dev_;
+};
+
+TEST(Hidraw, EnumeratesIdsUsageAndVersionFromSysfs)
+{
+    FakeSysfs sysfs;
+    sysfs.Add(10, 2, "0007", "22D4:1803", kVendor);
+    sysfs.Add(2, 0, "0005", "22D4:1803", kMouse);
+    sysfs.Add(3, 1, "0006", "046D:C077", Concat({kKeyboard, kVendor}), "2200");
+    auto transport = sysfs.Transport();
+    auto list = transport.Enumerate();
+    ASSERT_EQ(list.size(), 3u);
+    // Kernel order: hidraw2, hidraw3, hidraw10.
+    EXPECT_EQ(fs::path(list[0].path).filename(), "hidraw2");
+    EXPECT_EQ(fs::path(list[2].path).filename(), "hidraw10");
+    EXPECT_EQ(list[0].usagePage, 0x0001);
+    EXPECT_EQ(list[0].usage, 0x0002);
+    EXPECT_EQ(list[1].vendorId, 0x046D);
+    EXPECT_EQ(list[1].usagePage, 0x0001);  // the first top-level collection counts
+    EXPECT_EQ(list[1].usage, 0x0006);
+    EXPECT_EQ(list[2].vendorId, 0x22D4);
+    EXPECT_EQ(list[2].productId, 0x1803);
+    EXPECT_EQ(list[2].usagePage, 0xFF01);
+    EXPECT_EQ(list[2].versionNumber, 0x0109);
+    EXPECT_TRUE(list[2].accessible);
+    // Names carry the ids the way device events do.
+    EXPECT_EQ(list[2].name.rfind("/devices/", 0), 0u) << list[2].name;
+    EXPECT_NE(list[2].name.find("0003:22D4:1803.0007/hidraw/hidraw10"), std::string::npos);
+}
+
+TEST(Hidraw, ChannelFindsVendorCollectionBehindPointer)
+{
+    FakeSysfs sysfs;
+    sysfs.Add(0, 0, "0001", "22D4:1803", kMouse);
+    sysfs.Add(1, 1, "0002", "22D4:1803", kKeyboard);
+    sysfs.Add(2, 2, "0003", "22D4:1803", kVendor, "0210");
+    auto transport = sysfs.Transport();
+    FakeClock clock;
+    HidChannel channel(transport, clock);
+    ASSERT_EQ(channel.OpenHidDevice(kVendorId, kProductIdNormal), 1);
+    EXPECT_EQ(channel.GetVersionNumber(), 210);
+    // The node is a plain file here, so the ioctl fails; that is a clean failure, not a crash.
+    EXPECT_EQ(channel.SetFeatureReport(Bytes(64, 0xA1)), 0);
+    EXPECT_EQ(channel.LastError(), TransferError::GeneralFailure);
+}
+
+TEST(Hidraw, BrokenEntriesAreSkippedOrReported)
+{
+    FakeSysfs sysfs;
+    sysfs.Add(0, 0, "0001", "22D4:1803", kVendor, nullptr, /*makeNode=*/false);
+    auto transport = sysfs.Transport();
+    auto list = transport.Enumerate();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_FALSE(list[0].accessible);
+    EXPECT_FALSE(list[0].problem.empty());
+    EXPECT_EQ(list[0].versionNumber, 0);  // no USB parent with bcdDevice
+    FakeClock clock;
+    HidChannel channel(transport, clock);
+    EXPECT_EQ(channel.OpenHidDevice(kVendorId, kProductIdNormal), 0);
+    EXPECT_EQ(channel.LastError(), TransferError::NotConnected);
+
+    // No sysfs at all: nothing found, nothing thrown.
+    HidrawTransport missing("/nonexistent/sys", "/nonexistent/dev");
+    EXPECT_TRUE(missing.Enumerate().empty());
+}
+
+TEST(Hidraw, ErrnoTable)
+{
+    const std::pair<int, TransferError> cases[] = {
+        {EAGAIN, TransferError::NotReady},        {EBUSY, TransferError::NotReady},
+        {EPROTO, TransferError::Crc},             {EIO, TransferError::WriteFault},
+        {EINVAL, TransferError::InvalidParameter}, {EPIPE, TransferError::FunctionFailed},
+        {ETIMEDOUT, TransferError::FunctionFailed}, {EACCES, TransferError::AccessDenied},
+        {EPERM, TransferError::AccessDenied},     {ENODEV, TransferError::NotConnected},
+        {ENOENT, TransferError::NotConnected},    {EBADF, TransferError::InvalidHandle},
+        {ENOMEM, TransferError::GeneralFailure},
+    };
+    for (auto [err, cls] : cases) EXPECT_EQ(TransferErrorFromErrno(err), cls) << err;
+    // Permission and removal must never be retried; stalls and timeouts must be.
+    EXPECT_FALSE(IsRetried(TransferErrorFromErrno(EACCES)));
+    EXPECT_FALSE(IsRetried(TransferErrorFromErrno(ENODEV)));
+    EXPECT_TRUE(IsRetried(TransferErrorFromErrno(EPIPE)));
+}
+
+TEST(TransferErrorNames, RoundTrip)
+{
+    for (int i = 0; i < kTransferErrorCount; ++i) {
+        auto e = static_cast<TransferError>(i);
+        EXPECT_EQ(TransferErrorFromName(TransferErrorName(e)), e);
+    }
+    EXPECT_FALSE(TransferErrorFromName("bogus").has_value());
+}
+
+}  // namespace
+}  // namespace vx7

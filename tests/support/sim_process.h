@@ -1,0 +1,56 @@
+#pragma once
+// Starts the real vx7-sim process on a socket in a fresh temporary folder, for tests that
+// cross the device. Stops it (SIGTERM, then SIGKILL) when destroyed.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vx7::test {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    [[nodiscard]] const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct ProgramResult {
+    int status = -1;  // exit status, or -1 when killed or not started
+    std::string out;
+    std::string err;
+};
+
+// Runs a program to its end with extra environment entries ("NAME=value"); output captured.
+ProgramResult RunProgram(const std::vector<std::string>& argv,
+                         const std::vector<std::string>& env = {}, int timeoutSeconds = 60);
+
+class SimProcess {
+public:
+    explicit SimProcess(std::vector<std::string> extraArgs = {});
+    ~SimProcess();
+    SimProcess(const SimProcess&) = delete;
+    SimProcess& operator=(const SimProcess&) = delete;
+
+    [[nodiscard]] bool Running() const { return pid_ > 0; }
+    [[nodiscard]] const std::string& Socket() const { return socket_; }
+    [[nodiscard]] const std::filesystem::path& Dir() const { return dir_.Path(); }
+    // "VX7_HID_SIMULATOR=<socket>" for a child program's environment.
+    [[nodiscard]] std::string EnvEntry() const { return "VX7_HID_SIMULATOR=" + socket_; }
+    // Sends a control line through `vx7-sim ctl`; the answer text.
+    std::string Ctl(const std::string& line);
+    // SIGTERM and wait; the exit status (-1 if it had to be killed).
+    int Stop();
+
+private:
+    TempDir dir_;
+    std::string socket_;
+    int pid_ = -1;
+};
+
+}  // namespace vx7::test
