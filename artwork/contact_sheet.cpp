@@ -1,0 +1,192 @@
+#include "contact_sheet.h"
+
+#include <QImageReader>
+#include <QPainter>
+#include <vector>
+
+#include "kit.h"
+#include "pictures.h"
+#include "vx7/layout/windows.h"
+
+namespace vx7::artwork {
+
+namespace {
+
+namespace lw = layout;
+
+constexpr int kMargin = 40;
+constexpr int kGap = 28;
+constexpr int kLabelHeight = 24;
+constexpr int kMaxWidth = 3 * 1068 + 2 * kGap + 2 * kMargin;
+
+QString FamilyName(lw::Family family)
+{
+    switch (family) {
+        case lw::Family::MainWindow:
+            return QStringLiteral("Main window");
+        case lw::Family::SensorPage:
+            return QStringLiteral("Sensor settings page (Advanced)");
+        case lw::Family::NoMouseMessage:
+            return QStringLiteral("Message popup: no mouse");
+        case lw::Family::ButtonPage:
+            return QStringLiteral("Button assignment page");
+        case lw::Family::SupportPage:
+            return QStringLiteral("Support and update page");
+        case lw::Family::MessagePopup:
+            return QStringLiteral("Message popup: restore defaults");
+        case lw::Family::ColourPopup:
+            return QStringLiteral("CPI LED colour popup");
+        case lw::Family::HelpPage:
+            return QStringLiteral("Help page");
+        case lw::Family::ErrorMessage:
+            return QStringLiteral("Error message");
+        case lw::Family::NoMousePage:
+            return QStringLiteral("No-mouse page");
+        case lw::Family::HotkeyPopup:
+            return QStringLiteral("Custom hotkey popup");
+    }
+    return {};
+}
+
+QString StateName(lw::SheetState state)
+{
+    switch (state) {
+        case lw::SheetState::Background:
+            return QStringLiteral("background");
+        case lw::SheetState::Normal:
+            return QStringLiteral("normal");
+        case lw::SheetState::Hover:
+            return QStringLiteral("hover");
+        case lw::SheetState::Pressed:
+            return QStringLiteral("pressed");
+        case lw::SheetState::Disabled:
+            return QStringLiteral("disabled");
+    }
+    return {};
+}
+
+struct Item {
+    QString label;
+    QImage image;
+};
+
+struct Group {
+    QString title;
+    std::vector<Item> items;
+};
+
+QImage ReadBack(const QString& path, QString* error)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    QImage image = reader.read();
+    if (image.isNull() && error != nullptr && error->isEmpty()) {
+        *error = QStringLiteral("cannot read back %1: %2").arg(path, reader.errorString());
+    }
+    return image;
+}
+
+}  // namespace
+
+QImage MakeContactSheet(const QString& resources_folder, const QString& updater_folder,
+                        QString* error)
+{
+    std::vector<Group> groups;
+    for (const lw::SheetInfo& sheet : lw::kSheets) {
+        const QString title = FamilyName(sheet.family);
+        if (groups.empty() || groups.back().title != title) groups.push_back({title, {}});
+        const QString file =
+            QString::fromUtf8(sheet.file.data(), static_cast<int>(sheet.file.size()));
+        QImage image = ReadBack(resources_folder + QLatin1Char('/') + file, error);
+        QString label = file + QStringLiteral("  \u2014  ") + StateName(sheet.state);
+        if (!sheet.used) label += QStringLiteral("  (no window uses it)");
+        if (sheet.id == lw::SheetId::MSensorNormal && !image.isNull()) {
+            image = SensorPreview(image);
+            label += QStringLiteral("  (frames see-through, shown over the first step colours)");
+        }
+        groups.back().items.push_back({label, image});
+    }
+    for (const lw::updater_window::Screen& screen : lw::updater_window::kScreens) {
+        Group group{
+            QStringLiteral("Firmware update program: %1 screen")
+                .arg(QString::fromUtf8(screen.name.data(), static_cast<int>(screen.name.size()))),
+            {}};
+        const std::pair<int, const char*> pictures[] = {{screen.normal_picture, "normal"},
+                                                        {screen.hover_picture, "hover"},
+                                                        {screen.pressed_picture, "pressed"}};
+        for (const auto& [id, state] : pictures) {
+            const QString path = updater_folder + QStringLiteral("/%1.png").arg(id);
+            group.items.push_back(
+                {QStringLiteral("picture %1  \u2014  %2").arg(id).arg(QLatin1String(state)),
+                 ReadBack(path, error)});
+        }
+        groups.push_back(std::move(group));
+    }
+
+    // Lay out: each group starts a new row and flows to the right.
+    struct Placed {
+        QPoint at;
+        const Item* item;
+    };
+    struct Heading {
+        int y;
+        QString title;
+    };
+    std::vector<Placed> placed;
+    std::vector<Heading> headings;
+    int y = kMargin + 70;
+    for (const Group& group : groups) {
+        headings.push_back({y, group.title});
+        y += 36;
+        int x = kMargin;
+        int row_height = 0;
+        for (const Item& item : group.items) {
+            const int w = item.image.isNull() ? 200 : item.image.width();
+            const int h = (item.image.isNull() ? 100 : item.image.height()) + kLabelHeight;
+            if (x > kMargin && x + w > kMaxWidth - kMargin) {
+                x = kMargin;
+                y += row_height + kGap;
+                row_height = 0;
+            }
+            placed.push_back({QPoint(x, y), &item});
+            x += w + kGap;
+            row_height = std::max(row_height, h);
+        }
+        y += row_height + kGap + 12;
+    }
+
+    QImage sheet(kMaxWidth, y + kMargin, QImage::Format_RGB32);
+    sheet.fill(QColor(12, 12, 12));
+    QPainter p(&sheet);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    Text(p, QRectF(kMargin, kMargin, 2000, 40), QStringLiteral("VX7 artwork \u2014 contact sheet"),
+         Font(30, QFont::Bold), colour::kAccent);
+    Text(p, QRectF(kMargin, kMargin + 40, 2400, 24),
+         QStringLiteral("The 33 skin sheets of the configuration program and the 9 pictures of the "
+                        "firmware update program, read back from the build tree, at full size."),
+         Font(16), colour::kTextDim);
+    for (const Heading& heading : headings) {
+        Text(p, QRectF(kMargin, heading.y, 2000, 30), heading.title, Font(20, QFont::Bold),
+             colour::kText);
+    }
+    for (const Placed& at : placed) {
+        Text(p, QRectF(at.at.x(), at.at.y(), 1400, kLabelHeight - 4), at.item->label, Font(14),
+             colour::kTextDim);
+        const QPoint image_at(at.at.x(), at.at.y() + kLabelHeight);
+        if (at.item->image.isNull()) {
+            p.fillRect(QRect(image_at, QSize(200, 100)), QColor(120, 0, 0));
+            Text(p, QRectF(image_at, QSizeF(200, 100)), QStringLiteral("MISSING"),
+                 Font(20, QFont::Bold), colour::kText, Qt::AlignCenter);
+            continue;
+        }
+        p.drawImage(image_at, at.item->image);
+        p.setPen(QPen(QColor(90, 90, 90), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(image_at, at.item->image.size()).adjusted(-1.5, -1.5, 0.5, 0.5));
+    }
+    p.end();
+    return sheet;
+}
+
+}  // namespace vx7::artwork

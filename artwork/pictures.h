@@ -1,0 +1,20 @@
+#pragma once
+// Renders every picture the two programs load.
+
+#include <QImage>
+
+#include "vx7/layout/sheets.h"
+
+namespace vx7::artwork {
+
+// One sheet of the configuration program, at its window's size. The sensor page's normal
+// sheet has see-through frames where the step colours show; every other sheet is opaque.
+QImage RenderSheet(layout::SheetId id);
+
+// One picture of the update program (by its resource number), 462 x 279.
+QImage RenderUpdaterPicture(int id);
+
+// The sensor page's normal sheet as the page first shows it: frames over their first colours.
+QImage SensorPreview(const QImage& normal_sheet);
+
+}  // namespace vx7::artwork

@@ -1,0 +1,10 @@
+#include "vx7/artwork/updater_pictures.h"
+
+namespace vx7::artwork {
+
+QString UpdaterPicturePath(int id)
+{
+    return QStringLiteral(":/vx7/updater/%1.png").arg(id);
+}
+
+}  // namespace vx7::artwork
