@@ -1,0 +1,58 @@
+#pragma once
+// The two roots every file is found from: the program folder (the program and its read-only
+// resources) and the data folder (profiles), chosen by the settings file.
+
+#include <string>
+#include <string_view>
+
+namespace vx7 {
+
+inline constexpr std::string_view kResourcesSubfolder = "/Resources";
+inline constexpr std::string_view kSettingsFileSubpath = "/Resources/Config.ini";
+inline constexpr std::string_view kUpdaterSubpath = "/VX7 Firmware Update Tool/vx7-firmware-update";
+
+inline constexpr std::string_view kSettingsSection = "ConfigData";
+inline constexpr std::string_view kDataPathKey = "DataPath";
+inline constexpr std::string_view kAutoStartKey = "AutoStartAP";
+inline constexpr std::string_view kSupportHostKey = "SupportHost";
+inline constexpr std::string_view kDefaultAutoStart = "0";
+inline constexpr std::string_view kDefaultSupportHost = "www.quorvex.com";
+// Values are cut to this many UTF-16 units, as a 260-unit buffer holds.
+inline constexpr std::size_t kMaxSettingUnits = 259;
+
+// The running executable's folder, symbolic links resolved; empty if it cannot be found.
+[[nodiscard]] std::string GetProgramFolder();
+// $XDG_DATA_HOME when it is an absolute path, else ~/.local/share. Not created.
+[[nodiscard]] std::string GetAppDataFolder();
+
+[[nodiscard]] std::string ResourceFolder(std::string_view programFolder);
+[[nodiscard]] std::string SettingsFilePath(std::string_view programFolder);
+[[nodiscard]] std::string FirmwareUpdateProgramPath(std::string_view programFolder);
+
+// The raw values of section "ConfigData", each with its default when the file, the section
+// or the key is missing.
+struct SettingsValues {
+    std::string dataPath;
+    std::string autoStartAP = std::string(kDefaultAutoStart);
+    std::string supportHost = std::string(kDefaultSupportHost);
+};
+// Parses settings text; dataPathDefault stands in for a missing "DataPath".
+[[nodiscard]] SettingsValues ParseSettingsText(std::string_view text,
+                                               std::string_view dataPathDefault);
+
+// What the configuration program keeps from its settings file.
+struct ProgramSettings {
+    std::string settingsFilePath;
+    std::string dataFolder;            // in effect
+    std::string configuredDataFolder;  // as configured, after the fall-back
+    std::string autoStartAP;
+    std::string supportHost;  // a bare host name, never a URL piece
+};
+
+// Reads <program folder>/Resources/Config.ini.
+[[nodiscard]] ProgramSettings ReadSettingsFile();
+// Reads the given settings file. A "DataPath" that names nothing existing (exactly as
+// written: an empty text or a trailing "/" does not count) falls back to GetAppDataFolder.
+[[nodiscard]] ProgramSettings ReadSettingsFile(const std::string& settingsFilePath);
+
+}  // namespace vx7
