@@ -1,10 +1,228 @@
-// vx7ctl firmware ...: filled in with the update core.
+// vx7ctl firmware check, pack, update: the update program's core on the terminal.
+
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <nlohmann/json.hpp>
 
 #include "cli_context.h"
+#include "vx7/updater/firmware_image.h"
+#include "vx7/updater/update_procedure.h"
+#include "vx7/updater/updater_config.h"
 
 namespace vx7::cli {
 
-void AddFirmwareCommands(CLI::App&, CliContext&) {}
+namespace {
+
+using namespace vx7::updater;
+
+std::string Hex8(std::uint32_t v)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", v);
+    return text;
+}
+
+void CheckImage(CliContext& ctx, const std::string& path, bool json)
+{
+    auto image = std::make_unique<FirmwareImage>();
+    ImageError error = ImageError::None;
+    const bool accepted = LoadFirmwareImage(path, *image, error) == 1;
+    // Past the header and the size check, the fields say what the file holds.
+    const bool read = accepted || error == ImageError::ChecksumMismatch;
+    if (json) {
+        nlohmann::json j{{"accepted", accepted}};
+        if (!accepted) j["reason"] = std::string(ImageErrorText(error));
+        if (read) {
+            j["blocks"] = image->blockCount;
+            j["payloadSize"] = image->payloadSize;
+            j["checksum"] = Hex8(image->checksum);
+            j["expectedChecksum"] = Hex8(image->expectedChecksum);
+            j["name"] = image->imageName;
+        }
+        std::printf("%s\n", j.dump(2).c_str());
+    } else if (read) {
+        std::printf("blocks: %d\n", image->blockCount);
+        std::printf("checksum: %s\n", Hex8(image->checksum).c_str());
+        std::printf("expected checksum: %s\n", Hex8(image->expectedChecksum).c_str());
+        std::printf("name: %s\n", image->imageName.c_str());
+    }
+    if (!accepted) ctx.Fail(path + ": " + std::string(ImageErrorText(error)) + ".");
+}
+
+void PackImage(CliContext& ctx, const std::string& name, const std::string& payloadPath,
+               const std::string& outPath)
+{
+    std::ifstream in(payloadPath, std::ios::binary);
+    if (!in) {
+        ctx.Fail(payloadPath + ": cannot open.");
+        return;
+    }
+    const std::vector<std::uint8_t> payload((std::istreambuf_iterator<char>(in)),
+                                            std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> file;
+    switch (BuildFirmwareImageFile(payload, name, file)) {
+        case PackError::None:
+            break;
+        case PackError::NameTooLong:
+            ctx.UsageError("The image name holds at most 11 characters.");
+            return;
+        case PackError::NameNotText:
+            ctx.UsageError("The image name must be UTF-8 text without zero characters.");
+            return;
+        case PackError::TooLarge:
+            ctx.Fail(payloadPath + " holds " + std::to_string(payload.size()) +
+                     " bytes; an image carries at most 122880 (120 blocks): too large.");
+            return;
+    }
+    std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(file.data()),
+              static_cast<std::streamsize>(file.size()));
+    if (!out.flush()) ctx.Fail(outPath + ": cannot write.");
+}
+
+// The window's screens and labels as lines on the terminal, the progress as a bar.
+class TerminalView final : public UpdaterView {
+public:
+    void SetUpdateEnabled(bool) override {}
+    void SetCancelEnabled(bool) override {}
+    void SetCurrentVersionText(const std::string& text) override
+    {
+        std::lock_guard lock(mutex_);
+        EndBar();
+        std::printf("Current firmware version: %s\n", text.c_str());
+        std::fflush(stdout);
+    }
+    void SetLatestVersionText(const std::string& text) override
+    {
+        std::lock_guard lock(mutex_);
+        EndBar();
+        std::printf("Latest firmware version: %s\n", text.c_str());
+        std::fflush(stdout);
+    }
+    void SetProgress(int value) override
+    {
+        std::lock_guard lock(mutex_);
+        const int shown = std::clamp(value, 0, 100);
+        if (!tty_) {
+            std::printf("progress %d%%\n", shown);
+        } else {
+            constexpr int kWidth = 40;
+            const int filled = shown * kWidth / 100;
+            std::printf("\r[%s%s] %3d%%",
+                        std::string(static_cast<std::size_t>(filled), '#').c_str(),
+                        std::string(static_cast<std::size_t>(kWidth - filled), '.').c_str(), shown);
+            barOpen_ = true;
+        }
+        std::fflush(stdout);
+    }
+    void ShowReadyScreen() override {}
+    void ShowSuccessScreen() override
+    {
+        std::lock_guard lock(mutex_);
+        EndBar();
+        std::printf("Firmware written; waiting for the mouse to restart.\n");
+        std::fflush(stdout);
+    }
+    void ShowFailureScreen() override
+    {
+        std::lock_guard lock(mutex_);
+        EndBar();
+    }
+    void ShowMessage(const std::string& text) override
+    {
+        std::lock_guard lock(mutex_);
+        EndBar();
+        std::fprintf(stderr, "vx7ctl: %s\n", text.c_str());
+    }
+
+private:
+    void EndBar()
+    {
+        if (barOpen_) std::printf("\n");
+        barOpen_ = false;
+    }
+
+    std::mutex mutex_;
+    const bool tty_ = ::isatty(STDOUT_FILENO) == 1;
+    bool barOpen_ = false;
+};
+
+void RunFirmwareUpdate(CliContext& ctx, const std::string& dirOption)
+{
+    const std::filesystem::path dir =
+        dirOption.empty() ? UpdaterFolder() : std::filesystem::path(dirOption);
+    if (dir.empty()) {
+        ctx.Fail("Cannot find the program's own folder; name the update folder with --dir.");
+        return;
+    }
+    TerminalView view;
+    FirmwareUpdater updater(ctx.Channel(), view, dir);
+    if (!updater.PresenceCheck()) {
+        view.ShowFailureScreen();
+        ctx.Fail("No VX7 mouse was found.");
+        return;
+    }
+    view.ShowReadyScreen();
+    switch (updater.PrepareUpdate()) {
+        case PrepareOutcome::Ready:
+            break;
+        case PrepareOutcome::ConfigUnusable:
+            ctx.Fail(dir.string() + ": " + ConfigProblemText(updater.Config().problem) + ".");
+            return;
+        case PrepareOutcome::ImageUnusable:
+            ctx.Fail(ImagePath(dir, updater.Config().name) + ": " +
+                     std::string(ImageErrorText(updater.LastImageError())) + ".");
+            return;
+        case PrepareOutcome::NoMouse:
+        case PrepareOutcome::Stopped:
+            ctx.Fail("No VX7 mouse was found.");
+            return;
+    }
+    std::printf("Updating %d blocks from %s mode.\n", updater.Image().blockCount,
+                updater.Mode() == DeviceMode::Normal ? "normal" : "boot-loader");
+    std::fflush(stdout);
+    if (updater.RunUpdate() == 1) {
+        std::printf("Firmware update complete.\n");
+        return;
+    }
+    ctx.Fail("The firmware update failed. Reconnect the mouse and run the update again.");
+}
+
+}  // namespace
+
+void AddFirmwareCommands(CLI::App& app, CliContext& ctx)
+{
+    // CLI11 keeps pointers to the option targets: they live as long as the program.
+    static std::string checkPath;
+    static std::string packName;
+    static std::string packPayload;
+    static std::string packOut;
+    static std::string updateDir;
+
+    auto* firmware = app.add_subcommand("firmware", "Check, pack and write firmware images");
+    firmware->require_subcommand(1);
+
+    auto* check = firmware->add_subcommand("check", "Check an image file as the update would");
+    check->add_option("IMAGE", checkPath, "Firmware image file")->required();
+    auto* checkJson = AddJsonFlag(*check);
+    check->callback([&ctx, checkJson] { CheckImage(ctx, checkPath, checkJson->count() > 0); });
+
+    auto* pack = firmware->add_subcommand("pack", "Make an image file from a payload");
+    pack->add_option("--name", packName, "Image name, at most 11 characters")->required();
+    pack->add_option("PAYLOAD", packPayload, "The firmware bytes")->required();
+    pack->add_option("OUT", packOut, "Image file to write")->required();
+    pack->callback([&ctx] { PackImage(ctx, packName, packPayload, packOut); });
+
+    auto* update = firmware->add_subcommand(
+        "update", "Write the image named by config.ini to the mouse, as the update program does");
+    update->add_option("--dir", updateDir,
+                       "Folder of config.ini and the image (default: the update program's folder)");
+    update->callback([&ctx] { RunFirmwareUpdate(ctx, updateDir); });
+}
 
 }  // namespace vx7::cli

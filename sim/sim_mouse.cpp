@@ -255,6 +255,12 @@ TransferError SimMouse::GetFeature(std::uint32_t handle, std::vector<std::uint8_
         --busyReads_;
         report[kStatusByteOffset] = kStatusBusy;
     }
+    const bool busy = report.size() > kStatusByteOffset && report[kStatusByteOffset] == kStatusBusy;
+    if (afterReply_ && !busy) {
+        auto work = std::move(afterReply_);
+        afterReply_ = nullptr;
+        work();
+    }
     return TransferError::None;
 }
 

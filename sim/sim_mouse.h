@@ -84,6 +84,9 @@ public:
 
     // Every 1041 / 64 byte reply starts from the command's answer; busy and faults apply on top.
     void SetPendingReply(std::vector<std::uint8_t> reply) { pending_ = std::move(reply); }
+    // Runs `work` once, right after the next reply that does not say busy has been read: a
+    // command that restarts the mouse answers first and leaves enumeration then.
+    void AfterNextReply(std::function<void()> work) { afterReply_ = std::move(work); }
 
 private:
     struct Handle {
@@ -123,6 +126,7 @@ private:
     EventSink sink_;
     CommandHandler enterBootLoader_;
     CommandHandler bootLoader_;
+    std::function<void()> afterReply_;
 
 
 public:

@@ -2,6 +2,8 @@
 // The one retry helper: bounded repeats of a failed attempt with a fixed wait after each
 // failed one. Serves the channel's transfer rule and the update procedure.
 
+#include <optional>
+
 #include "vx7/device/clock.h"
 
 namespace vx7 {
@@ -18,6 +20,21 @@ template <class Attempt>
     for (int i = 0; i < rule.repeats; ++i) {
         if (attempt()) return true;
         clock.Sleep(rule.wait);
+    }
+    return false;
+}
+
+// The same loop for waits that change from attempt to attempt: attempt(k) for k = 0, 1, ...
+// until it returns true or `repeats` attempts failed; after failed attempt k, sleeps
+// waitAfter(k), or not at all when that is nullopt (attempts "without pauses", or no wait after
+// the last one). True on success.
+template <class Attempt, class WaitAfter>
+[[nodiscard]] bool RepeatUntilSuccess(Clock& clock, int repeats, Attempt&& attempt,
+                                      WaitAfter&& waitAfter)
+{
+    for (int k = 0; k < repeats; ++k) {
+        if (attempt(k)) return true;
+        if (const std::optional<Milliseconds> wait = waitAfter(k)) clock.Sleep(*wait);
     }
     return false;
 }

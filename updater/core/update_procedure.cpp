@@ -1,0 +1,302 @@
+#include "vx7/updater/update_procedure.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "vx7/device/mouse_commands.h"
+#include "vx7/device/retry.h"
+#include "vx7/updater/boot_loader_commands.h"
+
+namespace vx7::updater {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Every attempt count and wait of the update, in one table.
+namespace timing {
+constexpr RetryRule kPresenceBootLoader{3, 500ms};
+constexpr RetryRule kFindBootLoader{3, 500ms};
+constexpr int kAlternatingAttempts = 101;  // n = 100 down to 0: even normal, odd boot loader
+constexpr Milliseconds kAlternatingWait = 1500ms;
+constexpr RetryRule kFurtherEntries{5, 1500ms};
+constexpr RetryRule kBootLoaderAppearing{21, 1000ms};
+constexpr Milliseconds kAfterBootLoaderFound = 6000ms;
+constexpr int kCheckAttempts = 5;  // CheckFirstBlock, ReadBootloaderInfo: without pauses
+constexpr Milliseconds kBeforeWriteImage = 1000ms;
+constexpr RetryRule kBegin{5, 150ms};
+constexpr Milliseconds kAfterBegin = 500ms;
+constexpr RetryRule kWriteBlock{5, 100ms};
+constexpr Milliseconds kAfterBlock = 70ms;
+constexpr Milliseconds kBeforeFinish = 200ms;
+constexpr RetryRule kFinish{5, 100ms};
+constexpr Milliseconds kMouseRestarting = 7000ms;
+constexpr int kBackAttempts = 11;  // waits 800, 1600, ..., 8000 ms between them
+constexpr Milliseconds kBackStep = 800ms;
+}  // namespace timing
+
+constexpr int kProgressStart = 2;
+
+std::optional<Milliseconds> NoPause(int)
+{
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string VersionText(std::uint16_t firmwareNumber)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2f", firmwareNumber / 100.0);
+    return text;
+}
+
+FirmwareUpdater::FirmwareUpdater(HidChannel& channel, UpdaterView& view,
+                                 std::filesystem::path folder)
+    : channel_(channel),
+      clock_(channel.GetClock()),
+      view_(view),
+      folder_(std::move(folder)),
+      image_(std::make_unique<FirmwareImage>())
+{}
+
+FirmwareUpdater::~FirmwareUpdater()
+{
+    RequestStop();
+    Wait();
+}
+
+bool FirmwareUpdater::PresenceCheck()
+{
+    auto lock = channel_.LockAccess();
+    if (channel_.OpenHidDevice(kVendorId, kProductIdNormal) == 1) return true;
+    return RepeatUntilSuccess(clock_, timing::kPresenceBootLoader, [&] {
+        return channel_.OpenHidDevice(kVendorId, bootloaderProductId) == 1;
+    });
+}
+
+bool FirmwareUpdater::Start()
+{
+    if (!PresenceCheck()) {
+        view_.ShowFailureScreen();
+        return false;
+    }
+    view_.ShowReadyScreen();
+    StartPreparation();
+    return true;
+}
+
+void FirmwareUpdater::StartPreparation()
+{
+    std::lock_guard guard(workersMutex_);
+    if (preparation_.joinable() || update_.joinable()) return;
+    preparation_ = std::thread([this] { (void)PrepareUpdate(); });
+}
+
+bool FirmwareUpdater::PressUpdate()
+{
+    // The button is enabled only after the preparation; a second press, even one that races
+    // the first before the worker disables the button, starts nothing.
+    if (!prepared_.load() || Mode() == DeviceMode::None) return false;
+    if (updateClaimed_.exchange(true)) return false;
+    std::lock_guard guard(workersMutex_);
+    update_ = std::thread([this, preparation = std::move(preparation_)]() mutable {
+        // The preparation has enabled the button and is ending; let it end first.
+        if (preparation.joinable()) preparation.join();
+        switch (Mode()) {
+            case DeviceMode::Normal:
+                (void)UpdateFromNormalMode();
+                break;
+            case DeviceMode::BootLoader:
+                (void)WriteImage();
+                break;
+            case DeviceMode::None:
+                break;
+        }
+    });
+    return true;
+}
+
+void FirmwareUpdater::Wait()
+{
+    std::thread preparation;
+    std::thread update;
+    {
+        std::lock_guard guard(workersMutex_);
+        preparation = std::move(preparation_);
+        update = std::move(update_);
+    }
+    if (preparation.joinable()) preparation.join();
+    if (update.joinable()) update.join();
+}
+
+void FirmwareUpdater::RequestStop()
+{
+    stop_.store(true);
+}
+
+PrepareOutcome FirmwareUpdater::PrepareUpdate()
+{
+    auto lock = channel_.LockAccess();
+    if (!ReadUpdaterConfig(folder_, config_)) return PrepareOutcome::ConfigUnusable;
+    view_.SetLatestVersionText(config_.version);
+
+    if (LoadFirmwareImage(ImagePath(folder_, config_.name), *image_, imageError_) != 1) {
+        if (imageError_ == ImageError::CannotOpen) view_.ShowMessage(kUnableOpenFirmwareFile);
+        if (imageError_ == ImageError::TooLarge) view_.ShowMessage(kFirmwareFileTooLarge);
+        return PrepareOutcome::ImageUnusable;
+    }
+
+    if (FindMouse() == 0) {
+        view_.SetCurrentVersionText(kNoVersionText);
+        return Stopping() ? PrepareOutcome::Stopped : PrepareOutcome::NoMouse;
+    }
+    if (Mode() == DeviceMode::Normal)
+        view_.SetCurrentVersionText(VersionText(channel_.GetVersionNumber()));
+    prepared_.store(true);
+    view_.SetUpdateEnabled(true);
+    view_.SetCancelEnabled(true);
+    return PrepareOutcome::Ready;
+}
+
+int FirmwareUpdater::FindMouse()
+{
+    auto lock = channel_.LockAccess();
+    deviceMode_.store(DeviceMode::None);
+    if (channel_.OpenHidDevice(kVendorId, kProductIdNormal) == 1) {
+        deviceMode_.store(DeviceMode::Normal);
+        return 1;
+    }
+    channel_.CloseHidDevice();
+    if (RepeatUntilSuccess(clock_, timing::kFindBootLoader, [&] {
+            return channel_.OpenHidDevice(kVendorId, bootloaderProductId) == 1;
+        })) {
+        deviceMode_.store(DeviceMode::BootLoader);
+        return 1;
+    }
+    // A mouse plugged in late, in either mode.
+    const bool found = RepeatUntilSuccess(
+        clock_, timing::kAlternatingAttempts,
+        [&](int k) {
+            if (Stopping()) return false;
+            const int n = timing::kAlternatingAttempts - 1 - k;
+            const bool normal = n % 2 == 0;
+            if (channel_.OpenHidDevice(kVendorId,
+                                       normal ? kProductIdNormal : bootloaderProductId) == 1) {
+                deviceMode_.store(normal ? DeviceMode::Normal : DeviceMode::BootLoader);
+                return true;
+            }
+            channel_.CloseHidDevice();
+            return false;
+        },
+        [&](int) -> std::optional<Milliseconds> {
+            if (Stopping()) return std::nullopt;
+            return timing::kAlternatingWait;
+        });
+    return found ? 1 : 0;
+}
+
+int FirmwareUpdater::RunUpdate()
+{
+    if (!prepared_.load() || Mode() == DeviceMode::None) return -1;
+    if (updateClaimed_.exchange(true)) return -1;
+    return Mode() == DeviceMode::Normal ? UpdateFromNormalMode() : WriteImage();
+}
+
+int FirmwareUpdater::FailureEnd()
+{
+    channel_.CloseHidDevice();
+    view_.ShowFailureScreen();
+    return 0;
+}
+
+int FirmwareUpdater::UpdateFromNormalMode()
+{
+    auto lock = channel_.LockAccess();
+    view_.SetUpdateEnabled(false);
+    view_.SetCancelEnabled(false);
+
+    if (EnterBootloader(channel_) != kCommandOk &&
+        !RepeatUntilSuccess(clock_, timing::kFurtherEntries,
+                            [&] { return EnterBootloader(channel_) == kCommandOk; }))
+        return FailureEnd();
+
+    channel_.CloseHidDevice();
+    if (!RepeatUntilSuccess(clock_, timing::kBootLoaderAppearing, [&] {
+            return channel_.OpenHidDevice(kVendorId, bootloaderProductId) == 1;
+        }))
+        return FailureEnd();
+    clock_.Sleep(timing::kAfterBootLoaderFound);
+
+    const ImageBlock& first = image_->blocks[0];
+    if (!RepeatUntilSuccess(
+            clock_, timing::kCheckAttempts,
+            [&](int) { return CheckFirstBlock(channel_, first) == kResultDone; }, NoPause))
+        return FailureEnd();
+
+    BootloaderInfo info{};
+    if (!RepeatUntilSuccess(
+            clock_, timing::kCheckAttempts,
+            [&](int) { return ReadBootloaderInfo(channel_, info) == kResultDone; }, NoPause))
+        return FailureEnd();
+    if (InfoVendorId(info) != kVendorId || InfoProductId(info) != bootloaderProductId)
+        return FailureEnd();
+
+    clock_.Sleep(timing::kBeforeWriteImage);
+    return WriteImage();
+}
+
+int FirmwareUpdater::WriteImage()
+{
+    auto lock = channel_.LockAccess();
+    view_.SetUpdateEnabled(false);
+    view_.SetCancelEnabled(false);
+    const FirmwareImage& image = *image_;
+
+    if (!RepeatUntilSuccess(clock_, timing::kBegin, [&] {
+            return BeginUpdate(channel_, image.blockCount, image.checksum) == kResultDone;
+        }))
+        return FailureEnd();
+    view_.SetProgress(kProgressStart);
+    clock_.Sleep(timing::kAfterBegin);
+
+    for (std::int32_t j = 0; j < image.blockCount; ++j) {
+        const ImageBlock& block = image.blocks[static_cast<std::size_t>(j)];
+        const std::uint8_t deviceBlock = DeviceBlockNumber(j);
+        if (!RepeatUntilSuccess(clock_, timing::kWriteBlock, [&] {
+                return WriteBlock(channel_, block, deviceBlock) == kResultDone;
+            }))
+            return FailureEnd();
+        // Its only effect is the rewrites; the update goes on whatever it says.
+        (void)VerifyBlock(channel_, block, deviceBlock);
+        view_.SetProgress(kProgressStart + (100 * j) / image.blockCount);
+        clock_.Sleep(timing::kAfterBlock);
+    }
+
+    clock_.Sleep(timing::kBeforeFinish);
+    if (!RepeatUntilSuccess(clock_, timing::kFinish,
+                            [&] { return FinishUpdate(channel_) == kResultDone; }))
+        return FailureEnd();
+
+    channel_.CloseHidDevice();
+    clock_.Sleep(timing::kMouseRestarting);
+    view_.SetUpdateEnabled(true);
+    view_.SetCancelEnabled(true);
+    view_.ShowSuccessScreen();
+
+    const bool back = RepeatUntilSuccess(
+        clock_, timing::kBackAttempts,
+        [&](int) { return channel_.OpenHidDevice(kVendorId, kProductIdNormal) == 1; },
+        [](int k) -> std::optional<Milliseconds> {
+            if (k + 1 >= timing::kBackAttempts) return std::nullopt;
+            return timing::kBackStep * (k + 1);
+        });
+    if (back)
+        view_.SetCurrentVersionText(VersionText(channel_.GetVersionNumber()));
+    else
+        view_.ShowFailureScreen();
+    channel_.CloseHidDevice();
+    return back ? 1 : 0;
+}
+
+}  // namespace vx7::updater

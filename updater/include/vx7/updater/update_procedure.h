@@ -1,0 +1,118 @@
+#pragma once
+// The firmware update from the first look for the mouse to the success or failure screen. The
+// procedure drives a small view that each front end implements (the window, vx7ctl), and every
+// wait goes through the channel's clock.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "vx7/device/hid_channel.h"
+#include "vx7/updater/firmware_image.h"
+#include "vx7/updater/updater_config.h"
+
+namespace vx7::updater {
+
+// What the procedure shows. Called from the procedure's worker thread: a window posts each
+// call to its own thread.
+class UpdaterView {
+public:
+    virtual ~UpdaterView() = default;
+    virtual void SetUpdateEnabled(bool enabled) = 0;
+    virtual void SetCancelEnabled(bool enabled) = 0;
+    virtual void SetCurrentVersionText(const std::string& text) = 0;
+    virtual void SetLatestVersionText(const std::string& text) = 0;
+    // 0..100 while blocks are written; the last block of an image of 100 blocks or more
+    // reports 101.
+    virtual void SetProgress(int value) = 0;
+    virtual void ShowReadyScreen() = 0;
+    virtual void ShowSuccessScreen() = 0;
+    virtual void ShowFailureScreen() = 0;
+    // A message box with an OK button.
+    virtual void ShowMessage(const std::string& text) = 0;
+};
+
+enum class DeviceMode : int { None = 0, Normal = 1, BootLoader = 2 };
+
+enum class PrepareOutcome {
+    Ready,  // Update and Cancel enabled
+    ConfigUnusable,
+    ImageUnusable,
+    NoMouse,
+    Stopped,  // RequestStop during the search
+};
+
+inline constexpr const char* kNoVersionText = "-.--";
+inline constexpr const char* kUnableOpenFirmwareFile = "Unable open firmware file";
+inline constexpr const char* kFirmwareFileTooLarge =
+    "Firmware file too large: it holds more than 120 blocks";
+
+// "%.2f" of the decimal firmware number divided by 100: 109 gives "1.09".
+[[nodiscard]] std::string VersionText(std::uint16_t firmwareNumber);
+
+class FirmwareUpdater {
+public:
+    // `folder` holds config.ini and the image.
+    FirmwareUpdater(HidChannel& channel, UpdaterView& view, std::filesystem::path folder);
+    // Stops a running search and waits for the workers: none outlives its view.
+    ~FirmwareUpdater();
+    FirmwareUpdater(const FirmwareUpdater&) = delete;
+    FirmwareUpdater& operator=(const FirmwareUpdater&) = delete;
+
+    // The check before the window is shown: normal mode, else up to three looks for the boot
+    // loader 500 ms apart. True when the mouse is there.
+    [[nodiscard]] bool PresenceCheck();
+    // What the window's initialisation does: the presence check, then the ready screen and the
+    // preparation worker, or the failure screen. True when the ready screen is shown.
+    bool Start();
+
+    // The workers. StartPreparation runs PrepareUpdate on a thread; PressUpdate starts the
+    // update worker chosen by the device mode, once per run: a second press, a press before
+    // the preparation is done or with no mouse starts nothing and returns false.
+    void StartPreparation();
+    bool PressUpdate();
+    // Waits for the workers (the command line, tests).
+    void Wait();
+    // Makes the mouse search end at its next attempt; an update in progress runs to its end.
+    void RequestStop();
+
+    // The same steps, run on the calling thread.
+    PrepareOutcome PrepareUpdate();
+    // 1 with DeviceMode 1 or 2, or 0 and DeviceMode 0.
+    [[nodiscard]] int FindMouse();
+    // What Update does on the calling thread: 1 after the success screen, 0 after the failure
+    // screen, -1 when there is nothing to update (no mouse, or already updated this run).
+    int RunUpdate();
+    [[nodiscard]] int UpdateFromNormalMode();
+    [[nodiscard]] int WriteImage();
+
+    [[nodiscard]] DeviceMode Mode() const { return deviceMode_.load(); }
+    [[nodiscard]] const FirmwareImage& Image() const { return *image_; }
+    [[nodiscard]] const UpdaterConfig& Config() const { return config_; }
+    [[nodiscard]] ImageError LastImageError() const { return imageError_; }
+
+private:
+    int FailureEnd();
+    bool Stopping() const { return stop_.load(); }
+
+    HidChannel& channel_;
+    Clock& clock_;
+    UpdaterView& view_;
+    std::filesystem::path folder_;
+    std::unique_ptr<FirmwareImage> image_;
+    UpdaterConfig config_;
+    ImageError imageError_ = ImageError::None;
+    std::atomic<DeviceMode> deviceMode_{DeviceMode::None};
+    std::atomic<bool> prepared_{false};
+    std::atomic<bool> updateClaimed_{false};
+    std::atomic<bool> stop_{false};
+    std::mutex workersMutex_;  // guards the two thread objects
+    std::thread preparation_;
+    std::thread update_;
+};
+
+}  // namespace vx7::updater

@@ -1,0 +1,55 @@
+#pragma once
+// The update program's settings file "config.ini" next to it: section "VX7", keys "Version"
+// (the image's version text) and "Name" (the image's file name, relative to the folder).
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace vx7::updater {
+
+inline constexpr std::string_view kConfigFileName = "config.ini";
+inline constexpr std::string_view kConfigSection = "VX7";
+inline constexpr std::string_view kVersionKey = "Version";
+inline constexpr std::string_view kNameKey = "Name";
+// Values are read as into a 260-character buffer: 259 characters at most.
+inline constexpr std::size_t kMaxValueChars = 259;
+
+enum class ConfigProblem {
+    None,
+    MissingFile,
+    MissingVersion,    // no Version key, or an empty one
+    MissingName,       // no Name key, or an empty one
+    VersionNotInName,  // Version does not occur in Name after its first character
+};
+
+struct UpdaterConfig {
+    std::string name;     // `Name`
+    std::string version;  // `Version`, the image's version text (`imageVersionText`)
+    ConfigProblem problem = ConfigProblem::None;
+};
+
+// A sentence for the command line: "config.ini has no Version".
+[[nodiscard]] std::string ConfigProblemText(ConfigProblem problem);
+
+// Reads the two keys from settings text; a missing section or key reads as empty text. True
+// when the configuration is usable; `config` holds what was read either way.
+[[nodiscard]] bool ParseUpdaterConfig(std::string_view text, UpdaterConfig& config);
+// Reads `folder`/config.ini as above; a missing file reads as empty text.
+[[nodiscard]] bool ReadUpdaterConfig(const std::filesystem::path& folder, UpdaterConfig& config);
+
+// Usable only when `version` occurs in `name` at a character position of 1 or more (the first
+// occurrence counts; an empty version never is).
+[[nodiscard]] bool VersionInName(std::string_view name, std::string_view version);
+
+// The path of the image a configuration names: folder + "/" + name. The name stays relative to
+// the folder even when it starts with "/".
+[[nodiscard]] std::string ImagePath(const std::filesystem::path& folder, std::string_view name);
+
+// The folder of the running executable, symbolic links resolved; empty if it cannot be found.
+[[nodiscard]] std::filesystem::path ProgramFolder();
+// Where the update program lives in the install layout: <program folder>/VX7 Firmware Update Tool.
+[[nodiscard]] std::filesystem::path UpdaterFolder();
+inline constexpr std::string_view kUpdaterFolderName = "VX7 Firmware Update Tool";
+
+}  // namespace vx7::updater
