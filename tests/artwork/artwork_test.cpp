@@ -1,0 +1,188 @@
+// Checks the pictures the build renders against the layout table the windows cut them by.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QString>
+
+#include "vx7/artwork/updater_pictures.h"
+#include "vx7/layout/windows.h"
+
+namespace vx7::layout {
+namespace {
+
+QString SheetPath(SheetId id)
+{
+    const std::string_view file = Sheet(id).file;
+    return QStringLiteral(VX7_BUILD_DIR "/opt/vx7/Resources/") +
+           QString::fromUtf8(file.data(), static_cast<qsizetype>(file.size()));
+}
+
+// Read as the program reads them: the format from the content.
+QImage Read(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return reader.read().convertToFormat(QImage::Format_ARGB32);
+}
+
+QByteArray Magic(const QString& path, qint64 length)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(length) : QByteArray();
+}
+
+QImage Cut(const QImage& sheet, const Rect& rect)
+{
+    return sheet.copy(rect.left, rect.top, rect.Width(), rect.Height());
+}
+
+class RenderedSheets : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        for (const SheetInfo& info : kSheets) {
+            sheets_[SheetIndex(info.id)] = Read(SheetPath(info.id));
+        }
+    }
+    static const QImage& Of(SheetId id) { return sheets_[SheetIndex(id)]; }
+
+    static inline std::array<QImage, kSheetCount> sheets_;
+};
+
+TEST_F(RenderedSheets, EverySheetExistsAtItsWindowsSizeInTheFormatItsNameSays)
+{
+    for (const SheetInfo& info : kSheets) {
+        SCOPED_TRACE(std::string(info.file));
+        const QImage image = Read(SheetPath(info.id));
+        ASSERT_FALSE(image.isNull());
+        const Size size = SheetSize(info.id);
+        EXPECT_EQ(image.size(), QSize(size.width, size.height));
+        if (info.file.ends_with(".png")) {
+            EXPECT_EQ(Magic(SheetPath(info.id), 8), QByteArray("\x89PNG\r\n\x1a\n", 8));
+        } else {
+            EXPECT_EQ(Magic(SheetPath(info.id), 2), QByteArray("BM"));
+        }
+    }
+}
+
+TEST_F(RenderedSheets, ControlStatesDifferInsideTheirRectangles)
+{
+    for (const SkinnedWindow& window : kSkinnedWindows) {
+        for (const Control& control : window.controls) {
+            SCOPED_TRACE(std::string(window.name) + " / " + std::string(control.name));
+            SheetId normal_sheet = window.normal;
+            Rect source = control.rect;
+            // The sensor page's Apply takes its normal picture from the disabled sheet; the
+            // no-mouse message's button takes hover and pressed from another place.
+            if (window.normal == SheetId::MSensorNormal && control.id == sensor_page::kApply.id) {
+                normal_sheet = SheetId::MSensorOff;
+            }
+            if (window.normal == SheetId::NodevNormal) {
+                source = message_popup::kNoMouseYesHoverSource;
+            }
+            const QImage normal = Cut(Of(normal_sheet), control.rect);
+            const QImage hover = Cut(Of(window.hover), source);
+            const QImage pressed = Cut(Of(window.pressed), source);
+            switch (control.look) {
+                case Look::Button:
+                case Look::Tab:
+                case Look::Combo:
+                    EXPECT_NE(normal, pressed);
+                    if (window.hover != window.pressed) {
+                        EXPECT_NE(normal, hover);
+                        EXPECT_NE(hover, pressed);
+                    }
+                    break;
+                case Look::CheckBox:
+                case Look::Toggle:
+                case Look::Indicator:
+                    EXPECT_NE(normal, pressed);  // off and on
+                    break;
+                case Look::Static:
+                case Look::Edit:
+                case Look::Progress:
+                    break;
+            }
+        }
+    }
+}
+
+TEST_F(RenderedSheets, DisabledSheetsShowTheControlsDisabled)
+{
+    for (const Control& tab : main_window::kControls) {
+        EXPECT_NE(Cut(Of(SheetId::MainOff), tab.rect), Cut(Of(SheetId::MainNormal), tab.rect))
+            << tab.name;
+    }
+    for (const Control& button : support_page::kControls) {
+        if (button.look != Look::Button) continue;
+        EXPECT_NE(Cut(Of(SheetId::UpdateOff), button.rect),
+                  Cut(Of(SheetId::UpdateNormal), button.rect))
+            << button.name;
+    }
+}
+
+// The step colours show through the frames of the sensor page's normal sheet, and only there.
+TEST_F(RenderedSheets, SensorFramesAreTheOnlySeeThroughPixels)
+{
+    const QImage& sheet = Of(SheetId::MSensorNormal);
+    ASSERT_TRUE(sheet.hasAlphaChannel());
+    std::array<int, 4> clear_per_tile{};
+    int stray = 0;
+    for (int y = 0; y < sheet.height(); ++y) {
+        for (int x = 0; x < sheet.width(); ++x) {
+            if (qAlpha(sheet.pixel(x, y)) == 255) continue;
+            bool in_frame = false;
+            for (std::size_t t = 0; t < sensor_page::kTiles.size(); ++t) {
+                for (const Control& bar : sensor_page::kTiles[t].frame) {
+                    if (bar.rect.Contains(x, y)) {
+                        in_frame = true;
+                        if (qAlpha(sheet.pixel(x, y)) == 0) ++clear_per_tile[t];
+                    }
+                }
+            }
+            if (!in_frame) ++stray;
+        }
+    }
+    EXPECT_EQ(stray, 0);
+    for (int clear : clear_per_tile) EXPECT_GT(clear, 500);
+}
+
+TEST(UpdaterPictures, CompiledInAtTheWindowsSizeWithDistinctStates)
+{
+    for (int id : updater_window::kPictureIds) {
+        const QImage image(artwork::UpdaterPicturePath(id));
+        ASSERT_FALSE(image.isNull()) << id;
+        EXPECT_EQ(image.size(), QSize(updater_window::kSize.width, updater_window::kSize.height));
+    }
+    for (const updater_window::Screen& screen : updater_window::kScreens) {
+        const QImage normal(artwork::UpdaterPicturePath(screen.normal_picture));
+        const QImage hover(artwork::UpdaterPicturePath(screen.hover_picture));
+        const QImage pressed(artwork::UpdaterPicturePath(screen.pressed_picture));
+        for (const Control& control : screen.controls) {
+            SCOPED_TRACE(std::string(screen.name) + " / " + std::string(control.name));
+            if (control.look == Look::Button) {
+                EXPECT_NE(Cut(normal, control.rect), Cut(hover, control.rect));
+                EXPECT_NE(Cut(normal, control.rect), Cut(pressed, control.rect));
+                EXPECT_NE(Cut(hover, control.rect), Cut(pressed, control.rect));
+            }
+            if (control.look == Look::Progress) {  // empty track and fill
+                EXPECT_NE(Cut(normal, control.rect), Cut(pressed, control.rect));
+            }
+        }
+    }
+}
+
+TEST(ContactSheet, RenderedWithTheBuild)
+{
+    const QImage sheet(QStringLiteral(VX7_BUILD_DIR "/artwork/contact-sheet.png"));
+    ASSERT_FALSE(sheet.isNull());
+    // Large enough to hold every sheet at full size.
+    EXPECT_GE(sheet.width(), main_window::kSize.width * 3);
+    EXPECT_GE(sheet.height(), main_window::kSize.height * 8);
+}
+
+}  // namespace
+}  // namespace vx7::layout

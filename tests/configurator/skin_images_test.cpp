@@ -1,0 +1,397 @@
+#include "skin_images.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <optional>
+
+#include "vx7/layout/windows.h"
+
+namespace vx7 {
+namespace {
+
+using layout::SheetId;
+
+QString FileOf(SheetId id)
+{
+    const std::string_view file = layout::Sheet(id).file;
+    return QString::fromUtf8(file.data(), static_cast<qsizetype>(file.size()));
+}
+
+// Each synthetic sheet is one flat colour whose red channel names the sheet.
+constexpr int kSheetWidth = 64;
+constexpr int kSheetHeight = 48;
+
+QRgb MarkerOf(SheetId id)
+{
+    return qRgb(static_cast<int>(layout::SheetIndex(id)) + 1, 0x40, 0x80);
+}
+
+std::optional<SheetId> SheetOfMarker(const QImage& image)
+{
+    const int index = qRed(image.pixel(0, 0)) - 1;
+    if (index < 0 || index >= static_cast<int>(layout::kSheetCount)) return std::nullopt;
+    return static_cast<SheetId>(index);
+}
+
+struct Recorder {
+    int messages = 0;
+    int quits = 0;
+
+    SkinFailureHooks Hooks()
+    {
+        return {[this] { ++messages; }, [this] { ++quits; }};
+    }
+};
+
+// One known-good resource folder of small sheets, each in the format its name says.
+class SkinImageSetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        for (const layout::SheetInfo& info : layout::kSheets) {
+            QImage sheet(kSheetWidth, kSheetHeight, QImage::Format_RGB32);
+            sheet.fill(MarkerOf(info.id));
+            const QString name = FileOf(info.id);
+            ASSERT_TRUE(
+                sheet.save(Path(info.id), name.endsWith(QLatin1String(".png")) ? "PNG" : "BMP"));
+        }
+    }
+
+    QString Path(SheetId id) const { return dir_.path() + QLatin1Char('/') + FileOf(id); }
+    void Remove(SheetId id) const { ASSERT_TRUE(QFile::remove(Path(id))); }
+
+    SkinImageSet MakeSet() { return SkinImageSet(dir_.path(), recorder_.Hooks()); }
+
+    QTemporaryDir dir_;
+    Recorder recorder_;
+};
+
+TEST_F(SkinImageSetTest, LoadsEachSheetOnceAndKeepsIt)
+{
+    SkinImageSet set = MakeSet();
+    EXPECT_FALSE(set.IsLoaded());
+    set.LoadSkinImages();
+    ASSERT_TRUE(set.IsLoaded());
+    // Pictures are read once per run: files changing afterwards change nothing.
+    for (const layout::SheetInfo& info : layout::kSheets) Remove(info.id);
+    for (const layout::SheetInfo& info : layout::kSheets) {
+        const QImage& sheet = set.Sheet(info.id);
+        ASSERT_FALSE(sheet.isNull()) << info.file;
+        EXPECT_EQ(SheetOfMarker(sheet), info.id) << info.file;
+        EXPECT_EQ(sheet.size(), QSize(kSheetWidth, kSheetHeight));
+    }
+    EXPECT_EQ(recorder_.messages, 0);
+}
+
+TEST_F(SkinImageSetTest, ElementTablePicksTheSheetByElementAndState)
+{
+    struct Case {
+        int element;
+        int state;
+        std::optional<SheetId> sheet;  // none: no picture
+        bool whole;
+    };
+    const Case cases[] = {
+        {0, 0, SheetId::MainBk, true},
+        {0, 9, SheetId::MainBk, true},  // whole rows ignore the state
+        {1, 0, SheetId::MainNormal, false},
+        {4, 3, SheetId::MainOff, false},
+        {5, 0, std::nullopt, false},
+        {8, 1, SheetId::MainOver, false},
+        {9, 0, std::nullopt, false},
+        {15, 2, std::nullopt, false},
+        {29, 2, SheetId::MainDown, false},
+        {30, 0, std::nullopt, false},
+        {46, 2, SheetId::ButtonsNormal, true},
+        {47, 3, SheetId::ButtonsNormal, false},
+        {61, 1, SheetId::ButtonsOver, false},
+        {83, 1, SheetId::MSensorNormal, true},
+        {84, 3, SheetId::MSensorOff, false},
+        {123, 0, std::nullopt, false},
+        {157, 2, SheetId::MSensorDown, false},
+        {230, 3, SheetId::UpdateNormal, true},
+        {231, 0, std::nullopt, false},
+        {233, 3, SheetId::UpdateOff, false},
+        {241, 0, SheetId::SupportNormal, true},
+        {244, 3, SheetId::SupportNormal, false},
+        {249, 1, SheetId::SystemMsgNormal, true},
+        {250, 3, std::nullopt, false},
+        {252, 1, SheetId::SystemMsgOver, false},
+        {270, 0, SheetId::ErrorNormal, true},
+        {271, 2, SheetId::ErrorDown, false},
+        {271, 3, std::nullopt, false},
+        {272, 2, SheetId::KeyNormal, true},
+        {273, 1, SheetId::KeyDown, false},
+        {279, 2, SheetId::KeyDown, false},
+        {279, 3, SheetId::KeyNormal, false},
+        {362, 0, SheetId::NodevNormal, true},
+        {363, 0, SheetId::NodevNormal, false},
+        {364, 1, SheetId::SystemMsgOver, false},
+        {364, 2, SheetId::SystemMsgDown, false},
+        {364, 3, std::nullopt, false},
+        {365, 1, SheetId::NoDeviceNormal, true},
+        {366, 2, SheetId::ColorNormal, true},
+        {367, 0, SheetId::ColorNormal, false},
+        {372, 0, std::nullopt, false},
+        {376, 2, SheetId::ColorDown, false},
+        {377, 1, std::nullopt, false},
+        {383, 1, SheetId::ColorOver, false},
+        {398, 3, std::nullopt, false},
+        {399, 0, std::nullopt, false},
+        {-1, 0, std::nullopt, false},
+        {1, 4, std::nullopt, false},  // cut rows know states 0-3 only
+        {1, -1, std::nullopt, false},
+    };
+    SkinImageSet set = MakeSet();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "element " << c.element << " state " << c.state);
+        const QImage image = set.GetSkinImage(c.element, c.state, 3, 4, 13, 10);
+        if (!c.sheet) {
+            EXPECT_TRUE(image.isNull());
+            continue;
+        }
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(SheetOfMarker(image), c.sheet);
+        EXPECT_EQ(image.size(), c.whole ? QSize(kSheetWidth, kSheetHeight) : QSize(10, 6));
+    }
+    EXPECT_TRUE(set.IsLoaded());
+    EXPECT_EQ(recorder_.messages, 0);
+    EXPECT_EQ(recorder_.quits, 0);
+}
+
+TEST_F(SkinImageSetTest, CutFromMissingSheetShowsOneMessageAndRequestsTheQuit)
+{
+    Remove(SheetId::MainNormal);
+    SkinImageSet set = MakeSet();
+    EXPECT_TRUE(set.GetSkinImage(1, kSkinNormal, 0, 0, 10, 10).isNull());
+    EXPECT_EQ(recorder_.messages, 1);
+    EXPECT_EQ(recorder_.quits, 1);
+    // Further cuts from it ask again to quit but never show a second message.
+    EXPECT_TRUE(set.CutSkinImage(SheetId::MainNormal, layout::Rect{0, 0, 5, 5}).isNull());
+    EXPECT_EQ(recorder_.messages, 1);
+    EXPECT_GE(recorder_.quits, 1);
+    // The other sheets still cut.
+    EXPECT_FALSE(set.GetSkinImage(1, kSkinHover, 0, 0, 10, 10).isNull());
+}
+
+TEST_F(SkinImageSetTest, MissingWholeSheetGivesNoneWithoutMessage)
+{
+    Remove(SheetId::ButtonsNormal);
+    SkinImageSet set = MakeSet();
+    EXPECT_TRUE(set.GetSkinImage(46, kSkinNormal, 0, 0, 1, 1).isNull());
+    EXPECT_EQ(recorder_.messages, 0);
+    EXPECT_EQ(recorder_.quits, 0);
+}
+
+TEST_F(SkinImageSetTest, FileThatIsNotAPictureCountsAsMissing)
+{
+    for (const QByteArray& content : {QByteArray(), QByteArray("BM not really a bitmap")}) {
+        QFile file(Path(SheetId::KeyNormal));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+        Recorder recorder;
+        SkinImageSet set(dir_.path(), recorder.Hooks());
+        EXPECT_TRUE(set.Sheet(SheetId::KeyNormal).isNull());
+        EXPECT_TRUE(set.GetSkinImage(273, kSkinNormal, 0, 0, 4, 4).isNull());
+        EXPECT_EQ(recorder.messages, 1);
+    }
+}
+
+TEST_F(SkinImageSetTest, RectangleThatDoesNotLieInsideTheSheetGivesNone)
+{
+    SkinImageSet set = MakeSet();
+    const QImage& sheet = set.Sheet(SheetId::MainNormal);
+    const int w = sheet.width();
+    const int h = sheet.height();
+    const layout::Rect outside[] = {
+        {-1, 0, 10, 10},  {0, -1, 10, 10},      {0, 0, w + 1, 10}, {0, 0, 10, h + 1},
+        {w, 0, w + 1, 1}, {0, h, 1, h + 1},     {5, 5, 5, 10},     {5, 5, 10, 5},
+        {10, 10, 5, 5},   {-20, -20, -10, -10},
+    };
+    for (const layout::Rect& r : outside) {
+        SCOPED_TRACE(testing::Message()
+                     << r.left << "," << r.top << " - " << r.right << "," << r.bottom);
+        EXPECT_TRUE(set.CutSkinImage(sheet, r.left, r.top, r.right, r.bottom).isNull());
+        EXPECT_TRUE(set.GetSkinImage(1, kSkinNormal, r.left, r.top, r.right, r.bottom).isNull());
+    }
+    EXPECT_EQ(recorder_.messages, 0);
+    EXPECT_EQ(recorder_.quits, 0);
+    // The sheet's own edges are inside.
+    EXPECT_EQ(set.CutSkinImage(sheet, 0, 0, w, h).size(), QSize(w, h));
+    EXPECT_EQ(set.CutSkinImage(sheet, w - 1, h - 1, w, h).size(), QSize(1, 1));
+}
+
+TEST_F(SkinImageSetTest, CutCopiesTheAreaInTheSheetsPixelFormat)
+{
+    QImage pattern(40, 30, QImage::Format_ARGB32);
+    for (int y = 0; y < pattern.height(); ++y) {
+        for (int x = 0; x < pattern.width(); ++x)
+            pattern.setPixel(x, y, qRgba(x * 6, y * 8, 7, 200));
+    }
+    ASSERT_TRUE(pattern.save(Path(SheetId::MSensorNormal), "PNG"));
+    SkinImageSet set = MakeSet();
+    const QImage& sheet = set.Sheet(SheetId::MSensorNormal);
+    ASSERT_TRUE(sheet.hasAlphaChannel());
+    const QImage cut = set.CutSkinImage(SheetId::MSensorNormal, layout::Rect{7, 5, 19, 25});
+    ASSERT_EQ(cut.size(), QSize(12, 20));
+    EXPECT_EQ(cut.format(), sheet.format());
+    EXPECT_EQ(cut, sheet.copy(7, 5, 12, 20));
+    EXPECT_EQ(cut.pixel(0, 0), sheet.pixel(7, 5));
+}
+
+TEST(LoadImageFileTest, FormatComesFromTheContentNotTheName)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(qRgb(1, 2, 3));
+    const QString png_named_bmp = dir.filePath(QStringLiteral("a.bmp"));
+    const QString bmp_named_png = dir.filePath(QStringLiteral("b.png"));
+    ASSERT_TRUE(image.save(png_named_bmp, "PNG"));
+    ASSERT_TRUE(image.save(bmp_named_png, "BMP"));
+    for (const QString& path : {png_named_bmp, bmp_named_png}) {
+        const QImage loaded = LoadImageFile(path);
+        ASSERT_FALSE(loaded.isNull()) << path.toStdString();
+        EXPECT_EQ(loaded.pixel(5, 4), qRgb(1, 2, 3));
+    }
+
+    const QString empty = dir.filePath(QStringLiteral("empty.bmp"));
+    const QString text = dir.filePath(QStringLiteral("text.png"));
+    QFile(empty).open(QIODevice::WriteOnly);
+    QFile text_file(text);
+    ASSERT_TRUE(text_file.open(QIODevice::WriteOnly));
+    text_file.write("\x89PNG\r\n\x1a\n truncated");
+    text_file.close();
+    for (const QString& bad :
+         {empty, text, dir.filePath(QStringLiteral("missing.bmp")), dir.path()}) {
+        EXPECT_TRUE(LoadImageFile(bad).isNull()) << bad.toStdString();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Against the sheets the build renders.
+
+QString RenderedResources()
+{
+    return QStringLiteral(VX7_BUILD_DIR "/opt/vx7/Resources");
+}
+
+class RenderedSetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        const QDir source(RenderedResources());
+        for (const layout::SheetInfo& info : layout::kSheets) {
+            const QString name = FileOf(info.id);
+            ASSERT_TRUE(QFile::copy(source.filePath(name), dir_.filePath(name)))
+                << "not rendered: " << name.toStdString();
+        }
+    }
+
+    void Remove(SheetId id) { ASSERT_TRUE(QFile::remove(dir_.filePath(FileOf(id)))); }
+
+    // Every picture the windows cut: each control in each state its window dresses it with.
+    void CutEveryWindow(SkinImageSet& set, int* null_cuts)
+    {
+        for (const layout::SkinnedWindow& window : layout::kSkinnedWindows) {
+            if (!layout::Sheet(window.normal).used) continue;
+            EXPECT_FALSE(set.Sheet(window.background).isNull()) << window.name;
+            for (const layout::Control& control : window.controls) {
+                for (SheetId sheet : {window.normal, window.hover, window.pressed}) {
+                    layout::Rect rect = control.rect;
+                    if (window.name == "no mouse message" && sheet != window.normal) {
+                        rect = layout::message_popup::kNoMouseYesHoverSource;
+                    }
+                    if (set.CutSkinImage(sheet, rect).isNull()) ++*null_cuts;
+                }
+            }
+        }
+        if (set.CutSkinImage(SheetId::MSensorOff, layout::sensor_page::kApply.rect).isNull()) {
+            ++*null_cuts;
+        }
+        if (set.GetSkinImage(layout::no_mouse_page::kBackgroundElement, kSkinNormal, 0, 0, 0, 0)
+                .isNull()) {
+            ++*null_cuts;
+        }
+    }
+
+    QTemporaryDir dir_;
+    Recorder recorder_;
+};
+
+TEST_F(RenderedSetTest, UnusedFilesMayBeMissingWithoutEffect)
+{
+    for (const layout::SheetInfo& info : layout::kSheets) {
+        if (!info.used) Remove(info.id);
+    }
+    SkinImageSet set(dir_.path(), recorder_.Hooks());
+    int null_cuts = 0;
+    CutEveryWindow(set, &null_cuts);
+    EXPECT_EQ(null_cuts, 0);
+    EXPECT_EQ(recorder_.messages, 0);
+    EXPECT_EQ(recorder_.quits, 0);
+}
+
+TEST_F(RenderedSetTest, MissingMainSheetStopsTheProgramWithOneMessage)
+{
+    Remove(SheetId::MainNormal);
+    SkinImageSet set(dir_.path(), recorder_.Hooks());
+    int null_cuts = 0;
+    CutEveryWindow(set, &null_cuts);
+    EXPECT_EQ(null_cuts, static_cast<int>(layout::main_window::kControls.size()));
+    EXPECT_EQ(recorder_.messages, 1);
+    EXPECT_GE(recorder_.quits, 1);
+}
+
+// The real message box and quit request, as the program gets them.
+TEST(SkinFailureDefaultsTest, MessageBoxThenTheEventLoopEnds)
+{
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    SkinImageSet set(empty.path());
+
+    QString text;
+    QString title;
+    QMessageBox::StandardButtons buttons;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        text = box->text();
+        title = box->windowTitle();
+        buttons = box->standardButtons();
+        box->button(QMessageBox::Ok)->click();
+    });
+    closer.start();
+    EXPECT_TRUE(set.GetSkinImage(1, kSkinNormal, 0, 0, 10, 10).isNull());
+    closer.stop();
+    EXPECT_EQ(text, QStringLiteral("UI load failed!"));
+    EXPECT_EQ(title, QStringLiteral("VX7 Configuration Software"));
+    EXPECT_EQ(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+
+    // The quit request was queued: the next event loop ends at once with code 0.
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+TEST(SkinImageSetDefaultsTest, ResourceFolderIsBesideTheExecutable)
+{
+    const QFileInfo exe(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+    EXPECT_EQ(SkinImageSet::DefaultResourceFolder(),
+              exe.absolutePath() + QStringLiteral("/Resources"));
+    EXPECT_EQ(SkinImageSet().ResourceFolder(), SkinImageSet::DefaultResourceFolder());
+}
+
+}  // namespace
+}  // namespace vx7
