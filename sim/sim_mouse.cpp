@@ -99,6 +99,12 @@ SimMouse::SimMouse() : block_(FactoryBlock())
         faults_[transfers_ + static_cast<std::uint64_t>(*k)] = *e;
         return ControlAnswer{true, "transfer " + std::to_string(*k) + " from now fails"};
     });
+    AddVerb("short", [this](const auto& args) {
+        auto n = args.size() == 1 ? ParseNumber(args[0]) : std::nullopt;
+        if (!n || *n < 0 || *n > 1041) return ControlAnswer{false, "usage: short N (0 to 1041)"};
+        shortReply_ = static_cast<int>(*n);
+        return ControlAnswer{true, "next reply cut to " + std::to_string(*n) + " bytes"};
+    });
     AddVerb("version", [this](const auto& args) {
         auto v = args.size() == 1 ? ParseNumber(args[0]) : std::nullopt;
         if (!v || *v < 0 || *v > 0xFFFF) return ControlAnswer{false, "usage: version 0xNNNN"};
@@ -256,6 +262,10 @@ TransferError SimMouse::GetFeature(std::uint32_t handle, std::vector<std::uint8_
         report[kStatusByteOffset] = kStatusBusy;
     }
     const bool busy = report.size() > kStatusByteOffset && report[kStatusByteOffset] == kStatusBusy;
+    if (shortReply_ >= 0) {
+        report.resize(std::min(report.size(), static_cast<std::size_t>(shortReply_)));
+        shortReply_ = -1;
+    }
     if (afterReply_ && !busy) {
         auto work = std::move(afterReply_);
         afterReply_ = nullptr;

@@ -114,6 +114,8 @@ private:
     std::map<std::uint8_t, SettingsBlock> staged_;  // written, not yet committed, per profile
     std::vector<std::uint8_t> pending_;
     int busyReads_ = 0;
+    int shortReply_ = -1;  // the next reply carries only this many bytes
+
     std::uint64_t transfers_ = 0;
     std::map<std::uint64_t, TransferError> faults_;  // transfer number -> error
     std::map<std::uint32_t, Handle> handles_;

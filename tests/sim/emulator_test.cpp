@@ -104,6 +104,29 @@ TEST_F(EmulatorTest, RetriedAndUnretriedErrorClasses)
     EXPECT_EQ(status, 1);
 }
 
+TEST_F(EmulatorTest, ShortRepliesLeaveNoStaleBytes)
+{
+    ASSERT_EQ(channel.OpenHidDevice(kVendorId, kProductIdNormal), 1);
+    // A reply cut before the status value: the value reads 0, not whatever was in the buffer.
+    sim.Ctl("short 2");
+    std::uint8_t status = 0xAA;
+    ASSERT_EQ(ReadMouseStatus(channel, status), kCommandOk);
+    EXPECT_EQ(status, 0);
+
+    // A block reply cut inside the block: the rest is zeros; a reply with no status byte fails.
+    const SettingsBlock written = Pattern(9);
+    ASSERT_EQ(WriteMouseBlock(channel, written, 0), SequenceResult::Ok);
+    ASSERT_EQ(channel.OpenHidDevice(kVendorId, kProductIdNormal), 1);
+    ASSERT_EQ(ReadMouseStatus(channel, status), kCommandOk);
+    sim.Ctl("short 100");
+    SettingsBlock block{};
+    block.fill(0xEE);
+    ASSERT_EQ(ReadSettingsBlock(channel, block), kCommandOk);
+    for (std::size_t i = 0; i < block.size(); ++i) ASSERT_EQ(block[i], i < 84 ? written[i] : 0) << i;
+    sim.Ctl("short 1");
+    EXPECT_EQ(ReadSettingsBlock(channel, block), kCommandFailed);
+}
+
 TEST_F(EmulatorTest, VendorCollectionFoundInEitherOrder)
 {
     for (const char* order : {"vendor-last", "vendor-first"}) {
