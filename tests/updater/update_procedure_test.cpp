@@ -1,0 +1,434 @@
+// The update procedure against the in-memory mouse with the trace clock: every attempt count
+// and wait, the progress values, the version texts and the failure ends.
+
+#include <gtest/gtest.h>
+
+#include "procedure_fixture.h"
+
+namespace vx7::updater::test {
+namespace {
+
+std::optional<std::uint8_t> Refuse(std::uint8_t command, int nth, std::uint8_t which, int firstGood)
+{
+    if (command == which && nth < firstGood) return std::uint8_t{2};
+    return std::nullopt;
+}
+
+TEST_F(ProcedureTest, WholeUpdateFromNormalModeStepByStep)
+{
+    Prepare(2);
+    EXPECT_EQ(updater.RunUpdate(), 1);
+    const std::vector<std::string> expected = {
+        "view update off",  "view cancel off",  "set 3a",          "sleep 50",        "enum 1802",
+        "open 1802",        "sleep 6000",       "set 01",          "sleep 20",        "set 02",
+        "sleep 100",        "sleep 1000",       "view update off", "view cancel off", "set 03",
+        "sleep 50",         "view progress 2",  "sleep 500",       "set 06 08",       "sleep 60",
+        "set 07 08",        "sleep 20",         "sleep 30",        "view progress 2", "sleep 70",
+        "set 06 09",        "sleep 60",         "set 07 09",       "sleep 20",        "sleep 30",
+        "view progress 52", "sleep 70",         "sleep 200",       "set 09",          "sleep 50",
+        "sleep 7000",       "view update on",   "view cancel on",  "view success",    "enum 1803",
+        "open 1803",        "view current 1.10"};
+    EXPECT_EQ(trace.Lines(), expected);
+    for (int j = 0; j < 2; ++j)
+        EXPECT_TRUE(std::equal(updater.Image().blocks[j].begin(), updater.Image().blocks[j].end(),
+                               mouse.flash[8 + j].begin()));
+    EXPECT_FALSE(channel.HasHandle());
+    // The program updates once per run.
+    EXPECT_EQ(updater.RunUpdate(), -1);
+}
+
+TEST_F(ProcedureTest, PreparationShowsBothVersionsAndEnablesUpdate)
+{
+    WriteFiles(1);
+    EXPECT_EQ(updater.PrepareUpdate(), PrepareOutcome::Ready);
+    EXPECT_EQ(trace.Lines(),
+              (std::vector<std::string>{"view latest V1.10", "enum 1803", "open 1803",
+                                        "view current 1.09", "view update on", "view cancel on"}));
+    EXPECT_EQ(updater.Mode(), DeviceMode::Normal);
+    EXPECT_TRUE(channel.HasHandle());  // the update goes on with it
+}
+
+TEST_F(ProcedureTest, PresenceCheckLooksThreeTimesForTheBootLoader)
+{
+    struct Case {
+        std::uint16_t product;
+        int away;
+        bool present;
+        std::vector<long> sleeps;
+    };
+    const Case cases[] = {
+        {0x1803, 0, true, {}},
+        {0x1802, 1, true, {}},  // the normal-mode look is not one of the three
+        {0x1802, 3, true, {500, 500}},
+        {0x1802, 4, false, {500, 500, 500}},
+        {0, 0, false, {500, 500, 500}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.product << " away " << c.away);
+        trace.Clear();
+        mouse.productId = c.product;
+        mouse.StayAway(c.away);
+        EXPECT_EQ(updater.PresenceCheck(), c.present);
+        EXPECT_EQ(trace.Sleeps(), c.sleeps);
+    }
+}
+
+TEST_F(ProcedureTest, FindMouseSearchesNormalThenBootLoaderThenBothInTurn)
+{
+    struct Case {
+        std::uint16_t product;
+        int away;
+        DeviceMode mode;
+        std::vector<long> sleeps;
+    };
+    const Case cases[] = {
+        {0x1803, 0, DeviceMode::Normal, {}},
+        {0x1802, 0, DeviceMode::BootLoader, {}},
+        {0x1802, 3, DeviceMode::BootLoader, {500, 500}},
+        // Turn n = 100 looks for normal mode and misses the boot loader; n = 99 finds it.
+        {0x1802, 4, DeviceMode::BootLoader, {500, 500, 500, 1500}},
+        // n = 99 looks for the boot loader and misses normal mode; n = 98 finds it.
+        {0x1803, 5, DeviceMode::Normal, {500, 500, 500, 1500, 1500}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.product << " away " << c.away);
+        trace.Clear();
+        mouse.productId = c.product;
+        mouse.StayAway(c.away);
+        EXPECT_EQ(updater.FindMouse(), 1);
+        EXPECT_EQ(updater.Mode(), c.mode);
+        EXPECT_EQ(trace.Sleeps(), c.sleeps);
+    }
+}
+
+TEST_F(ProcedureTest, NoMouseGivesUpAfterAboutTwoAndAHalfMinutes)
+{
+    WriteFiles(1);
+    mouse.productId = 0;
+    EXPECT_EQ(updater.PrepareUpdate(), PrepareOutcome::NoMouse);
+    EXPECT_EQ(trace.Sleeps(), Join({Repeat(500, 3), Repeat(1500, 101)}));
+    EXPECT_EQ(mouse.Enumerations(), 1 + 3 + 101);
+    EXPECT_EQ(updater.Mode(), DeviceMode::None);
+    EXPECT_TRUE(Saw("view current -.--"));
+    EXPECT_FALSE(Saw("view update on"));
+    EXPECT_FALSE(updater.PressUpdate());
+    EXPECT_EQ(updater.RunUpdate(), -1);
+}
+
+TEST_F(ProcedureTest, StopEndsTheSearchEarly)
+{
+    WriteFiles(1);
+    mouse.productId = 0;
+    updater.RequestStop();
+    EXPECT_EQ(updater.PrepareUpdate(), PrepareOutcome::Stopped);
+    EXPECT_EQ(trace.Sleeps(), Repeat(500, 3));
+}
+
+TEST_F(ProcedureTest, EntryIsTriedOnceAndFiveTimesMore)
+{
+    Prepare(1);
+    int failures = 1;
+    mouse.getError = [&](std::uint8_t cmd, int nth) {
+        return cmd == 0x3A && nth < failures ? TransferError::NotConnected : TransferError::None;
+    };
+    EXPECT_EQ(updater.RunUpdate(), 1);
+    // The first further attempt follows at once and succeeds.
+    const auto sleeps = trace.Sleeps();
+    EXPECT_EQ(std::vector<long>(sleeps.begin(), sleeps.begin() + 3),
+              (std::vector<long>{50, 50, 6000}));
+}
+
+TEST_F(ProcedureTest, EntryFailingSixTimesEndsTheUpdate)
+{
+    Prepare(1);
+    mouse.getError = [](std::uint8_t cmd, int) {
+        return cmd == 0x3A ? TransferError::NotConnected : TransferError::None;
+    };
+    EXPECT_EQ(updater.RunUpdate(), 0);
+    std::vector<long> expected{50};
+    for (int i = 0; i < 5; ++i) expected.insert(expected.end(), {50, 1500});
+    EXPECT_EQ(trace.Sleeps(), expected);
+    EXPECT_EQ(mouse.Sent(0x3A).size(), 6u);
+    EXPECT_EQ(trace.Lines().back(), "view failure");
+    EXPECT_FALSE(channel.HasHandle());
+}
+
+// How many enumerations the boot loader stays away after the entry request.
+class BootLoaderAppearingTest : public ProcedureTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BootLoaderAppearingTest, TwentyOneLooksOneSecondApart)
+{
+    const int away = GetParam();
+    Prepare(1);
+    mouse.restartAbsence = away;
+    mouse.status = [](std::uint8_t cmd, int) -> std::optional<std::uint8_t> {
+        if (cmd == 0x01) return 2;  // stop right after the looks and the 6 s
+        return std::nullopt;
+    };
+    EXPECT_EQ(updater.RunUpdate(), 0);
+    const auto sleeps = trace.Sleeps();
+    if (away < 21) {
+        EXPECT_EQ(sleeps, Join({{50}, Repeat(1000, away), {6000}, Repeat(20, 5)}));
+    } else {
+        EXPECT_EQ(sleeps, Join({{50}, Repeat(1000, 21)}));
+        EXPECT_TRUE(mouse.Sent(0x01).empty());
+    }
+    EXPECT_EQ(trace.Lines().back(), "view failure");
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, BootLoaderAppearingTest, ::testing::Values(0, 3, 20, 21));
+
+TEST_F(ProcedureTest, CheckFirstBlockAndInformationHaveFiveAttemptsWithoutPauses)
+{
+    Prepare(1);
+    mouse.status = [](std::uint8_t cmd, int nth) {
+        if (auto s = Refuse(cmd, nth, 0x01, 4)) return s;
+        return Refuse(cmd, nth, 0x02, 4);
+    };
+    EXPECT_EQ(updater.RunUpdate(), 1);
+    const auto sleeps = trace.Sleeps();
+    EXPECT_EQ(std::vector<long>(sleeps.begin(), sleeps.begin() + 14),
+              Join({{50, 6000}, Repeat(20, 5), Repeat(100, 5), {1000, 50}}));
+}
+
+TEST_F(ProcedureTest, CheckFirstBlockFailingFiveTimesEndsTheUpdate)
+{
+    Prepare(1);
+    mouse.status = [](std::uint8_t cmd, int nth) { return Refuse(cmd, nth, 0x01, 5); };
+    EXPECT_EQ(updater.RunUpdate(), 0);
+    EXPECT_EQ(trace.Sleeps(), Join({{50, 6000}, Repeat(20, 5)}));
+    EXPECT_TRUE(mouse.Sent(0x02).empty());
+    EXPECT_EQ(trace.Lines().back(), "view failure");
+}
+
+TEST_F(ProcedureTest, InformationFailingFiveTimesEndsTheUpdate)
+{
+    Prepare(1);
+    mouse.status = [](std::uint8_t cmd, int nth) { return Refuse(cmd, nth, 0x02, 5); };
+    EXPECT_EQ(updater.RunUpdate(), 0);
+    EXPECT_EQ(trace.Sleeps(), Join({{50, 6000, 20}, Repeat(100, 5)}));
+    EXPECT_TRUE(mouse.Sent(0x03).empty());
+}
+
+TEST_F(ProcedureTest, BootLoaderOfAnotherProductFailsBeforeAnyBlock)
+{
+    Prepare(1);
+    mouse.infoProductId = 0x1803;
+    EXPECT_EQ(updater.RunUpdate(), 0);
+    EXPECT_TRUE(mouse.Sent(0x03).empty());
+    EXPECT_TRUE(mouse.Sent(0x06).empty());
+    EXPECT_EQ(trace.Lines().back(), "view failure");
+    EXPECT_FALSE(channel.HasHandle());
+}
+
+TEST_F(ProcedureTest, BeginHasFiveAttempts150MsApart)
+{
+    Prepare(1, 0x1802);
+    mouse.status = [](std::uint8_t cmd, int nth) { return Refuse(cmd, nth, 0x03, 2); };
+    EXPECT_EQ(updater.RunUpdate(), 1);
+    const auto sleeps = trace.Sleeps();
+    EXPECT_EQ(std::vector<long>(sleeps.begin(), sleeps.begin() + 6),
+              (std::vector<long>{50, 150, 50, 150, 50, 500}));
+}
+
+TEST_F(ProcedureTest, BeginFailingFiveTimesEndsTheUpdate)
+{
+    Prepare(1, 0x1802);
+    mouse.status = [](std::uint8_t cmd, int nth) { return Refuse(cmd, nth, 0x03, 5); };
+    EXPECT_EQ(updater.RunUpdate(), 0);
+    EXPECT_EQ(trace.Sleeps(), Join({{50, 150}, {50, 150}, {50, 150}, {50, 150}, {50, 150}}));
+    EXPECT_TRUE(Progress().empty());
+    EXPECT_EQ(trace.Lines().back(), "view failure");
+}
+
+TEST_F(ProcedureTest, BlockWriteHasFiveAttempts100MsApart)
+{
+    Prepare(1, 0x1802);
+    mouse.status = [](std::uint8_t cmd, int nth) { return Refuse(cmd, nth, 0x06, 2); };
+    EXPECT_EQ(updater.RunUpdate(), 1);
+    EXPECT_EQ(trace.Sleeps(),
+              (std::vector<long>{50, 500, 60, 100, 60, 100, 60, 20, 30, 70, 200, 50, 7000}));
+    EXPECT_EQ(mouse.Sent(0x06).size(), 3u);
+}
+
+TEST_F(ProcedureTest, BlockWriteFailingFiveTimesEndsTheUpdate)
+{
+    Prepare(2, 0x1802);
+    mouse.status = [](std::uint8_t cmd, int nth) { return Refuse(cmd, nth, 0x06, 5); };
+    EXPECT_EQ(updater.RunUpdate(), 0);
+    EXPECT_EQ(trace.Sleeps(),
+              Join({{50, 500}, {60, 100}, {60, 100}, {60, 100}, {60, 100}, {60, 100}}));
+    EXPECT_TRUE(mouse.Sent(0x07).empty());
+    EXPECT_TRUE(mouse.Sent(0x09).empty());
+    EXPECT_EQ(trace.Lines().back(), "view failure");
+}
+
+TEST_F(ProcedureTest, FinishWaitsBeforeAndHasFiveAttempts100MsApart)
+{
+    Prepare(1, 0x1802);
+    mouse.status = [](std::uint8_t cmd, int nth) { return Refuse(cmd, nth, 0x09, 1); };
+    EXPECT_EQ(updater.RunUpdate(), 1);
+    EXPECT_EQ(trace.Sleeps(), (std::vector<long>{50, 500, 60, 20, 30, 70, 200, 50, 100, 50, 7000}));
+}
+
+TEST_F(ProcedureTest, FinishFailingFiveTimesEndsTheUpdate)
+{
+    Prepare(1, 0x1802);
+    mouse.status = [](std::uint8_t cmd, int nth) { return Refuse(cmd, nth, 0x09, 5); };
+    EXPECT_EQ(updater.RunUpdate(), 0);
+    EXPECT_EQ(trace.Sleeps(), Join({{50, 500, 60, 20, 30, 70, 200},
+                                    {50, 100},
+                                    {50, 100},
+                                    {50, 100},
+                                    {50, 100},
+                                    {50, 100}}));
+    EXPECT_FALSE(Saw("view success"));
+    EXPECT_EQ(trace.Lines().back(), "view failure");
+}
+
+TEST_F(ProcedureTest, MouseComingBackLateIsWaitedForWithGrowingPauses)
+{
+    Prepare(1, 0x1802);
+    mouse.restartAbsence = 3;
+    EXPECT_EQ(updater.RunUpdate(), 1);
+    const auto sleeps = trace.Sleeps();
+    EXPECT_EQ(std::vector<long>(sleeps.end() - 4, sleeps.end()),
+              (std::vector<long>{7000, 800, 1600, 2400}));
+    EXPECT_EQ(trace.Lines().back(), "view current 1.10");
+}
+
+TEST_F(ProcedureTest, MouseNeverBackTurnsSuccessIntoFailure)
+{
+    Prepare(1, 0x1802);
+    mouse.neverBack = true;
+    EXPECT_EQ(updater.RunUpdate(), 0);
+    const auto sleeps = trace.Sleeps();
+    std::vector<long> back;
+    for (long d = 800; d <= 8000; d += 800) back.push_back(d);
+    EXPECT_EQ(std::vector<long>(sleeps.end() - 10, sleeps.end()), back);
+    EXPECT_EQ(trace.Only("enum").size(), 11u);
+    const auto lines = trace.Lines();
+    const auto success = std::find(lines.begin(), lines.end(), "view success");
+    ASSERT_NE(success, lines.end());
+    EXPECT_EQ(lines.back(), "view failure");
+    EXPECT_FALSE(Saw("view current 1.10"));
+    EXPECT_FALSE(channel.HasHandle());
+}
+
+TEST_F(ProcedureTest, BootLoaderModeAtStartGoesStraightToBegin)
+{
+    WriteFiles(1);
+    mouse.productId = 0x1802;
+    ASSERT_EQ(updater.PrepareUpdate(), PrepareOutcome::Ready);
+    EXPECT_EQ(updater.Mode(), DeviceMode::BootLoader);
+    EXPECT_EQ(updater.RunUpdate(), 1);
+    EXPECT_TRUE(mouse.Sent(0x3A).empty());
+    EXPECT_TRUE(mouse.Sent(0x01).empty());
+    EXPECT_TRUE(mouse.Sent(0x02).empty());
+    // The current version stays as the ready screen shows it until the mouse is back.
+    EXPECT_EQ(trace.Only("view current"), (std::vector<std::string>{"view current 1.10"}));
+    EXPECT_EQ(mouse.Sent(0x03).front()[1], 0x03);
+}
+
+TEST_F(ProcedureTest, FailedReadBackIsWrittenAgainAndTheUpdateGoesOn)
+{
+    Prepare(2, 0x1802);
+    mouse.tamper = [](std::uint8_t cmd, std::vector<std::uint8_t>& reply, int nth) {
+        if (cmd == 0x07 && nth == 0) reply[500] ^= 0xFF;
+    };
+    EXPECT_EQ(updater.RunUpdate(), 1);
+    EXPECT_EQ(trace.Only("set 06"),
+              (std::vector<std::string>{"set 06 08", "set 06 08", "set 06 09"}));
+}
+
+struct ProgressCase {
+    int blocks;
+    int last;
+};
+
+class ProgressTest : public ProcedureTest, public ::testing::WithParamInterface<ProgressCase> {};
+
+TEST_P(ProgressTest, ValuesAndBlockNumbers)
+{
+    const auto [blocks, last] = GetParam();
+    Prepare(blocks, 0x1802);
+    ASSERT_EQ(updater.RunUpdate(), 1);
+    const auto progress = Progress();
+    ASSERT_EQ(progress.size(), static_cast<std::size_t>(blocks) + 1);
+    EXPECT_EQ(progress.front(), 2);  // after BeginUpdate
+    EXPECT_EQ(progress[1], 2);       // after block 0
+    EXPECT_EQ(progress.back(), last);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+
+    const FirmwareImage& image = updater.Image();
+    const auto begin = mouse.Sent(0x03);
+    ASSERT_EQ(begin.size(), 1u);
+    EXPECT_EQ(begin[0][16], blocks);
+    std::uint32_t checksum = 0;
+    for (int i = 3; i >= 0; --i)
+        checksum = (checksum << 8) | begin[0][17 + static_cast<std::size_t>(i)];
+    EXPECT_EQ(checksum, PayloadChecksum(payload));
+    const auto writes = mouse.Sent(0x06);
+    ASSERT_EQ(writes.size(), static_cast<std::size_t>(blocks));
+    for (int j = 0; j < blocks; ++j) {
+        const auto& block = image.blocks[static_cast<std::size_t>(j)];
+        ASSERT_EQ(writes[j], WriteBlockRequest(block, static_cast<std::uint8_t>(8 + j))) << j;
+        ASSERT_EQ(mouse.flash[8 + j], block) << j;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, ProgressTest,
+                         ::testing::Values(ProgressCase{1, 2}, ProgressCase{2, 52},
+                                           ProgressCase{60, 100}, ProgressCase{99, 100},
+                                           ProgressCase{100, 101}, ProgressCase{120, 101}));
+
+// One good folder, one change at a time: what the preparation shows.
+TEST_F(ProcedureTest, UnusableSettingsFileStopsSilently)
+{
+    WriteFiles(1);
+    WriteFile(dir.Path() / "config.ini", "[VX7]\nVersion=V1.10\nName=fw.bin\n");
+    EXPECT_EQ(updater.PrepareUpdate(), PrepareOutcome::ConfigUnusable);
+    EXPECT_TRUE(trace.Lines().empty());  // no text, no message, buttons stay disabled
+    EXPECT_EQ(mouse.Enumerations(), 0);
+}
+
+TEST_F(ProcedureTest, UnusableImageStopsAfterTheLatestVersion)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> spoil;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"missing",
+         [](const auto& p) { std::filesystem::remove(p); },
+         {"view latest V1.10", "view message Unable open firmware file"}},
+        {"too large",
+         [](const auto& p) { std::filesystem::resize_file(p, 40 + 120 * 1024 + 1); },
+         {"view latest V1.10", std::string("view message ") + kFirmwareFileTooLarge}},
+        {"checksum",
+         [](const auto& p) { std::filesystem::resize_file(p, 100); },
+         {"view latest V1.10"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFiles(1);
+        trace.Clear();
+        c.spoil(dir.Path() / "fw_V1.10.bin");
+        FirmwareUpdater fresh(channel, view, dir.Path());
+        EXPECT_EQ(fresh.PrepareUpdate(), PrepareOutcome::ImageUnusable);
+        EXPECT_EQ(trace.Lines(), c.lines);
+        EXPECT_EQ(mouse.Enumerations(), 0);
+    }
+}
+
+TEST(VersionTextTest, HundredthsWithTwoDecimals)
+{
+    EXPECT_EQ(VersionText(109), "1.09");
+    EXPECT_EQ(VersionText(100), "1.00");
+    EXPECT_EQ(VersionText(10), "0.10");
+    EXPECT_EQ(VersionText(1234), "12.34");
+}
+
+}  // namespace
+}  // namespace vx7::updater::test
