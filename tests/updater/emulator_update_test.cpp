@@ -1,0 +1,244 @@
+// The update in real time against the real emulator process, through the socket transport:
+// the happy path through vx7ctl, each fault the emulator can play, and recovery from an
+// interrupted update. The emulator restarts in 300 ms; the procedure keeps all its own waits.
+
+#include <gtest/gtest.h>
+
+#include "procedure_fixture.h"
+#include "sim_process.h"
+#include "vx7/device/sim_transport.h"
+#include "vx7/device/trace.h"
+
+namespace vx7::updater::test {
+namespace {
+
+const std::string kVx7ctl = std::string(VX7_BUILD_DIR) + "/opt/vx7/vx7ctl";
+constexpr int kBlocks = 3;
+
+// A payload that names its own version (1.10) where the emulator looks for it.
+std::vector<std::uint8_t> VersionedPayload()
+{
+    auto p = PatternPayload(kBlocks * kImageBlockSize - 100, 5);
+    std::copy(firmware_descriptor::kMarker.begin(), firmware_descriptor::kMarker.end(), p.begin());
+    p[firmware_descriptor::kVersionOffset] = 0x10;
+    p[firmware_descriptor::kVersionOffset + 1] = 0x01;
+    return p;
+}
+
+class EmulatorUpdateTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.Running());
+        ASSERT_EQ(sim.Ctl("restart-delay 300"), "restart delay 300 ms");
+        WriteFile(dir.Path() / "config.ini", "[VX7]\nVersion=V1.10\nName=fw_V1.10.bin\n");
+        WriteImageFile(dir.Path() / "fw_V1.10.bin", payload);
+    }
+
+    // The emulator's dump of the firmware blocks, and what it should show.
+    std::string FlashDump()
+    {
+        std::string out;
+        for (int b = 0; b < kBlocks; ++b)
+            out += sim.Ctl("dump-flash " + std::to_string(8 + b) + " 1");
+        return out;
+    }
+    std::string PayloadDump() const
+    {
+        auto padded = payload;
+        padded.resize(kBlocks * kImageBlockSize, 0);
+        std::string out;
+        for (std::size_t i = 0; i < padded.size(); i += 16)
+            out += HexBytes(std::span(padded).subspan(i, 16)) + "\n";
+        return out;
+    }
+
+    // One run of the update program: preparation, then Update.
+    int RunOnce(Trace& viewTrace)
+    {
+        RecordingView view(viewTrace);
+        FirmwareUpdater updater(channel, view, dir.Path());
+        if (!updater.PresenceCheck()) return -2;
+        if (updater.PrepareUpdate() != PrepareOutcome::Ready) return -3;
+        return updater.RunUpdate();
+    }
+
+    std::uint16_t VersionInNormalMode()
+    {
+        if (channel.OpenHidDevice(kVendorId, kProductIdNormal) != 1) return 0;
+        const std::uint16_t v = channel.GetVersionNumber();
+        channel.CloseHidDevice();
+        return v;
+    }
+
+    vx7::test::SimProcess sim;
+    vx7::test::TempDir dir;
+    std::vector<std::uint8_t> payload = VersionedPayload();
+    SimTransport transport{sim.Socket()};
+    HidChannel channel{transport, SystemClock()};
+};
+
+TEST_F(EmulatorUpdateTest, Vx7ctlUpdatesFromNormalModeAndInfoShowsTheNewVersion)
+{
+    const auto before = vx7::test::RunProgram({kVx7ctl, "info"}, {sim.EnvEntry()});
+    EXPECT_EQ(before.out, "V1.09\n");
+
+    const auto run = vx7::test::RunProgram(
+        {kVx7ctl, "firmware", "update", "--dir", dir.Path().string()}, {sim.EnvEntry()}, 120);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("Latest firmware version: V1.10\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Current firmware version: 1.09\n"), std::string::npos);
+    EXPECT_NE(run.out.find("progress 2%\n"), std::string::npos);
+    EXPECT_NE(run.out.find("Current firmware version: 1.10\n"), std::string::npos);
+
+    EXPECT_EQ(FlashDump(), PayloadDump());
+    EXPECT_EQ(sim.Ctl("flash-stats"), "begins=1 writes=3 reads=3 finishes=1 firmware=valid");
+    const auto after = vx7::test::RunProgram({kVx7ctl, "info"}, {sim.EnvEntry()});
+    EXPECT_EQ(after.out, "V1.10\n");
+}
+
+TEST_F(EmulatorUpdateTest, BootLoaderOfAnotherProductFailsBeforeAnyBlock)
+{
+    const std::string flashBefore = FlashDump();
+    ASSERT_EQ(sim.Ctl("info-product 0x1234"), "information names product 0x1234");
+    Trace views;
+    EXPECT_EQ(RunOnce(views), 0);
+    EXPECT_EQ(views.Lines().back(), "view failure");
+    EXPECT_EQ(sim.Ctl("flash-stats"), "begins=0 writes=0 reads=0 finishes=0 firmware=valid");
+    EXPECT_EQ(FlashDump(), flashBefore);
+}
+
+TEST_F(EmulatorUpdateTest, InterruptedUpdateIsCompletedByTheNextRun)
+{
+    ASSERT_EQ(sim.Ctl("drop-after-write 2"), "drops off after block write 2");
+    Trace first;
+    EXPECT_EQ(RunOnce(first), 0);
+    EXPECT_EQ(first.Lines().back(), "view failure");
+    EXPECT_NE(FlashDump(), PayloadDump());
+
+    // The mouse is back in its boot loader; the next run finds it there and finishes the job.
+    Trace second;
+    EXPECT_EQ(RunOnce(second), 1);
+    EXPECT_EQ(second.Lines().back(), "view current 1.10");
+    EXPECT_EQ(FlashDump(), PayloadDump());
+    EXPECT_EQ(VersionInNormalMode(), 110);
+}
+
+TEST_F(EmulatorUpdateTest, CorruptReadBackIsWrittenAgainByTheWorkers)
+{
+    ASSERT_EQ(sim.Ctl("bootloader"), "boot-loader mode");
+    ASSERT_EQ(sim.Ctl("corrupt-read 9"), "next read-back of block 9 is corrupt");
+    Trace views;
+    RecordingView view(views);
+    FirmwareUpdater updater(channel, view, dir.Path());
+    ASSERT_TRUE(updater.Start());
+    updater.Wait();
+    ASSERT_EQ(updater.Mode(), DeviceMode::BootLoader);
+    ASSERT_TRUE(updater.PressUpdate());
+    updater.Wait();
+    EXPECT_EQ(views.Lines().back(), "view current 1.10");
+    EXPECT_EQ(sim.Ctl("flash-stats"), "begins=1 writes=4 reads=3 finishes=1 firmware=valid");
+    EXPECT_EQ(FlashDump(), PayloadDump());
+}
+
+TEST_F(EmulatorUpdateTest, MouseThatNeverComesBackEndsOnTheFailureScreen)
+{
+    ASSERT_EQ(sim.Ctl("bootloader"), "boot-loader mode");
+    ASSERT_EQ(sim.Ctl("never-back"), "the next restart leaves for good");
+    Trace views;
+    EXPECT_EQ(RunOnce(views), 0);
+    const auto lines = views.Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "view success"), lines.end());
+    EXPECT_EQ(lines.back(), "view failure");
+    // The firmware itself went in: plugged in again, the mouse runs it.
+    EXPECT_EQ(FlashDump(), PayloadDump());
+    ASSERT_EQ(sim.Ctl("plug"), "plugged");
+    EXPECT_EQ(VersionInNormalMode(), 110);
+}
+
+// vx7ctl firmware check and pack, without a mouse.
+class Vx7ctlImageTest : public ::testing::Test {
+protected:
+    vx7::test::ProgramResult Ctl(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), kVx7ctl);
+        return vx7::test::RunProgram(args);
+    }
+    std::string Path(const char* name) const { return (dir.Path() / name).string(); }
+    vx7::test::TempDir dir;
+};
+
+TEST_F(Vx7ctlImageTest, PackThenCheck)
+{
+    const auto payload = PatternPayload(2049);
+    {
+        std::ofstream out(Path("payload.bin"), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(payload.data()),
+                  static_cast<std::streamsize>(payload.size()));
+    }
+    const auto pack =
+        Ctl({"firmware", "pack", "--name", "VX7 V1.10", Path("payload.bin"), Path("fw.bin")});
+    ASSERT_EQ(pack.status, 0) << pack.err;
+    const auto check = Ctl({"firmware", "check", Path("fw.bin")});
+    EXPECT_EQ(check.status, 0) << check.err;
+    char sum[16];
+    std::snprintf(sum, sizeof sum, "0x%08X", PayloadChecksum(payload));
+    EXPECT_EQ(check.out, std::string("blocks: 3\nchecksum: ") + sum +
+                             "\nexpected checksum: " + sum + "\nname: VX7 V1.10\n");
+
+    const auto longName =
+        Ctl({"firmware", "pack", "--name", "123456789012", Path("payload.bin"), Path("x")});
+    EXPECT_EQ(longName.status, 2);
+}
+
+TEST_F(Vx7ctlImageTest, CheckGivesTheReason)
+{
+    std::vector<std::uint8_t> good;
+    ASSERT_EQ(BuildFirmwareImageFile(PatternPayload(100), "n", good), PackError::None);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* reason;
+    };
+    auto spoiled = good;
+    spoiled.back() ^= 1;
+    auto large = good;
+    large.resize(40 + 120 * 1024 + 1);
+    const Case cases[] = {
+        {"short.bin", std::vector<std::uint8_t>(good.begin(), good.begin() + 39),
+         "shorter than its header"},
+        {"spoiled.bin", spoiled, "checksum mismatch"},
+        {"large.bin", large, "too large"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(Path(c.name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.bytes.data()),
+                   static_cast<std::streamsize>(c.bytes.size()));
+        const auto r = Ctl({"firmware", "check", Path(c.name)});
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_EQ(r.err, "vx7ctl: " + Path(c.name) + ": " + c.reason + ".\n");
+    }
+    const auto missing = Ctl({"firmware", "check", Path("missing.bin")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("cannot open"), std::string::npos);
+}
+
+TEST_F(Vx7ctlImageTest, UpdateWithoutMouseOrSettingsSaysWhy)
+{
+    // No emulator answers on this socket: no mouse.
+    const auto none =
+        vx7::test::RunProgram({kVx7ctl, "firmware", "update", "--dir", dir.Path().string()},
+                              {"VX7_HID_SIMULATOR=" + Path("nobody.sock")});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err, "vx7ctl: No VX7 mouse was found.\n");
+
+    vx7::test::SimProcess sim;
+    ASSERT_TRUE(sim.Running());
+    const auto noConfig = vx7::test::RunProgram(
+        {kVx7ctl, "firmware", "update", "--dir", dir.Path().string()}, {sim.EnvEntry()});
+    EXPECT_EQ(noConfig.status, 1);
+    EXPECT_NE(noConfig.err.find("there is no config.ini"), std::string::npos) << noConfig.err;
+}
+
+}  // namespace
+}  // namespace vx7::updater::test
