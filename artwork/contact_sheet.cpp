@@ -86,12 +86,67 @@ QImage ReadBack(const QString& path, QString* error)
     return image;
 }
 
+// The main window as the program puts it together: its background, the selected tab's
+// pressed picture and one page in the page area.
+QImage Compose(const QImage& background, const QImage& selected_sheet,
+               const lw::Control* selected_tab, const QImage& page, const lw::Rect& area)
+{
+    QImage window = background.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&window);
+    if (selected_tab != nullptr) {
+        const lw::Rect& r = selected_tab->rect;
+        p.drawImage(QPoint(r.left, r.top),
+                    selected_sheet.copy(r.left, r.top, r.Width(), r.Height()));
+    }
+    p.drawImage(QPoint(area.left, area.top), page);
+    p.end();
+    return window;
+}
+
 }  // namespace
 
 QImage MakeContactSheet(const QString& resources_folder, const QString& updater_folder,
                         QString* error)
 {
     std::vector<Group> groups;
+    // How the windows put the pictures together.
+    {
+        auto sheet = [&](lw::SheetId id) {
+            const std::string_view file = lw::Sheet(id).file;
+            return ReadBack(resources_folder + QLatin1Char('/') +
+                                QString::fromUtf8(file.data(), static_cast<int>(file.size())),
+                            error);
+        };
+        const QImage background = sheet(lw::SheetId::MainBk);
+        const QImage pressed = sheet(lw::SheetId::MainDown);
+        namespace mw = lw::main_window;
+        if (!background.isNull() && !pressed.isNull()) {
+            Group group{QStringLiteral("Put together: the main window with each page"), {}};
+            const struct {
+                const char* label;
+                const lw::Control* tab;
+                lw::SheetId page;
+                bool short_page;
+            } views[] = {
+                {"Button Setting selected", &mw::kButtonSetting, lw::SheetId::ButtonsNormal, false},
+                {"Advanced selected", &mw::kAdvanced, lw::SheetId::MSensorNormal, false},
+                {"Support selected", &mw::kSupport, lw::SheetId::UpdateNormal, false},
+                {"Help selected", &mw::kHelp, lw::SheetId::SupportNormal, true},
+                {"no mouse connected", nullptr, lw::SheetId::NoDeviceNormal, true},
+            };
+            for (const auto& view : views) {
+                QImage page = sheet(view.page);
+                if (page.isNull()) continue;
+                if (view.page == lw::SheetId::MSensorNormal) page = SensorPreview(page);
+                group.items.push_back(
+                    {QString::fromLatin1(view.label),
+                     Compose(background, pressed, view.tab, page,
+                             view.short_page ? mw::kShortPageArea : mw::kPageArea)});
+            }
+            groups.push_back(std::move(group));
+        }
+    }
+
     for (const lw::SheetInfo& sheet : lw::kSheets) {
         const QString title = FamilyName(sheet.family);
         if (groups.empty() || groups.back().title != title) groups.push_back({title, {}});

@@ -658,28 +658,35 @@ void DrawNoMousePage(QPainter& p)
 
     const MouseAnchors m =
         DrawMouse(p, QRectF(cx - 66, 132, 132, 226), MouseStyle{.dim = true, .lit = false});
-    // The cable, pulled out: a gap with sparks between the mouse and its plug.
+    // The cable, pulled out: its plug hangs below the computer's port, with sparks between.
     p.save();
+    const double top = m.body.top();
     QPainterPath cable;
-    cable.moveTo(QPointF(cx, m.body.top() + 2));
-    cable.cubicTo(QPointF(cx, m.body.top() - 14), QPointF(cx + 6, m.body.top() - 18),
-                  QPointF(cx + 6, m.body.top() - 26));
+    cable.moveTo(QPointF(cx, top + 2));
+    cable.cubicTo(QPointF(cx, top - 12), QPointF(cx + 5, top - 14), QPointF(cx + 2, top - 26));
     p.setPen(QPen(QColor(92, 92, 92), 4, Qt::SolidLine, Qt::RoundCap));
     p.setBrush(Qt::NoBrush);
     p.drawPath(cable);
-    const double plug_bottom = m.body.top() - 52;
-    p.drawLine(QPointF(cx + 6, plug_bottom - 30), QPointF(cx + 6, 30));
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(110, 110, 110));
-    p.drawRoundedRect(QRectF(cx - 6, plug_bottom - 24, 24, 26), 3, 3);
-    p.setBrush(QColor(160, 160, 160));
-    p.drawRect(QRectF(cx - 2, plug_bottom + 2, 16, 8));
+    p.setBrush(QColor(104, 104, 104));
+    p.drawRoundedRect(QRectF(cx - 11, top - 54, 24, 30), 4, 4);
+    p.setBrush(QColor(168, 168, 168));
+    p.drawRect(QRectF(cx - 7, top - 66, 16, 12));
+    p.setBrush(QColor(60, 60, 60));
+    p.drawRect(QRectF(cx - 3, top - 62, 8, 3));
+    // The port.
+    p.setPen(QPen(QColor(120, 120, 120), 2));
+    p.setBrush(QColor(14, 14, 14));
+    p.drawRoundedRect(QRectF(cx - 21, 20, 44, 24), 4, 4);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(70, 70, 70));
+    p.drawRect(QRectF(cx - 10, 29, 22, 7));
     p.setPen(QPen(colour::kAccent, 2.2, Qt::SolidLine, Qt::RoundCap));
-    const double gap = (plug_bottom + 10 + m.body.top() - 26) / 2;
-    p.drawLine(QPointF(cx - 20, gap - 6), QPointF(cx - 10, gap - 2));
-    p.drawLine(QPointF(cx + 22, gap - 6), QPointF(cx + 32, gap - 2));
-    p.drawLine(QPointF(cx - 18, gap + 8), QPointF(cx - 8, gap + 5));
-    p.drawLine(QPointF(cx + 20, gap + 8), QPointF(cx + 30, gap + 5));
+    const double gap = (44 + top - 66) / 2;
+    p.drawLine(QPointF(cx - 22, gap - 7), QPointF(cx - 12, gap - 3));
+    p.drawLine(QPointF(cx + 24, gap - 7), QPointF(cx + 14, gap - 3));
+    p.drawLine(QPointF(cx - 20, gap + 7), QPointF(cx - 10, gap + 4));
+    p.drawLine(QPointF(cx + 22, gap + 7), QPointF(cx + 12, gap + 4));
     p.restore();
 
     Text(p, QRectF(0, 384, np::kSize.width, 36), QStringLiteral("NO MOUSE DETECTED"),
