@@ -177,6 +177,8 @@ TEST(UpdaterPictures, CompiledInAtTheWindowsSizeWithDistinctStates)
 
 TEST(ContactSheet, RenderedWithTheBuild)
 {
+    // It holds every picture at full size: more than Qt decodes by default.
+    QImageReader::setAllocationLimit(512);
     const QImage sheet(QStringLiteral(VX7_BUILD_DIR "/artwork/contact-sheet.png"));
     ASSERT_FALSE(sheet.isNull());
     // Large enough to hold every sheet at full size.
