@@ -7,7 +7,11 @@
 
 namespace vx7 {
 
-CSknImageDialog::CSknImageDialog(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {}
+CSknImageDialog::CSknImageDialog(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags)
+{
+    // QDialog turns a plain widget type into a dialog window; a page asked for a child.
+    if ((flags & Qt::WindowType_Mask) == Qt::Widget) setWindowFlags(flags);
+}
 
 CSknImageDialog::~CSknImageDialog() = default;
 

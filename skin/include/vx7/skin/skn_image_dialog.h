@@ -11,7 +11,8 @@ namespace vx7 {
 class CSknImageDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit CSknImageDialog(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+    // A window by default; Qt::Widget makes it a child page placed inside its parent.
+    explicit CSknImageDialog(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::Dialog);
     ~CSknImageDialog() override;
 
     // Keeps its own copy; the window keeps its top-left corner and takes the picture's size
