@@ -11,8 +11,8 @@
 namespace vx7 {
 
 // Clicks reach the parent as clicked(). Hover start sends (id, 0) then (1234, id) in the
-// configuration program; the update program's button sends only (id, 0). The update program's
-// button also draws a caption over its picture.
+// configuration program; the update program's button sends only (id, 0). A caption, when one
+// is set (the update program's buttons carry theirs), is drawn over the picture.
 class CSknButton : public SknButtonBase {
     Q_OBJECT
 public:

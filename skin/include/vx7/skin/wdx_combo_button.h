@@ -54,7 +54,8 @@ public:
 
     void SetClock(Clock& clock) { clock_ = &clock; }
 
-    // The button owns the menu from here on.
+    // The button owns the menu from here on and deletes it with itself (the menu may also be
+    // a child widget of the button: deleting a child first is safe).
     void SetMenu(std::unique_ptr<CWdxComboMenu> menu);
     [[nodiscard]] CWdxComboMenu* Menu() const { return menu_.get(); }
 
