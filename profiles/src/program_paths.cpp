@@ -96,22 +96,31 @@ struct Found {
     bool supportHost = false;
 };
 
-int OnValue(void* user, const char* section, const char* name, const char* value)
+void TakeValue(Found& found, std::string_view section, std::string_view name, const char* value)
 {
-    auto* found = static_cast<Found*>(user);
-    if (!EqualsIgnoringCase(section, kSettingsSection) || value == nullptr) return 1;
+    if (!EqualsIgnoringCase(section, kSettingsSection) || value == nullptr) return;
     // The first occurrence of a key counts.
     auto take = [&](bool& seen, std::string& into) {
         if (seen) return;
         seen = true;
         into = CutToSettingLength(Unquote(value));
     };
-    if (EqualsIgnoringCase(name, kDataPathKey)) take(found->dataPath, found->values.dataPath);
-    if (EqualsIgnoringCase(name, kAutoStartKey)) take(found->autoStart, found->values.autoStartAP);
+    if (EqualsIgnoringCase(name, kDataPathKey)) take(found.dataPath, found.values.dataPath);
+    if (EqualsIgnoringCase(name, kAutoStartKey)) take(found.autoStart, found.values.autoStartAP);
     if (EqualsIgnoringCase(name, kSupportHostKey)) {
-        take(found->supportHost, found->values.supportHost);
+        take(found.supportHost, found.values.supportHost);
     }
-    return 1;
+}
+
+// Called from C: nothing may be thrown through it.
+int OnValue(void* user, const char* section, const char* name, const char* value)
+{
+    try {
+        TakeValue(*static_cast<Found*>(user), section, name, value);
+        return 1;
+    } catch (...) {
+        return 0;
+    }
 }
 
 std::mutex& IniOptionsLock()
