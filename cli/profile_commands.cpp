@@ -38,8 +38,15 @@ ProfileArgs& Args()
 
 std::string DataFolder()
 {
-    if (!Args().dataFolder.empty()) return Args().dataFolder;
-    return ReadSettingsFile().dataFolder;
+    if (Args().dataFolder.empty()) return ReadSettingsFile().dataFolder;
+    // The list file keeps the profile's full path; a relative one would only be found again
+    // from the same working folder.
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(Args().dataFolder, ec);
+    if (ec) return Args().dataFolder;
+    std::string folder = absolute.lexically_normal().string();
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
 }
 
 // Reads a profile file into the record, or says why not.

@@ -150,6 +150,8 @@ int TakeProfileList(ByteStream& stream, ProfileList& list)
 
 int LoadSavedProfile(ProfileRecord& record, std::string_view dataFolder)
 {
+    // Without a data folder the paths would hang off the file system's root.
+    if (dataFolder.empty()) return 0;
     ByteStream stream;
     if (stream.ReadFromFile(ProfileListPath(dataFolder)) != 1) return 0;
     ProfileList list;
@@ -163,6 +165,7 @@ int LoadSavedProfile(ProfileRecord& record, std::string_view dataFolder)
 
 int SaveProfileFiles(ProfileRecord& record, std::string_view dataFolder)
 {
+    if (dataFolder.empty()) return 0;
     const std::string folder = ProfileFolder(dataFolder);
     EnsureFolder(folder);
     std::error_code ec;

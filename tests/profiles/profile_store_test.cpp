@@ -282,6 +282,16 @@ TEST_F(ProfileStore, ASaveThatCannotMakeTheFolderFails)
     EXPECT_EQ(record.filePath, "");
 }
 
+TEST_F(ProfileStore, NoDataFolderMeansNothingIsReadOrWritten)
+{
+    // An empty data folder would put the profiles at the root of the file system.
+    ProfileRecord record = StartupProfile();
+    EXPECT_EQ(SaveProfileFiles(record, ""), 0);
+    EXPECT_EQ(LoadSavedProfile(record, ""), 0);
+    EXPECT_EQ(record, StartupProfile());
+    EXPECT_FALSE(fs::exists("/Quorvex"));
+}
+
 TEST_F(ProfileStore, AFolderWhereTheProfileFileGoesIsReplaced)
 {
     fs::create_directories(Profiles() + "/Default Profile.profile/inside");

@@ -204,6 +204,19 @@ TEST_F(CtlProfile, ReadShowsTheSavedProfileWithTheMouseOverIt)
     EXPECT_EQ(r.out.find("cpiX: 5000"), std::string::npos);
 }
 
+TEST_F(CtlProfile, ARelativeDataFolderIsSavedAsAFullPath)
+{
+    const fs::path before = fs::current_path();
+    fs::current_path(files_.Path());
+    auto r = Run({"apply", MakeUnusualProfile(), "--data", "rel/./data/"});
+    fs::current_path(before);
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    ProfileRecord loaded = StartupProfile();
+    ASSERT_EQ(LoadSavedProfile(loaded, files_ / "rel/data"), 1);
+    EXPECT_EQ(loaded.filePath, ProfileFolder(files_ / "rel/data") + "/Sniper \u00e9.profile");
+}
+
 TEST_F(CtlProfile, WithoutDataTheSettingsFileChoosesTheFolder)
 {
     const std::string xdg = files_ / "xdg";

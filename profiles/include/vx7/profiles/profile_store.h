@@ -44,7 +44,7 @@ int LoadSavedProfile(ProfileRecord& record, std::string_view dataFolder);
 // Writes the record's profile file and the list file into the profile folder and sets the
 // record's filePath. Both are written under temporary names and renamed into place before
 // anything else in the folder is deleted, so a failed save leaves the previous two intact
-// (and filePath unchanged). 1 = saved, 0 = failed.
+// (and filePath unchanged). 1 = saved, 0 = failed, also when there is no data folder at all.
 [[nodiscard]] int SaveProfileFiles(ProfileRecord& record, std::string_view dataFolder);
 
 // Deletes everything inside a folder; the folder stays. A symbolic link is removed itself,
