@@ -54,10 +54,11 @@ protected:
     }
 
     // One run of the update program: preparation, then Update.
-    int RunOnce(Trace& viewTrace)
+    int RunOnce(Trace& viewTrace) { return RunOnceOn(channel, viewTrace); }
+    int RunOnceOn(HidChannel& on, Trace& viewTrace)
     {
         RecordingView view(viewTrace);
-        FirmwareUpdater updater(channel, view, dir.Path());
+        FirmwareUpdater updater(on, view, dir.Path());
         if (!updater.PresenceCheck()) return -2;
         if (updater.PrepareUpdate() != PrepareOutcome::Ready) return -3;
         return updater.RunUpdate();
@@ -154,6 +155,35 @@ TEST_F(EmulatorUpdateTest, MouseThatNeverComesBackEndsOnTheFailureScreen)
     EXPECT_EQ(FlashDump(), PayloadDump());
     ASSERT_EQ(sim.Ctl("plug"), "plugged");
     EXPECT_EQ(VersionInNormalMode(), 110);
+}
+
+TEST_F(EmulatorUpdateTest, StateFileKeepsAnInterruptedUpdateForTheNextStart)
+{
+    vx7::test::TempDir stateDir;
+    const std::string state = (stateDir.Path() / "mouse.state").string();
+    {
+        vx7::test::SimProcess first({"--state", state});
+        ASSERT_TRUE(first.Running());
+        (void)first.Ctl("restart-delay 300");
+        ASSERT_EQ(first.Ctl("bootloader"), "boot-loader mode");
+        ASSERT_EQ(first.Ctl("drop-after-write 2"), "drops off after block write 2");
+        SimTransport firstTransport(first.Socket());
+        HidChannel firstChannel(firstTransport, SystemClock());
+        Trace views;
+        EXPECT_EQ(RunOnceOn(firstChannel, views), 0);
+    }
+    vx7::test::SimProcess second({"--state", state});
+    ASSERT_TRUE(second.Running());
+    EXPECT_EQ(second.Ctl("flash-stats"),
+              "begins=0 writes=0 reads=0 finishes=0 firmware=incomplete");
+    // The blocks written before the drop-off survived; the mouse starts in its boot loader.
+    EXPECT_EQ(second.Ctl("dump-flash 8 2"), PayloadDump().substr(0, 2 * 3072));
+    SimTransport secondTransport(second.Socket());
+    HidChannel secondChannel(secondTransport, SystemClock());
+    EXPECT_EQ(secondChannel.OpenHidDevice(kVendorId, bootloaderProductId), 1);
+    Trace views;
+    EXPECT_EQ(RunOnceOn(secondChannel, views), 1);
+    EXPECT_EQ(views.Lines().back(), "view current 1.10");
 }
 
 // vx7ctl firmware check and pack, without a mouse.
