@@ -1,11 +1,9 @@
 #include "sim_mouse.h"
+#include "vx7/profiles/settings_block.h"
 
 namespace vx7::sim {
 
-SettingsBlock FactoryBlock()
-{
-    // Replaced by the default profile's block once the profile model lands.
-    return SettingsBlock{};
-}
+// A new mouse carries what the default profile gives.
+SettingsBlock FactoryBlock() { return DefaultSettingsBlock(); }
 
 }  // namespace vx7::sim
