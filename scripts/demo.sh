@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Set up, build, and run the main job on the emulator: start vx7-sim, show the firmware
 # version, read the settings block, write it back with the first CPI step changed, read it
-# again to show the change, stop the emulator.
+# again to show the change (raw, and as the configuration program reads it), stop the emulator.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -42,6 +42,9 @@ echo "== read again (first 8 lines; bytes 52-55 of line 4 now read b0 04 b0 04)"
 "$bin/vx7ctl" block read > "$work/after.hex"
 head -8 "$work/after.hex"
 diff <(sed -n 4p "$work/before.hex") <(sed -n 4p "$work/after.hex") | sed 's/^/   /' || true
+
+echo "== the mouse's settings as the configuration program reads them"
+"$bin/vx7ctl" read --data "$work/data" | grep -E '^(name|cpiX|cpiY|liftOffCode|smoothing):'
 
 echo "== stopping the emulator"
 kill "$sim_pid"
