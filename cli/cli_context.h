@@ -9,11 +9,12 @@
 #include "vx7/device/clock.h"
 #include "vx7/device/hid_channel.h"
 #include "vx7/device/hid_transport.h"
+#include "vx7/device/mouse_commands.h"
 
 namespace CLI {
 class App;
 class Option;
-}
+}  // namespace CLI
 
 namespace vx7::cli {
 
@@ -33,6 +34,8 @@ public:
 
     // Prints one sentence to stderr and makes the exit status 1.
     void Fail(std::string_view sentence);
+    // True for Ok; otherwise reports no mouse, or `failedSentence`, and exit status 1.
+    bool Check(SequenceResult result, std::string_view failedSentence);
     // Same, for a usage error: exit status 2.
     void UsageError(std::string_view sentence);
 

@@ -91,17 +91,9 @@ void AddDeviceCommands(CLI::App& app, CliContext& ctx)
     auto* read = block->add_subcommand("read", "Print the settings block as hex");
     read->callback([&ctx] {
         SettingsBlock b{};
-        switch (ReadMouseBlock(ctx.Channel(), b)) {
-        case SequenceResult::Ok:
+        if (ctx.Check(ReadMouseBlock(ctx.Channel(), b),
+                      "The mouse did not return its settings block."))
             PrintBlock(b);
-            break;
-        case SequenceResult::NoMouse:
-            ctx.Fail("No VX7 mouse was found.");
-            break;
-        case SequenceResult::Failed:
-            ctx.Fail("The mouse did not return its settings block.");
-            break;
-        }
     });
     auto* write = block->add_subcommand("write", "Write a 1024-byte block to on-board profile 0");
     static std::string file;
@@ -120,16 +112,8 @@ void AddDeviceCommands(CLI::App& app, CliContext& ctx)
         }
         SettingsBlock b{};
         std::copy(bytes.begin(), bytes.end(), b.begin());
-        switch (WriteMouseBlock(ctx.Channel(), b, 0)) {
-        case SequenceResult::Ok:
-            break;
-        case SequenceResult::NoMouse:
-            ctx.Fail("No VX7 mouse was found.");
-            break;
-        case SequenceResult::Failed:
-            ctx.Fail("The mouse did not take the settings block.");
-            break;
-        }
+        (void)ctx.Check(WriteMouseBlock(ctx.Channel(), b, 0),
+                        "The mouse did not take the settings block.");
     });
 }
 

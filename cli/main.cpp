@@ -30,6 +30,21 @@ void CliContext::Fail(std::string_view sentence)
     exitCode = kExitFailed;
 }
 
+bool CliContext::Check(SequenceResult result, std::string_view failedSentence)
+{
+    switch (result) {
+        case SequenceResult::Ok:
+            return true;
+        case SequenceResult::NoMouse:
+            Fail("No VX7 mouse was found.");
+            return false;
+        case SequenceResult::Failed:
+            break;
+    }
+    Fail(failedSentence);
+    return false;
+}
+
 void CliContext::UsageError(std::string_view sentence)
 {
     std::fprintf(stderr, "vx7ctl: %.*s\n", static_cast<int>(sentence.size()), sentence.data());

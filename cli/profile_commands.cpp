@@ -164,17 +164,9 @@ void ReadCommand(CliContext& ctx, bool json)
     ProfileRecord record = StartupProfile();
     (void)LoadSavedProfile(record, DataFolder());
     SettingsBlock block{};
-    switch (ReadMouseBlock(ctx.Channel(), block)) {
-        case SequenceResult::Ok:
-            BlockToProfile(block, record);
-            PrintProfile(record, json);
-            break;
-        case SequenceResult::NoMouse:
-            ctx.Fail("No VX7 mouse was found.");
-            break;
-        case SequenceResult::Failed:
-            ctx.Fail("The mouse did not return its settings block.");
-            break;
+    if (ctx.Check(ReadMouseBlock(ctx.Channel(), block), "The mouse did not return its settings block.")) {
+        BlockToProfile(block, record);
+        PrintProfile(record, json);
     }
 }
 
@@ -193,16 +185,8 @@ void ApplyCommand(CliContext& ctx)
     if (SaveProfileFiles(record, dataFolder) != 1) {
         ctx.Fail("The profile could not be saved in " + ProfileFolder(dataFolder) + ".");
     }
-    switch (WriteMouseBlock(ctx.Channel(), ProfileToBlock(record), record.onboardProfile)) {
-        case SequenceResult::Ok:
-            break;
-        case SequenceResult::NoMouse:
-            ctx.Fail("No VX7 mouse was found.");
-            break;
-        case SequenceResult::Failed:
-            ctx.Fail("Apply Failed");
-            break;
-    }
+    (void)ctx.Check(WriteMouseBlock(ctx.Channel(), ProfileToBlock(record), record.onboardProfile),
+                    "Apply Failed");
 }
 
 void AddDataOption(CLI::App& command)
