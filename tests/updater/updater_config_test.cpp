@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "sim_process.h"
+#include "vx7/profiles/program_paths.h"
 
 namespace vx7::updater {
 namespace {
@@ -95,7 +96,7 @@ TEST(UpdaterConfigTest, ImagePathStaysInsideTheFolder)
 TEST(UpdaterConfigTest, UpdaterFolderIsBesideThisProgram)
 {
     const auto exe = std::filesystem::canonical("/proc/self/exe");
-    EXPECT_EQ(ProgramFolder(), exe.parent_path());
+    EXPECT_EQ(std::filesystem::path(GetProgramFolder()), exe.parent_path());
     EXPECT_EQ(UpdaterFolder(), exe.parent_path() / "VX7 Firmware Update Tool");
 }
 

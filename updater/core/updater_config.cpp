@@ -9,6 +9,8 @@
 #include <optional>
 #include <system_error>
 
+#include "vx7/profiles/program_paths.h"
+
 namespace vx7::updater {
 
 namespace {
@@ -147,17 +149,9 @@ std::string ImagePath(const std::filesystem::path& folder, std::string_view name
     return folder.native() + "/" + std::string(name);
 }
 
-std::filesystem::path ProgramFolder()
-{
-    std::error_code ec;
-    const auto exe = std::filesystem::canonical("/proc/self/exe", ec);
-    if (ec) return {};
-    return exe.parent_path();
-}
-
 std::filesystem::path UpdaterFolder()
 {
-    const auto folder = ProgramFolder();
+    const std::filesystem::path folder = GetProgramFolder();
     if (folder.empty()) return {};
     return folder / std::string(kUpdaterFolderName);
 }

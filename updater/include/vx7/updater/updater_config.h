@@ -46,8 +46,6 @@ struct UpdaterConfig {
 // the folder even when it starts with "/".
 [[nodiscard]] std::string ImagePath(const std::filesystem::path& folder, std::string_view name);
 
-// The folder of the running executable, symbolic links resolved; empty if it cannot be found.
-[[nodiscard]] std::filesystem::path ProgramFolder();
 // Where the update program lives in the install layout: <program folder>/VX7 Firmware Update Tool.
 [[nodiscard]] std::filesystem::path UpdaterFolder();
 inline constexpr std::string_view kUpdaterFolderName = "VX7 Firmware Update Tool";
