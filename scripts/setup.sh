@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential g++ cmake ninja-build pkg-config git
+  build-essential g++ cmake ninja-build pkg-config git ccache
   # clang for the libFuzzer targets
   clang libclang-rt-14-dev
   # core libraries
@@ -15,7 +15,9 @@ packages=(
   # the two windows and their pictures
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation
   # end-to-end checks of the real windows
-  xvfb xauth xdotool x11-apps imagemagick
+  xvfb xauth xdotool x11-apps imagemagick trayer
+  # checks of the Debian package
+  lintian desktop-file-utils appstream dpkg-dev fakeroot file
 )
 
 missing=()
