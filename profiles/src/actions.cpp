@@ -349,4 +349,52 @@ std::string_view KeyName(int virtualKey)
     return {};
 }
 
+namespace {
+constexpr BindingEntry kBindingEntries[] = {
+    {"Left click", 2101},    {"Right click", 2102}, {"Middle click", 2103},
+    {"IE Forward", 2105},    {"IE Backward", 2104}, {"Scroll Up", 2106},
+    {"Scroll Down", 2107},   {"Keyboard key", action_id::kKeyboardMenu},
+    {"Disable button", action_id::kDisabled},
+};
+}  // namespace
+
+std::span<const BindingEntry> BindingEntries() { return kBindingEntries; }
+
+std::string_view BindingCaption(int actionId)
+{
+    for (const BindingEntry& entry : kBindingEntries) {
+        if (entry.actionId == actionId) return entry.caption;
+    }
+    return {};
+}
+
+std::string FormatHotkey(int modifierBits, int usage)
+{
+    // A modifier is not named twice when the key itself is that modifier (left or right).
+    struct Prefix {
+        int bit;
+        int leftUsage;
+        std::string_view text;
+    };
+    constexpr Prefix kPrefixes[] = {{modifier::kShift, 0xE1, "Shift+"},
+                                    {modifier::kCtrl, 0xE0, "Ctrl+"},
+                                    {modifier::kAlt, 0xE2, "Alt+"},
+                                    {modifier::kWin, 0xE3, "Win+"}};
+    std::string text;
+    for (const Prefix& prefix : kPrefixes) {
+        if ((modifierBits & prefix.bit) != 0 && usage != prefix.leftUsage &&
+            usage != prefix.leftUsage + 4) {
+            text += prefix.text;
+        }
+    }
+    if (usage > 0 && usage != 500) text += KeyName(UsageToVk(usage));
+    if (const auto lastKept = text.find_last_not_of('+'); lastKept == std::string::npos) {
+        text.clear();
+    } else if (lastKept + 1 < text.size()) {
+        // A trailing run is cut before its first "+": "Ctrl++" (a key named "+") is "Ctrl".
+        text.resize(lastKept + 1);
+    }
+    return text;
+}
+
 }  // namespace vx7

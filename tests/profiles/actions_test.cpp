@@ -195,5 +195,44 @@ TEST(KeyName, NamesTheListedKeysOnly)
     }
 }
 
+struct HotkeyCase {
+    int modifiers;
+    int usage;
+    std::string caption;
+};
+
+TEST(FormatHotkey, NamesModifiersThenKeyAndCutsTrailingPlus)
+{
+    const std::vector<HotkeyCase> cases = {
+        {modifier::kCtrl, 0x04, "Ctrl+A"},
+        {modifier::kShift | modifier::kCtrl, 0xF4, "Shift+Ctrl"},  // modifiers alone
+        {modifier::kShift | modifier::kCtrl, 0, "Shift+Ctrl"},
+        {modifier::kShift | modifier::kCtrl | modifier::kAlt | modifier::kWin, 0x3A,
+         "Shift+Ctrl+Alt+Win+F1"},
+        {modifier::kShift, 0xE1, "Left SHIFT"},  // the key is the modifier: named once
+        {modifier::kCtrl, 0xE4, "Right CONTROL"},
+        {modifier::kCtrl, 0x57, "Ctrl"},  // the key named "+" shows only the modifiers
+        {0, 0x57, ""},
+        {0, 0, ""},
+        {modifier::kAlt, 500, "Alt"},
+        {0, 0x28, "ENTER"},
+    };
+    for (const HotkeyCase& c : cases) {
+        EXPECT_EQ(FormatHotkey(c.modifiers, c.usage), c.caption)
+            << "modifiers " << c.modifiers << " usage " << c.usage;
+    }
+}
+
+TEST(BindingEntries, NineInMenuOrderWithTheirIds)
+{
+    const auto entries = BindingEntries();
+    ASSERT_EQ(entries.size(), 9u);
+    EXPECT_EQ(entries.front().caption, "Left click");
+    EXPECT_EQ(entries[4].actionId, 2104);
+    EXPECT_EQ(entries.back().actionId, action_id::kDisabled);
+    EXPECT_EQ(BindingCaption(2106), "Scroll Up");
+    EXPECT_EQ(BindingCaption(1502), "");
+}
+
 }  // namespace
 }  // namespace vx7

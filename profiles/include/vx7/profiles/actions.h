@@ -3,6 +3,8 @@
 // record and the mouse hold, virtual-key codes against HID keyboard usages, and key names.
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace vx7 {
@@ -58,5 +60,22 @@ inline constexpr int kWin = 8;
 [[nodiscard]] int UsageToVk(int usage);
 // Empty for codes without a name.
 [[nodiscard]] std::string_view KeyName(int virtualKey);
+
+// One entry of the binding menus of the side and wheel buttons: what the user reads and the
+// action id behind it.
+struct BindingEntry {
+    std::string_view caption;
+    int actionId;
+};
+// The nine entries of the menus of buttons 3 to 5, in menu order ("Keyboard key" opens the
+// hotkey capture and is never stored).
+[[nodiscard]] std::span<const BindingEntry> BindingEntries();
+// The caption of a menu entry's action id; empty when no entry has that id.
+[[nodiscard]] std::string_view BindingCaption(int actionId);
+
+// The caption of a keyboard binding: the modifiers that are not the key itself ("Shift+",
+// "Ctrl+", "Alt+", "Win+"), then the key's name; a trailing run of "+" is cut. A usage of 0
+// or 500 names no key.
+[[nodiscard]] std::string FormatHotkey(int modifierBits, int usage);
 
 }  // namespace vx7
