@@ -1,0 +1,8 @@
+// vx7-config: the configuration program.
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    return 0;
+}
