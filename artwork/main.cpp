@@ -1,7 +1,7 @@
 // vx7-artwork: renders every picture the configuration and update programs load, at build
 // time, so no picture file lives in the repository.
 //
-//   vx7-artwork --resources DIR --updater DIR --contact-sheet FILE
+//   vx7-artwork --resources DIR --updater DIR --contact-sheet FILE [--icons DIR]
 
 #include <QDir>
 #include <QFontInfo>
@@ -12,6 +12,7 @@
 #include "contact_sheet.h"
 #include "kit.h"
 #include "pictures.h"
+#include "program_icons.h"
 #include "vx7/layout/sheets.h"
 #include "vx7/layout/windows.h"
 
@@ -30,7 +31,8 @@ bool Save(const QImage& image, const QString& path, const char* format)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: vx7-artwork --resources DIR --updater DIR --contact-sheet FILE\n");
+    std::fprintf(stderr, "usage: vx7-artwork --resources DIR --updater DIR --contact-sheet FILE "
+                         "[--icons DIR]\n");
     return 2;
 }
 
@@ -45,6 +47,7 @@ int main(int argc, char** argv)
     QString resources;
     QString updater;
     QString contact;
+    QString icons;
     const QStringList args = QCoreApplication::arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
         if (i + 1 >= args.size()) return Usage();
@@ -56,6 +59,8 @@ int main(int argc, char** argv)
             updater = value;
         } else if (key == QLatin1String("--contact-sheet")) {
             contact = value;
+        } else if (key == QLatin1String("--icons")) {
+            icons = value;
         } else {
             return Usage();
         }
@@ -92,6 +97,27 @@ int main(int argc, char** argv)
         const QImage image =
             vx7::artwork::RenderUpdaterPicture(id).convertToFormat(QImage::Format_RGB888);
         if (!Save(image, updater + QStringLiteral("/%1.png").arg(id), "png")) return 1;
+    }
+
+    // The windows take their icon from the resources; the desktop from the icon theme.
+    for (const vx7::artwork::ProgramIconInfo& info : vx7::artwork::kProgramIcons) {
+        const QString name = QString::fromLatin1(info.name);
+        if (!Save(vx7::artwork::RenderProgramIcon(info.icon, 256),
+                  resources + QLatin1Char('/') + name + QLatin1String(".png"), "png")) {
+            return 1;
+        }
+        if (icons.isEmpty()) continue;
+        for (int size : vx7::artwork::kIconSizes) {
+            const QString dir = icons + QStringLiteral("/hicolor/%1x%1/apps").arg(size);
+            if (!QDir().mkpath(dir)) {
+                std::fprintf(stderr, "vx7-artwork: cannot create %s\n", qPrintable(dir));
+                return 1;
+            }
+            if (!Save(vx7::artwork::RenderProgramIcon(info.icon, size),
+                      dir + QLatin1Char('/') + name + QLatin1String(".png"), "png")) {
+                return 1;
+            }
+        }
     }
 
     QString error;

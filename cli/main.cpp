@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "cli_context.h"
+#include "vx7/version.h"
 #include "vx7/device/transport_factory.h"
 
 namespace vx7::cli {
@@ -65,6 +66,7 @@ int main(int argc, char** argv)
     CLI::App app{"vx7ctl - read, change and apply VX7 mouse settings, check and write firmware"};
     app.require_subcommand(1);
     app.set_help_all_flag("--help-all", "Show help for every command");
+    app.set_version_flag("--version", std::string("vx7ctl ") + vx7::kPackageVersion);
     CliContext ctx;
     AddDeviceCommands(app, ctx);
     AddProfileCommands(app, ctx);
@@ -74,6 +76,8 @@ int main(int argc, char** argv)
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         std::fprintf(stderr, "vx7ctl: %s\n", e.what());

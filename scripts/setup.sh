@@ -17,7 +17,7 @@ packages=(
   # end-to-end checks of the real windows
   xvfb xauth xdotool x11-apps imagemagick trayer
   # checks of the Debian package
-  lintian desktop-file-utils appstream dpkg-dev fakeroot file
+  lintian desktop-file-utils appstream dpkg-dev fakeroot file help2man
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include "sim_mouse.h"
 #include "boot_loader.h"
 #include "sim_server.h"
+#include "vx7/version.h"
 #include "vx7/device/sim_transport.h"
 
 namespace {
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     CLI::App app{"vx7-sim - an emulated VX7 mouse on a local socket"};
     std::string socketPath;
     std::string stateFile;
+    app.set_version_flag("--version", std::string("vx7-sim ") + vx7::kPackageVersion);
     app.add_option("--socket", socketPath, "Socket path to serve")->required();
     app.add_option("--state", stateFile, "File that keeps the mouse's memory across runs");
 
@@ -54,6 +56,8 @@ int main(int argc, char** argv)
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         std::fprintf(stderr, "vx7-sim: %s\n", e.what());
