@@ -46,6 +46,9 @@ private:
     std::unique_ptr<HidChannel> channel_;
 };
 
+// The data folder of --data (made absolute), or the settings file's when it is empty.
+std::string ResolveDataFolder(const std::string& option);
+
 // The --json flag every printing command takes.
 CLI::Option* AddJsonFlag(CLI::App& command);
 
@@ -54,5 +57,6 @@ CLI::Option* AddJsonFlag(CLI::App& command);
 void AddDeviceCommands(CLI::App& app, CliContext& ctx);
 void AddProfileCommands(CLI::App& app, CliContext& ctx);
 void AddFirmwareCommands(CLI::App& app, CliContext& ctx);
+void AddSettingsCommands(CLI::App& app, CliContext& ctx);
 
 }  // namespace vx7::cli

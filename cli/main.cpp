@@ -71,6 +71,7 @@ int main(int argc, char** argv)
     AddDeviceCommands(app, ctx);
     AddProfileCommands(app, ctx);
     AddFirmwareCommands(app, ctx);
+    AddSettingsCommands(app, ctx);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

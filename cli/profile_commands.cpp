@@ -38,15 +38,7 @@ ProfileArgs& Args()
 
 std::string DataFolder()
 {
-    if (Args().dataFolder.empty()) return ReadSettingsFile().dataFolder;
-    // The list file keeps the profile's full path; a relative one would only be found again
-    // from the same working folder.
-    std::error_code ec;
-    const auto absolute = std::filesystem::absolute(Args().dataFolder, ec);
-    if (ec) return Args().dataFolder;
-    std::string folder = absolute.lexically_normal().string();
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    return folder;
+    return ResolveDataFolder(Args().dataFolder);
 }
 
 // Reads a profile file into the record, or says why not.
@@ -196,6 +188,19 @@ void AddDataOption(CLI::App& command)
 }
 
 }  // namespace
+
+std::string ResolveDataFolder(const std::string& option)
+{
+    if (option.empty()) return ReadSettingsFile().dataFolder;
+    // The list file keeps the profile's full path; a relative one would only be found again
+    // from the same working folder.
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(option, ec);
+    if (ec) return option;
+    std::string folder = absolute.lexically_normal().string();
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
 
 void AddProfileCommands(CLI::App& app, CliContext& ctx)
 {
