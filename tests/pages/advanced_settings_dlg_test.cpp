@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QAccessible>
 #include <QApplication>
 #include <QPainter>
@@ -29,6 +30,13 @@ using namespace sensor_test;
 using layout::SheetId;
 
 constexpr int kOff = SknButtonBase::kStateNormal;
+
+// QTest's own waiting macros report to QTest, not to this test: wait, then assert here.
+template <class Condition>
+bool WaitFor(Condition condition)
+{
+    return QTest::qWaitFor(condition, 1000);
+}
 constexpr int kOn = SknButtonBase::kStatePressed;
 
 class SensorPageTest : public ::testing::Test {
@@ -133,7 +141,7 @@ TEST_F(SensorPageTest, ValueOverTheMaximumIsReplacedWhileTyping)
     ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }));
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("16010"));
-    QTRY_COMPARE_WITH_TIMEOUT(edit->text(), QStringLiteral("16000"), 1000);
+    EXPECT_TRUE(WaitFor([&] { return edit->text() == QStringLiteral("16000"); })) << edit->text().toStdString();
     EXPECT_TRUE(edit->hasFocus());
     EXPECT_EQ(edit->cursorPosition(), 5);
     EXPECT_FALSE(edit->hasSelectedText());
@@ -153,7 +161,7 @@ TEST_F(SensorPageTest, ValueUnderTheMinimumIsReplacedWhenTheFocusLeaves)
     EXPECT_EQ(edit->text(), QStringLiteral("30"));
 
     Edit(4)->setFocus();
-    QTRY_COMPARE_WITH_TIMEOUT(edit->text(), QStringLiteral("50"), 1000);
+    EXPECT_TRUE(WaitFor([&] { return edit->text() == QStringLiteral("50"); })) << edit->text().toStdString();
     EXPECT_EQ(edit->cursorPosition(), 2);
 }
 
@@ -161,13 +169,13 @@ TEST_F(SensorPageTest, NothingWakesThePageWhileItIdles)
 {
     // Once a correction has run, no timer of the page is left running.
     Edit(1)->setText(QStringLiteral("20000"));
-    QTRY_COMPARE_WITH_TIMEOUT(Edit(1)->text(), QStringLiteral("16000"), 1000);
+    EXPECT_TRUE(WaitFor([&] { return Edit(1)->text() == QStringLiteral("16000"); }));
     auto running = [&] {
         int active = 0;
         for (QTimer* t : page_.findChildren<QTimer*>()) active += t->isActive() ? 1 : 0;
         return active;
     };
-    QTRY_COMPARE_WITH_TIMEOUT(running(), 0, 1000);
+    EXPECT_TRUE(WaitFor([&] { return running() == 0; }));
 }
 
 TEST_F(SensorPageTest, UpAndDownStepByFiftyWithinTheRangeWithoutSnapping)
@@ -321,6 +329,10 @@ TEST_F(SensorPageTest, LiftOffMenuOpensBelowAndPicksWithClosingNotices)
     ASSERT_EQ(closing.count(), 2);
     EXPECT_EQ(closing[0][0].toInt(), 1);
     EXPECT_EQ(closing[1][0].toInt(), 0);
+
+    // The button watches its menu only while it is open.
+    EXPECT_TRUE(WaitFor(
+        [&] { return QAbstractEventDispatcher::instance()->registeredTimers(combo).isEmpty(); }));
 }
 
 TEST_F(SensorPageTest, StepColourChangesOneTileAndReachesTheRecordOnlyWhenStored)
