@@ -122,7 +122,12 @@ void CWdxComboButton::timerEvent(QTimerEvent* event)
         SknButtonBase::timerEvent(event);
         return;
     }
-    if (menu_ && menu_->IsMenuVisible()) lastSeenOpen_ = clock_->TickCount();
+    if (menu_ && menu_->IsMenuVisible()) {
+        lastSeenOpen_ = clock_->TickCount();
+    } else {
+        // Only an open menu needs watching; the program may idle in the tray for days.
+        menuTimer_.stop();
+    }
 }
 
 void CWdxComboButton::paintEvent(QPaintEvent*)
