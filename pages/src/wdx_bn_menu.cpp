@@ -21,7 +21,7 @@ QColor Opaque(QRgb color)
 }  // namespace
 
 CWdxBnMenu::CWdxBnMenu(QWidget* parent, const QRect& rect, int menuId)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+    : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                           Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint |
                           Qt::NoDropShadowWindowHint),
       menuId_(menuId),

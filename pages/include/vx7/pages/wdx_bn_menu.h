@@ -7,8 +7,9 @@
 // program's window reaches the menu. A left press there closes the menu; when it landed on one
 // of our own windows it is then replayed to that window, as the press would have gone on there
 // without the menu. A right press outside leaves the menu open. The window is a frameless,
-// always-on-top tool window that accepts no focus and is shown without activation; its flags
-// are set once at construction and never changed while it is shown.
+// always-on-top window of the tooltip type (override-redirect on X, never activated by any
+// platform) that accepts no focus; its flags are set once at construction and never changed
+// while it is shown, so nothing is re-created or flickers.
 
 #include <QFont>
 #include <QList>
