@@ -132,6 +132,14 @@ void CWdxBnMenu::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
 }
 
+bool CWdxBnMenu::BlockedByModal() const
+{
+    // The owner's handling of a pick may be running a modal popup while the menu is still on
+    // screen; the menu must not start a second pick under it.
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal && !modal->isAncestorOf(this);
+}
+
 int CWdxBnMenu::EntryAt(QPoint point) const
 {
     for (int i = 0; i < entries_.size(); ++i) {
@@ -159,6 +167,7 @@ void CWdxBnMenu::paintEvent(QPaintEvent*)
 
 void CWdxBnMenu::mouseMoveEvent(QMouseEvent* event)
 {
+    if (BlockedByModal()) return;
     const int index = EntryAt(event->position().toPoint());
     if (index >= 0 && index != hoverIndex_) {
         hoverIndex_ = index;
@@ -168,6 +177,7 @@ void CWdxBnMenu::mouseMoveEvent(QMouseEvent* event)
 
 void CWdxBnMenu::mousePressEvent(QMouseEvent* event)
 {
+    if (BlockedByModal()) return;
     const QPoint point = event->position().toPoint();
     if (!rect().contains(point)) {
         // Only the grab brings a press from elsewhere here.
@@ -190,7 +200,7 @@ void CWdxBnMenu::mouseDoubleClickEvent(QMouseEvent* event)
 
 void CWdxBnMenu::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton) return;
+    if (event->button() != Qt::LeftButton || BlockedByModal()) return;
     hoverIndex_ = EntryAt(event->position().toPoint());
     update();
     if (hoverIndex_ < 0) return;

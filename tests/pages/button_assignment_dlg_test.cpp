@@ -226,6 +226,38 @@ TEST_F(ButtonPageTest, KeyboardKeyRunsThePopupAndKeepsItsOutcome)
     EXPECT_EQ(record.buttons[3], (ButtonBinding{3, 2, 3, 0xF4}));
 }
 
+TEST_F(ButtonPageTest, MenuUnderTheRunningPopupTakesNoSecondPick)
+{
+    Show();
+    int opened = 0;
+    QObject::connect(page_.get(), &CButtonAssignmentDlg::hotkeyPopupOpened, page_.get(),
+                     [&](CCustomHotkeyPop* popup) {
+                         ++opened;
+                         QTimer::singleShot(20, popup, [this, popup] {
+                             CWdxBnMenu* menu = page_->Row(5)->BnMenu();
+                             EXPECT_TRUE(menu->isVisible());  // still on screen during the popup
+                             const QPoint p = menu->FindEntry(1000)->rect.center();
+                             QTest::mousePress(menu, Qt::LeftButton, {}, p);
+                             QTest::mouseRelease(menu, Qt::LeftButton, {}, p);
+                             QTest::mouseClick(popup->CancelButton(), Qt::LeftButton);
+                         });
+                     });
+    Pick(5, 1000);
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(page_->Row(5)->BnMenu()->isVisible());
+    EXPECT_EQ(page_->Row(5)->Caption(), QStringLiteral("IE Backward"));
+}
+
+TEST_F(ButtonPageTest, EnterAndEscapeLeaveThePageOpen)
+{
+    Show();
+    page_->Row(3)->setFocus();
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(page_.get(), key);
+        EXPECT_TRUE(page_->isVisible()) << key;
+    }
+}
+
 TEST_F(ButtonPageTest, LoadShowsAndStoreWritesBack)
 {
     struct Case {

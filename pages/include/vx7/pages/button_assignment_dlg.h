@@ -50,6 +50,11 @@ signals:
     // The hotkey popup of a row is about to run modally (tests and the owner may watch it).
     void hotkeyPopupOpened(CCustomHotkeyPop* popup);
 
+public slots:
+    // Enter and Escape never close the page.
+    void accept() override {}
+    void reject() override {}
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -80,6 +80,7 @@ protected:
 private:
     void Layout();
     [[nodiscard]] int EntryAt(QPoint point) const;
+    [[nodiscard]] bool BlockedByModal() const;
     void TakePointer();
     void ReleasePointer();
     static void ReplayPress(const QMouseEvent& event);
