@@ -10,7 +10,6 @@ namespace vx7 {
 
 namespace {
 constexpr int kCaptionFontHeight = 16;
-constexpr int kCaptionIndent = 10;
 }  // namespace
 
 CWdxComboButton::CWdxComboButton(QWidget* parent, Clock* clock)
@@ -64,6 +63,13 @@ void CWdxComboButton::SetDrawCaption(bool draw)
 {
     if (drawCaption_ == draw) return;
     drawCaption_ = draw;
+    update();
+}
+
+void CWdxComboButton::SetCaptionIndent(int pixels)
+{
+    if (captionIndent_ == pixels) return;
+    captionIndent_ = pixels;
     update();
 }
 
@@ -137,7 +143,7 @@ void CWdxComboButton::paintEvent(QPaintEvent*)
     if (const QImage* picture = ButtonPicture(selected_)) DrawSkinImage(painter, rect(), *picture);
     if (!drawCaption_) return;
     const QRgb color = (selected_ || State() == kStateHover) ? hoverCaptionColor_ : captionColor_;
-    DrawTextInRect(caption_, color, false, true, rect().adjusted(kCaptionIndent, 0, 0, 0), &font_,
+    DrawTextInRect(caption_, color, false, true, rect().adjusted(captionIndent_, 0, 0, 0), &font_,
                    painter);
 }
 

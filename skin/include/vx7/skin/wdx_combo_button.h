@@ -53,6 +53,7 @@ public:
     ~CWdxComboButton() override;
 
     void SetClock(Clock& clock) { clock_ = &clock; }
+    [[nodiscard]] Clock& GetClock() const { return *clock_; }
 
     // The button owns the menu from here on and deletes it with itself (the menu may also be
     // a child widget of the button: deleting a child first is safe).
@@ -64,12 +65,17 @@ public:
     void SetCaption(const QString& caption);
     [[nodiscard]] const QString& Caption() const { return caption_; }
     [[nodiscard]] int ChosenItem() const { return chosenItem_; }
+    // For owners that choose without the menu (a stored binding shown again).
+    void SetChosenItem(int id) { chosenItem_ = id; }
     void SetCaptionFont(const QFont& font);
     void SetCaptionColor(QRgb color);
     void SetHoverCaptionColor(QRgb color);
     [[nodiscard]] QRgb CaptionColor() const { return captionColor_; }
     [[nodiscard]] QRgb HoverCaptionColor() const { return hoverCaptionColor_; }
     void SetDrawCaption(bool draw);
+    // Pixels between the button's left edge and the caption (10 unless set).
+    void SetCaptionIndent(int pixels);
+    [[nodiscard]] int CaptionIndent() const { return captionIndent_; }
     // Cleared: the next choice is reported but not shown, and the flag is set again.
     void SetFollowChoice(bool follow) { followChoice_ = follow; }
     [[nodiscard]] bool FollowChoice() const { return followChoice_; }
@@ -104,6 +110,7 @@ private:
     QRgb captionColor_ = 0xFFFFFFFF;
     QRgb hoverCaptionColor_ = 0xFF0000FF;
     bool drawCaption_ = true;
+    int captionIndent_ = 10;
     bool followChoice_ = true;
     bool openUpwards_ = false;
     bool menuEnabled_ = true;

@@ -1,0 +1,236 @@
+#include "vx7/pages/custom_hotkey_pop.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWindow>
+
+#include "skin_images.h"
+#include "vx7/layout/windows.h"
+#include "vx7/pages/wdx_bn_combo_button.h"
+#include "vx7/pages/x_virtual_keys.h"
+#include "vx7/profiles/actions.h"
+#include "vx7/skin/skn_button.h"
+#include "vx7/skin/skn_static.h"
+
+namespace vx7 {
+
+namespace {
+
+namespace hk = layout::hotkey_popup;
+
+constexpr QRgb kKeyTextColor = 0xFFFFFFFF;
+
+QRect ToQRect(const layout::Rect& r)
+{
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+bool DefaultGrabKeyboard(QWidget& popup)
+{
+    // Without a window system there is no other program to hold the keyboard.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return true;
+    QWindow* window = popup.windowHandle();
+    return window && window->setKeyboardGrabEnabled(true);
+}
+
+void DefaultShowMessage(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text,
+                    QMessageBox::Ok, parent);
+    box.exec();
+}
+
+template <class Control>
+Control* Place(Control* control, const layout::Control& spec)
+{
+    control->setObjectName(QString::fromUtf8(spec.name.data(), static_cast<int>(spec.name.size())));
+    control->setAccessibleName(control->objectName());
+    control->SetDlgCtrlID(spec.id);
+    control->setGeometry(ToQRect(spec.rect));
+    return control;
+}
+
+bool IsKeyEvent(const QEvent* event)
+{
+    return event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
+           event->type() == QEvent::ShortcutOverride;
+}
+
+}  // namespace
+
+CCustomHotkeyPop::CCustomHotkeyPop(SkinImageSet& skin, QWidget* parent, Hooks hooks)
+    : CSknImageDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), hooks_(std::move(hooks))
+{
+    if (!hooks_.grabKeyboard) hooks_.grabKeyboard = DefaultGrabKeyboard;
+    if (!hooks_.showMessage) hooks_.showMessage = DefaultShowMessage;
+    setModal(true);
+
+    SetBackgroundImage(skin.Sheet(layout::SheetId::KeyNormal));
+    auto dress = [&skin](SknButtonBase* control, const layout::Control& spec) {
+        control->SetImages(skin.CutSkinImage(layout::SheetId::KeyNormal, spec.rect),
+                           skin.CutSkinImage(layout::SheetId::KeyDown, spec.rect),
+                           skin.CutSkinImage(layout::SheetId::KeyDown, spec.rect));
+    };
+    ctrl_ = Place(new CSknCheckBox(this), hk::kCtrl);
+    shift_ = Place(new CSknCheckBox(this), hk::kShift);
+    alt_ = Place(new CSknCheckBox(this), hk::kAlt);
+    win_ = Place(new CSknCheckBox(this), hk::kWin);
+    save_ = Place(new CSknButton(this), hk::kSave);
+    cancel_ = Place(new CSknButton(this), hk::kCancel);
+    for (const auto& [control, spec] :
+         {std::pair<SknButtonBase*, layout::Control>{ctrl_, hk::kCtrl}, {shift_, hk::kShift},
+          {alt_, hk::kAlt}, {win_, hk::kWin}, {save_, hk::kSave}, {cancel_, hk::kCancel}}) {
+        dress(control, spec);
+    }
+    keyField_ = Place(new CSknStatic(this), hk::kKeyField);
+    keyField_->SetBackgroundImage(skin.CutSkinImage(layout::SheetId::KeyNormal, hk::kKeyField.rect));
+    keyField_->SetTextColor(kKeyTextColor);
+    keyField_->setFocusPolicy(Qt::StrongFocus);
+
+    connect(save_, &QAbstractButton::clicked, this, &CCustomHotkeyPop::OnSave);
+    connect(cancel_, &QAbstractButton::clicked, this, [this] { done(2); });
+}
+
+CCustomHotkeyPop::~CCustomHotkeyPop()
+{
+    ReleaseKeyboard();
+}
+
+QString CCustomHotkeyPop::KeyText() const
+{
+    return keyField_->GetText();
+}
+
+void CCustomHotkeyPop::showEvent(QShowEvent* event)
+{
+    CSknImageDialog::showEvent(event);
+    keyField_->setFocus();
+}
+
+void CCustomHotkeyPop::paintEvent(QPaintEvent* event)
+{
+    CSknImageDialog::paintEvent(event);
+    // On X a window can take the keyboard only once it is on screen: the first paint.
+    if (!grabTried_) {
+        grabTried_ = true;
+        QTimer::singleShot(0, this, &CCustomHotkeyPop::TakeKeyboard);
+    }
+}
+
+void CCustomHotkeyPop::TakeKeyboard()
+{
+    if (!isVisible() || keyboardHeld_) return;
+    if (!hooks_.grabKeyboard(*this)) {
+        hooks_.showMessage(this, QStringLiteral("set hook failed."));
+        return;
+    }
+    grabKeyboard();
+    qApp->installEventFilter(this);
+    keyboardHeld_ = true;
+}
+
+void CCustomHotkeyPop::ReleaseKeyboard()
+{
+    captured_ = false;
+    if (!keyboardHeld_) return;
+    keyboardHeld_ = false;
+    qApp->removeEventFilter(this);
+    releaseKeyboard();
+    if (QWindow* window = windowHandle()) window->setKeyboardGrabEnabled(false);
+}
+
+void CCustomHotkeyPop::hideEvent(QHideEvent* event)
+{
+    ReleaseKeyboard();
+    CSknImageDialog::hideEvent(event);
+}
+
+bool CCustomHotkeyPop::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!keyboardHeld_ || !IsKeyEvent(event) || !watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget != this && !isAncestorOf(widget)) return false;
+    // Every press and release is the capture's, Enter, Escape and Tab included; none reaches a
+    // control or the dialog's own key handling.
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    Capture(*static_cast<QKeyEvent*>(event));
+    return true;
+}
+
+void CCustomHotkeyPop::Capture(const QKeyEvent& event)
+{
+    key_ = VirtualKeyFromKeysym(event.nativeVirtualKey());
+    const std::string_view name = KeyName(key_);
+    keyField_->SetText(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
+    captured_ = true;
+}
+
+void CCustomHotkeyPop::OnSave()
+{
+    int modifiers = 0;
+    QString text;
+    if (shift_->IsChecked()) {
+        text += QStringLiteral("Shift+");
+        modifiers |= modifier::kShift;
+    }
+    if (ctrl_->IsChecked()) {
+        text += QStringLiteral("CTRL+");
+        modifiers |= modifier::kCtrl;
+    }
+    if (alt_->IsChecked()) {
+        text += QStringLiteral("Alt+");
+        modifiers |= modifier::kAlt;
+    }
+    if (win_->IsChecked()) {
+        text += QStringLiteral("Win+");
+        modifiers |= modifier::kWin;
+    }
+    const QString keyName = KeyText();
+    if (modifiers == 0 && keyName.isEmpty()) {
+        done(1);
+        return;
+    }
+    if (keyName.isEmpty()) {
+        key_ = kNoKey;
+        while (text.endsWith(QLatin1Char('+'))) text.chop(1);
+    } else {
+        text += keyName;
+    }
+    if (target_) target_->SetBinding(text, key_ + action_id::kKeyboardBase, modifiers);
+    done(2);
+}
+
+void CCustomHotkeyPop::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        CSknImageDialog::mousePressEvent(event);
+        return;
+    }
+    QWindow* window = windowHandle();
+    if (window && window->startSystemMove()) return;
+    // No window manager to move it: follow the pointer ourselves.
+    dragging_ = true;
+    dragOffset_ = event->globalPosition().toPoint() - pos();
+}
+
+void CCustomHotkeyPop::mouseMoveEvent(QMouseEvent* event)
+{
+    if (dragging_) move(event->globalPosition().toPoint() - dragOffset_);
+    CSknImageDialog::mouseMoveEvent(event);
+}
+
+void CCustomHotkeyPop::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) dragging_ = false;
+    CSknImageDialog::mouseReleaseEvent(event);
+}
+
+}  // namespace vx7
