@@ -206,7 +206,10 @@ int MaxDifference(const QImage& a, const QImage& b)
 
 // Stretching by one row leaves small differences of filtering only; the normal picture it
 // stands over differs far more.
-constexpr int kFitTolerance = 8;
+int Tolerance(const QImage& cut, const QWidget& button)
+{
+    return cut.size() == button.size() ? 0 : 8;
+}
 
 // Hover and pressed pictures, including the no-mouse button's taken from the other place.
 TEST(MessagePopupTest, ButtonStatesShowTheirCuts)
@@ -244,13 +247,13 @@ TEST(MessagePopupTest, ButtonStatesShowTheirCuts)
         const QPoint centre = button->geometry().center();
         QTest::mouseMove(&popup, QPoint(5, 120));
         QTest::mouseMove(&popup, centre);
-        EXPECT_LE(MaxDifference(Shot(&popup, button->geometry()),
-                                Fitted(Skin().set.CutSkinImage(c.hover, c.source), *button)),
-                  kFitTolerance);
+        const QImage hover = Skin().set.CutSkinImage(c.hover, c.source);
+        EXPECT_LE(MaxDifference(Shot(&popup, button->geometry()), Fitted(hover, *button)),
+                  Tolerance(hover, *button));
         QTest::mousePress(&popup, Qt::LeftButton, {}, centre);
-        EXPECT_LE(MaxDifference(Shot(&popup, button->geometry()),
-                                Fitted(Skin().set.CutSkinImage(c.pressed, c.source), *button)),
-                  kFitTolerance);
+        const QImage pressed = Skin().set.CutSkinImage(c.pressed, c.source);
+        EXPECT_LE(MaxDifference(Shot(&popup, button->geometry()), Fitted(pressed, *button)),
+                  Tolerance(pressed, *button));
         QTest::mouseRelease(&popup, Qt::LeftButton, {}, centre);
         EXPECT_FALSE(popup.isVisible());  // the click answered it
     }
