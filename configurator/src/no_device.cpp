@@ -23,7 +23,8 @@ CNoDevice::CNoDevice(SkinImageSet& skin, QString supportHost, QWidget* parent)
     SetBackgroundImage(skin_.Sheet(layout::SheetId::SupportNormal));
 
     PlaceControl(emblem_, hp::kEmblem);
-    emblem_->SetBackgroundImage(skin_.CutSkinImage(layout::SheetId::SupportNormal, hp::kEmblem.rect));
+    emblem_->SetBackgroundImage(
+        skin_.CutSkinImage(layout::SheetId::SupportNormal, hp::kEmblem.rect));
     for (auto [button, control] : {std::pair{faq_, hp::kFaq}, std::pair{email_, hp::kEmail}}) {
         PlaceControl(button, control);
         DressButton(skin_, button, control.rect, layout::SheetId::SupportNormal,

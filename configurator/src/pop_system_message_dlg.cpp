@@ -1,12 +1,11 @@
 #include "pop_system_message_dlg.h"
 
-#include <algorithm>
-#include <array>
-#include <utility>
-
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <algorithm>
+#include <array>
+#include <utility>
 
 #include "skin_images.h"
 #include "skin_layout.h"

@@ -47,8 +47,8 @@ enum class Answer { Yes, No, Close, Enter, KeypadEnter, Escape, WindowManagerClo
 std::optional<int> RunAndAnswer(int number, Answer answer, QWidget* owner)
 {
     CPopSystemMessageDlg popup(number, Skin().set, owner);
-    CSknButton* button = answer == Answer::Yes   ? popup.YesButton()
-                         : answer == Answer::No  ? popup.NoButton()
+    CSknButton* button = answer == Answer::Yes     ? popup.YesButton()
+                         : answer == Answer::No    ? popup.NoButton()
                          : answer == Answer::Close ? popup.CloseButton()
                                                    : nullptr;
     if (button != nullptr && button->isHidden()) return std::nullopt;
@@ -230,8 +230,8 @@ TEST(MessagePopupTest, ButtonStatesShowTheirCuts)
          mp::kNoMouseYesHoverSource},
         {kSysMsgResetConfirm, mp::kResetConfirmClose.id, SheetId::ResetMsgOver,
          SheetId::ResetMsgDown, mp::kResetConfirmClose.rect},
-        {kSysMsgResetConfirm, mp::kResetConfirmNo.id, SheetId::ResetMsgOver,
-         SheetId::ResetMsgDown, mp::kResetConfirmNo.rect},
+        {kSysMsgResetConfirm, mp::kResetConfirmNo.id, SheetId::ResetMsgOver, SheetId::ResetMsgDown,
+         mp::kResetConfirmNo.rect},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.number << " / " << c.id);
@@ -334,8 +334,8 @@ TEST(HelpPageTest, ControlsStandAtTheirPlacesWithTheirPictures)
 TEST(NoMousePageTest, IsTheWholeNoDevicePicture)
 {
     CNoMouse page(Skin().set);
-    EXPECT_EQ(page.size(), QSize(layout::no_mouse_page::kSize.width,
-                                 layout::no_mouse_page::kSize.height));
+    EXPECT_EQ(page.size(),
+              QSize(layout::no_mouse_page::kSize.width, layout::no_mouse_page::kSize.height));
     EXPECT_TRUE(test::ShownChildren(&page).empty());
     EXPECT_FALSE(page.accessibleName().isEmpty());
     EXPECT_EQ(Shot(&page, page.rect()), Opaque(Skin().set.Sheet(SheetId::NoDeviceNormal)));

@@ -60,8 +60,8 @@ TEST(SupportPageTest, VersionTexts)
         const char* text;
     };
     const Case cases[] = {
-        {113, "V1.13"}, {100, "V1.00"}, {109, "V1.09"}, {5, "V0.05"},
-        {0, "V0.00"},   {1234, "V12.34"}, {-1, "-.--"},  {250, "V2.50"},
+        {113, "V1.13"}, {100, "V1.00"},   {109, "V1.09"}, {5, "V0.05"},
+        {0, "V0.00"},   {1234, "V12.34"}, {-1, "-.--"},   {250, "V2.50"},
     };
     for (const Case& c : cases) {
         page.SetFirmwareVersion(c.number);
@@ -191,7 +191,10 @@ protected:
     }
     void TearDown() override { qunsetenv("VX7_HID_SIMULATOR"); }
 
-    QString ToolFolder() const { return folder_.path() + QStringLiteral("/VX7 Firmware Update Tool"); }
+    QString ToolFolder() const
+    {
+        return folder_.path() + QStringLiteral("/VX7 Firmware Update Tool");
+    }
     QString Record(const char* name) const
     {
         return folder_.path() + QLatin1Char('/') + QLatin1String(name);
@@ -240,15 +243,14 @@ TEST_F(UpdateTest, StartsTheUpdateProgramOnlyWithAMouseAndTellsWhatWentWrong)
         bool plugged;
         Tool tool;
         FirmwareToolLaunch result;
-        int popup;           // number of the popup shown, 0 for none
-        bool message;        // a message box told the user
+        int popup;     // number of the popup shown, 0 for none
+        bool message;  // a message box told the user
     };
     const Case cases[] = {
         {"mouse and program", true, Tool::Executable, FirmwareToolLaunch::Started, 0, false},
         {"no mouse", false, Tool::Executable, FirmwareToolLaunch::NoMouse, kSysMsgNoMouse, false},
         {"program missing", true, Tool::Missing, FirmwareToolLaunch::Missing, 0, true},
-        {"program not executable", true, Tool::NotExecutable, FirmwareToolLaunch::Missing, 0,
-         true},
+        {"program not executable", true, Tool::NotExecutable, FirmwareToolLaunch::Missing, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -280,8 +282,8 @@ TEST_F(UpdateTest, StartsTheUpdateProgramOnlyWithAMouseAndTellsWhatWentWrong)
             // Each press starts it again; the program itself keeps to one instance.
             ClickCentre(page.UpdateButton());
             EXPECT_TRUE(QTest::qWaitFor([&] { return Lines("sim").size() == 2; }, 10000));
-            EXPECT_EQ(Lines("starts"), QStringList({QStringLiteral("args=1 [0]"),
-                                                     QStringLiteral("args=1 [0]")}));
+            EXPECT_EQ(Lines("starts"),
+                      QStringList({QStringLiteral("args=1 [0]"), QStringLiteral("args=1 [0]")}));
             EXPECT_EQ(Lines("sim"), QStringList(2, QString::fromStdString(sim_.Socket())));
         } else {
             QTest::qWait(100);
@@ -307,8 +309,7 @@ TEST(SupportPageTest, DefaultAsksFirstAndGoesOnOnlyOnYes)
         CSupportUpdateDlg page(Skin().set, none.channel, QStringLiteral("www.quorvex.com"),
                                QStringLiteral("/nonexistent"));
         int requests = 0;
-        QObject::connect(&page, &CSupportUpdateDlg::restoreDefaultRequested,
-                         [&] { ++requests; });
+        QObject::connect(&page, &CSupportUpdateDlg::restoreDefaultRequested, [&] { ++requests; });
         page.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
         int number = 0;
