@@ -44,6 +44,8 @@ QString FamilyName(lw::Family family)
             return QStringLiteral("No-mouse page");
         case lw::Family::HotkeyPopup:
             return QStringLiteral("Custom hotkey popup");
+        case lw::Family::ResetMessage:
+            return QStringLiteral("Message popup: reset to default");
     }
     return {};
 }
@@ -218,8 +220,11 @@ QImage MakeContactSheet(const QString& resources_folder, const QString& updater_
     Text(p, QRectF(kMargin, kMargin, 2000, 40), QStringLiteral("VX7 artwork \u2014 contact sheet"),
          Font(30, QFont::Bold), colour::kAccent);
     Text(p, QRectF(kMargin, kMargin + 40, 2400, 24),
-         QStringLiteral("The 33 skin sheets of the configuration program and the 9 pictures of the "
-                        "firmware update program, read back from the build tree, at full size."),
+         QStringLiteral("The %1 skin sheets of the configuration program and the %2 pictures of "
+                        "the firmware update program, read back from the build tree, at full "
+                        "size.")
+             .arg(lw::kSheetCount)
+             .arg(lw::updater_window::kPictureIds.size()),
          Font(16), colour::kTextDim);
     for (const Heading& heading : headings) {
         Text(p, QRectF(kMargin, heading.y, 2000, 30), heading.title, Font(20, QFont::Bold),

@@ -718,7 +718,7 @@ void PopupFrame(QPainter& p, lw::Size size)
     p.restore();
 }
 
-enum class Message { RestoreDefaults, NoMouse, Error };
+enum class Message { RestoreDefaults, NoMouse, Error, ResetConfirm };
 
 void DrawMessage(QPainter& p, Message message, Paint state)
 {
@@ -755,6 +755,18 @@ void DrawMessage(QPainter& p, Message message, Paint state)
                 "No VX7 mouse is connected. Connect the mouse to a USB port "
                 "and try again.");
             break;
+        case Message::ResetConfirm:
+            p.save();
+            p.setPen(QPen(colour::kAccent, 1.5));
+            p.setBrush(QColor(52, 44, 18));
+            p.drawEllipse(icon);
+            p.restore();
+            IconRestore(p, icon.adjusted(9, 9, -9, -9), colour::kAccent);
+            title = QStringLiteral("RESET TO DEFAULT");
+            text = QStringLiteral(
+                "Reset the active profile to its default settings and write "
+                "them to the mouse? Your changes to it are lost.");
+            break;
         case Message::Error:
             IconWarning(p, icon.adjusted(2, 2, -2, -2), colour::kAccent, colour::kOnAccent);
             title = QStringLiteral("ERROR");
@@ -772,6 +784,11 @@ void DrawMessage(QPainter& p, Message message, Paint state)
         SecondaryButton(p, R(mp::kDefaultConfirmNo), QStringLiteral("CANCEL"), state, 13);
     } else if (message == Message::NoMouse) {
         PrimaryButton(p, R(mp::kNoMouseYes), QStringLiteral("OK"), state, 13);
+    } else if (message == Message::ResetConfirm) {
+        // Here NO stands left of Yes, and a close box answers like NO.
+        SecondaryButton(p, R(mp::kResetConfirmNo), QStringLiteral("CANCEL"), state, 13);
+        PrimaryButton(p, R(mp::kResetConfirmYes), QStringLiteral("RESET"), state, 13);
+        DrawWindowGlyph(p, mp::kResetConfirmClose, true, state);
     } else {
         PrimaryButton(p, R(lw::error_popup::kOk), QStringLiteral("OK"), state, 13);
     }
@@ -923,6 +940,9 @@ QImage RenderSheet(layout::SheetId id)
             break;
         case lw::Family::HotkeyPopup:
             DrawHotkeyPopup(p, id);
+            break;
+        case lw::Family::ResetMessage:
+            DrawMessage(p, Message::ResetConfirm, state);
             break;
     }
     p.end();

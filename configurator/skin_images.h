@@ -1,5 +1,5 @@
 #pragma once
-// The configuration program's skin picture set: 33 sheets read once from the resource folder,
+// The configuration program's skin picture set: its sheets read once from the resource folder,
 // and the cuts every window takes from them. A control's picture for a state is the rectangle
 // of that state's sheet at the control's own position (the rectangles are in vx7_layout).
 //
@@ -51,7 +51,7 @@ public:
     void SetFailureHooks(SkinFailureHooks hooks);
 
     [[nodiscard]] bool IsLoaded() const { return loaded_; }
-    // Reads all 33 sheets. A file that fails leaves its sheet null; nothing is reported here.
+    // Reads every sheet. A file that fails leaves its sheet null; nothing is reported here.
     void LoadSkinImages();
     void EnsureLoaded()
     {

@@ -8,6 +8,8 @@
 namespace vx7 {
 
 class SkinImageSet;
+class CSknButton;
+class CSknStatic;
 
 class CNoDevice : public CSknImageDialog {
     Q_OBJECT
@@ -16,9 +18,22 @@ public:
     CNoDevice(SkinImageSet& skin, QString supportHost, QWidget* parent = nullptr);
     ~CNoDevice() override;
 
+    [[nodiscard]] CSknStatic* Emblem() const { return emblem_; }
+    [[nodiscard]] CSknButton* FaqButton() const { return faq_; }
+    [[nodiscard]] CSknButton* EmailButton() const { return email_; }
+
+public slots:
+    // The support site's FAQ page in the user's browser; returns at once.
+    void OpenFaq();
+    // A new mail to the support team in the user's mail program; returns at once.
+    void WriteSupportMail();
+
 private:
     SkinImageSet& skin_;
     QString supportHost_;
+    CSknStatic* emblem_;
+    CSknButton* faq_;
+    CSknButton* email_;
 };
 
 }  // namespace vx7

@@ -1,8 +1,51 @@
 #include "support_update_dlg.h"
 
+#include <QFileInfo>
+#include <QProcess>
+#include <utility>
+
+#include "desktop_links.h"
+#include "pop_system_message_dlg.h"
 #include "skin_images.h"
+#include "skin_layout.h"
+#include "vx7/device/mouse_commands.h"
+#include "vx7/layout/windows.h"
+#include "vx7/profiles/program_paths.h"
+#include "vx7/skin/skn_button.h"
+#include "vx7/skin/skn_static.h"
 
 namespace vx7 {
+
+namespace {
+
+namespace sp = layout::support_page;
+using layout::SheetId;
+
+constexpr int kVersionFontHeight = 16;
+constexpr QRgb kVersionTextColor = 0xFFFFFFFF;
+
+CSknStatic* MakeVersionText(QWidget* parent, SkinImageSet& skin, const layout::Control& control,
+                            const QString& text)
+{
+    auto* label = new CSknStatic(parent);
+    PlaceControl(label, control);
+    label->SetBackgroundImage(skin.CutSkinImage(SheetId::UpdateNormal, control.rect));
+    label->SetFontHeight(kVersionFontHeight);
+    label->SetTextColor(kVersionTextColor);
+    label->SetText(text);
+    return label;
+}
+
+CSknButton* MakeButton(QWidget* parent, SkinImageSet& skin, const layout::Control& control)
+{
+    auto* button = new CSknButton(parent);
+    PlaceControl(button, control);
+    DressButton(skin, button, control.rect, SheetId::UpdateNormal, SheetId::UpdateOver,
+                SheetId::UpdateDown);
+    return button;
+}
+
+}  // namespace
 
 CSupportUpdateDlg::CSupportUpdateDlg(SkinImageSet& skin, HidChannel& channel, QString supportHost,
                                      QString programFolder, QWidget* parent)
@@ -12,10 +55,89 @@ CSupportUpdateDlg::CSupportUpdateDlg(SkinImageSet& skin, HidChannel& channel, QS
       supportHost_(std::move(supportHost)),
       programFolder_(std::move(programFolder))
 {
+    setAccessibleName(QStringLiteral("Support"));
+    SetBackgroundImage(skin_.Sheet(SheetId::UpdateNormal));
+    softwareVersion_ = MakeVersionText(this, skin_, sp::kSoftwareVersion,
+                                       QString::fromLatin1(kSoftwareVersionText));
+    firmwareVersion_ = MakeVersionText(this, skin_, sp::kFirmwareVersion,
+                                       QString::fromLatin1(kNoFirmwareVersionText));
+    download_ = MakeButton(this, skin_, sp::kDownload);
+    update_ = MakeButton(this, skin_, sp::kUpdate);
+    default_ = MakeButton(this, skin_, sp::kDefault);
+
+    connect(download_, &CSknButton::clicked, this, &CSupportUpdateDlg::OpenDownloads);
+    connect(update_, &CSknButton::clicked, this, [this] { (void)LaunchFirmwareTool(); });
+    connect(default_, &CSknButton::clicked, this, &CSupportUpdateDlg::RestoreDefaultProfile);
 }
 
 CSupportUpdateDlg::~CSupportUpdateDlg() = default;
 
-void CSupportUpdateDlg::SetFirmwareVersion(int) {}
+void CSupportUpdateDlg::SetFirmwareVersion(int versionNumber)
+{
+    const QString text = versionNumber < 0
+                             ? QString::fromLatin1(kNoFirmwareVersionText)
+                             : QString::asprintf("V%.2f", static_cast<double>(versionNumber) / 100);
+    // Kept while the page is hidden; shown as it is the next time the page comes up.
+    firmwareVersion_->SetText(text);
+}
+
+QString CSupportUpdateDlg::FirmwareVersionText() const
+{
+    return firmwareVersion_->GetText();
+}
+
+QString CSupportUpdateDlg::FirmwareToolPath() const
+{
+    return QString::fromStdString(FirmwareUpdateProgramPath(programFolder_.toStdString()));
+}
+
+void CSupportUpdateDlg::OpenDownloads()
+{
+    OpenUrl(SupportSiteUrl(supportHost_, QStringLiteral("/downloads")), this);
+}
+
+FirmwareToolLaunch CSupportUpdateDlg::LaunchFirmwareTool()
+{
+    int found = 0;
+    {
+        // An apply on a worker may be using the handle that opening replaces.
+        auto access = channel_.LockAccess();
+        found = channel_.OpenHidDevice(kVendorId, kProductIdNormal);
+    }
+    if (found == 0) {
+        CPopSystemMessageDlg popup(kSysMsgNoMouse, skin_, this);
+        popup.exec();
+        return FirmwareToolLaunch::NoMouse;
+    }
+
+    const QString path = FirmwareToolPath();
+    const QFileInfo file(path);
+    if (!file.isFile() || !file.isExecutable()) {
+        ShowProgramMessage(this, QStringLiteral("The firmware update program was not found:\n%1\n\n"
+                                                "Reinstall VX7 Configuration Software to get it "
+                                                "back.")
+                                     .arg(path));
+        return FirmwareToolLaunch::Missing;
+    }
+    // Detached, in this program's folder and environment (a chosen emulator reaches it too);
+    // the two programs share nothing else, and nothing comes back.
+    QProcess process;
+    process.setProgram(path);
+    process.setArguments({QStringLiteral("0")});
+    if (!process.startDetached()) {
+        ShowProgramMessage(this, QStringLiteral("The firmware update program could not be "
+                                                "started:\n%1\n\n%2")
+                                     .arg(path, process.errorString()));
+        return FirmwareToolLaunch::StartFailed;
+    }
+    return FirmwareToolLaunch::Started;
+}
+
+void CSupportUpdateDlg::RestoreDefaultProfile()
+{
+    CPopSystemMessageDlg popup(kSysMsgDefaultConfirm, skin_, this);
+    if (popup.exec() != kSysMsgYes) return;
+    emit restoreDefaultRequested();
+}
 
 }  // namespace vx7

@@ -9,6 +9,16 @@
 namespace vx7 {
 
 class SkinImageSet;
+class CSknButton;
+class CSknStatic;
+
+// What a press of Update came to.
+enum class FirmwareToolLaunch {
+    Started,
+    NoMouse,     // the no-mouse popup was shown
+    Missing,     // no update program at its place; the user was told
+    StartFailed  // it is there but could not be started; the user was told
+};
 
 class CSupportUpdateDlg : public CSknImageDialog {
     Q_OBJECT
@@ -20,6 +30,29 @@ public:
 
     // "V1.13" for 113; "-.--" for a negative number (no mouse).
     void SetFirmwareVersion(int versionNumber);
+    [[nodiscard]] QString FirmwareVersionText() const;
+
+    // Where Update looks for the firmware update program.
+    [[nodiscard]] QString FirmwareToolPath() const;
+
+    [[nodiscard]] CSknStatic* SoftwareVersion() const { return softwareVersion_; }
+    [[nodiscard]] CSknStatic* FirmwareVersion() const { return firmwareVersion_; }
+    [[nodiscard]] CSknButton* DownloadButton() const { return download_; }
+    [[nodiscard]] CSknButton* UpdateButton() const { return update_; }
+    [[nodiscard]] CSknButton* DefaultButton() const { return default_; }
+
+    // The program's own version, shown as it stands.
+    static constexpr const char* kSoftwareVersionText = "V1.09";
+    static constexpr const char* kNoFirmwareVersionText = "-.--";
+
+    // Update: the firmware update program, started on its own when the mouse is there.
+    FirmwareToolLaunch LaunchFirmwareTool();
+
+public slots:
+    // Download: the support site's downloads page in the user's browser.
+    void OpenDownloads();
+    // Default: asks first; emits restoreDefaultRequested() on Yes.
+    void RestoreDefaultProfile();
 
 signals:
     // The Default button, after the user confirmed it.
@@ -30,6 +63,11 @@ private:
     HidChannel& channel_;
     QString supportHost_;
     QString programFolder_;
+    CSknStatic* softwareVersion_;
+    CSknStatic* firmwareVersion_;
+    CSknButton* download_;
+    CSknButton* update_;
+    CSknButton* default_;
 };
 
 }  // namespace vx7

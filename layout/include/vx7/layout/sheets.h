@@ -21,6 +21,7 @@ enum class Family {
     ErrorMessage,
     NoMousePage,
     HotkeyPopup,
+    ResetMessage,  // the reset confirmation popup; drawn by us, loaded after the others
 };
 
 enum class SheetState { Background, Normal, Hover, Pressed, Disabled };
@@ -59,9 +60,12 @@ enum class SheetId {
     KeyNormal,
     KeyOver,
     KeyDown,
+    ResetMsgNormal,
+    ResetMsgOver,
+    ResetMsgDown,
 };
 
-inline constexpr std::size_t kSheetCount = 33;
+inline constexpr std::size_t kSheetCount = 36;
 
 struct SheetInfo {
     SheetId id;
@@ -108,6 +112,10 @@ inline constexpr std::array<SheetInfo, kSheetCount> kSheets{{
     {SheetId::KeyNormal, "Key_Normal.bmp", Family::HotkeyPopup, SheetState::Normal, true},
     {SheetId::KeyOver, "Key_Over.bmp", Family::HotkeyPopup, SheetState::Hover, false},
     {SheetId::KeyDown, "Key_Down.bmp", Family::HotkeyPopup, SheetState::Pressed, true},
+    {SheetId::ResetMsgNormal, "ResetMsg_Normal.bmp", Family::ResetMessage, SheetState::Normal,
+     true},
+    {SheetId::ResetMsgOver, "ResetMsg_Over.bmp", Family::ResetMessage, SheetState::Hover, true},
+    {SheetId::ResetMsgDown, "ResetMsg_Down.bmp", Family::ResetMessage, SheetState::Pressed, true},
 }};
 
 [[nodiscard]] constexpr std::size_t SheetIndex(SheetId id)

@@ -209,10 +209,19 @@ inline constexpr Control kNoMouseYes{1114, Xywh(299, 187, 90, 35), Look::Button,
 inline constexpr Rect kNoMouseYesHoverSource{202, 187, 292, 223};
 inline constexpr std::array kNoMouseControls{kNoMouseYes};
 
-// Reset confirmation: placed, but no sheet dresses it.
+// Reset confirmation: NO left of Yes, with a close box; its own sheets dress it.
 inline constexpr Control kResetConfirmClose{1112, Xywh(337, 1, 41, 29), Look::Button, "Close"};
 inline constexpr Control kResetConfirmNo{1113, Xywh(202, 187, 90, 36), Look::Button, "NO"};
 inline constexpr Control kResetConfirmYes{1114, Xywh(299, 187, 90, 35), Look::Button, "Yes"};
+inline constexpr std::array kResetConfirmControls{kResetConfirmClose, kResetConfirmNo,
+                                                  kResetConfirmYes};
+
+// The popup's own places before a message lays it out (a number it does not know keeps
+// them): the reset confirmation's buttons, and a text line that every message leaves empty.
+inline constexpr Control kTemplateClose = kResetConfirmClose;
+inline constexpr Control kTemplateNo = kResetConfirmNo;
+inline constexpr Control kTemplateYes = kResetConfirmYes;
+inline constexpr Control kVersion{1149, Xywh(80, 150, 300, 16), Look::Static, "Version"};
 }  // namespace message_popup
 
 // ---------------------------------------------------------------------------------------------
@@ -294,6 +303,9 @@ inline constexpr std::array kSkinnedWindows{
     SkinnedWindow{"no mouse message", message_popup::kSize, SheetId::NodevNormal,
                   SheetId::NodevNormal, SheetId::SystemMsgOver, SheetId::SystemMsgDown,
                   message_popup::kNoMouseControls},
+    SkinnedWindow{"reset message", message_popup::kSize, SheetId::ResetMsgNormal,
+                  SheetId::ResetMsgNormal, SheetId::ResetMsgOver, SheetId::ResetMsgDown,
+                  message_popup::kResetConfirmControls},
     SkinnedWindow{"error message", error_popup::kSize, SheetId::ErrorNormal, SheetId::ErrorNormal,
                   SheetId::ErrorOver, SheetId::ErrorDown, error_popup::kControls},
     SkinnedWindow{"colour popup", colour_popup::kSize, SheetId::ColorNormal, SheetId::ColorNormal,
@@ -328,6 +340,8 @@ inline constexpr std::array kSkinnedWindows{
             return no_mouse_page::kSize;
         case Family::HotkeyPopup:
             return hotkey_popup::kSize;
+        case Family::ResetMessage:
+            return message_popup::kSize;
     }
     return {};
 }
