@@ -83,6 +83,9 @@ CRK5UpdaterDlg::CRK5UpdaterDlg(HidChannel& channel, std::filesystem::path folder
     setWindowTitle(QString::fromLatin1(kUpdaterProgramName));
     setFixedSize(uw::kSize.width, uw::kSize.height);
 
+    // Nothing can be pressed before the first screen says so.
+    update_.setEnabled(false);
+    cancel_.setEnabled(false);
     close_.SetDlgCtrlID(kIdcClose);
     update_.SetDlgCtrlID(kIdcUpdate);
     cancel_.SetDlgCtrlID(kIdcCancel);
