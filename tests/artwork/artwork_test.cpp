@@ -7,7 +7,7 @@
 #include <QImageReader>
 #include <QString>
 
-#include "vx7/artwork/updater_pictures.h"
+#include "vx7/updater_window/updater_pictures.h"
 #include "vx7/layout/windows.h"
 
 namespace vx7::layout {

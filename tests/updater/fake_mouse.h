@@ -97,6 +97,9 @@ public:
     std::vector<HidInterfaceInfo> Enumerate() override;
     std::unique_ptr<HidDevice> Open(const HidInterfaceInfo& info, TransferError& error) override;
     std::unique_ptr<DeviceWatcher> Watch(DeviceEventHandler) override { return nullptr; }
+    // Plays a real mouse behind the kernel's hidraw when set.
+    bool reachesHardware = false;
+    [[nodiscard]] bool ReachesHardware() const override { return reachesHardware; }
 
     // Called by the fake's device.
     TransferError Set(std::span<const std::uint8_t> report);

@@ -430,5 +430,60 @@ TEST(VersionTextTest, HundredthsWithTwoDecimals)
     EXPECT_EQ(VersionText(1234), "12.34");
 }
 
+// The build's demo image carries the emulator's marker; on a real mouse it is refused before
+// the mouse is even looked for, so the boot loader is never entered for it.
+TEST_F(ProcedureTest, EmulatorImageIsRefusedOnlyOnRealHardware)
+{
+    struct Case {
+        bool hardware;
+        bool marker;
+        PrepareOutcome outcome;
+    };
+    const Case cases[] = {
+        {true, true, PrepareOutcome::ImageUnusable},
+        {true, false, PrepareOutcome::Ready},
+        {false, true, PrepareOutcome::Ready},
+        {false, false, PrepareOutcome::Ready},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "hardware " << c.hardware << " marker " << c.marker);
+        WriteFiles(2);
+        if (c.marker) {
+            payload[0] = 'V', payload[1] = 'X', payload[2] = '7', payload[3] = 'F';
+            WriteImageFile(dir.Path() / "fw_V1.10.bin", payload);
+        }
+        mouse.reachesHardware = c.hardware;
+        trace.Clear();
+        const int before = mouse.Enumerations();
+        FirmwareUpdater fresh(channel, view, dir.Path());
+        EXPECT_EQ(fresh.PrepareUpdate(), c.outcome);
+        if (c.outcome == PrepareOutcome::Ready) {
+            EXPECT_TRUE(Saw("view update on"));
+            continue;
+        }
+        EXPECT_EQ(fresh.LastImageError(), ImageError::EmulatorImage);
+        EXPECT_EQ(trace.Lines(), (std::vector<std::string>{
+                                     "view latest V1.10",
+                                     std::string("view message ") + kEmulatorImageRefused}));
+        EXPECT_EQ(mouse.Enumerations(), before);
+        EXPECT_EQ(fresh.RunUpdate(), -1);
+        EXPECT_TRUE(mouse.Sent(0x3A).empty());
+    }
+}
+
+// Closing the window after the success screen need not wait the whole minute for the mouse.
+TEST_F(ProcedureTest, StopEndsTheWaitForTheMouseAfterTheWrite)
+{
+    Prepare(1);
+    mouse.neverBack = true;
+    trace.Clear();
+    updater.RequestStop();
+    EXPECT_EQ(updater.WriteImage(), 0);
+    EXPECT_TRUE(Saw("view success"));
+    EXPECT_FALSE(Saw("view failure"));  // the window is going away; nothing to show
+    const auto sleeps = trace.Sleeps();
+    EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 800L), 0);
+}
+
 }  // namespace
 }  // namespace vx7::updater::test

@@ -75,8 +75,18 @@ std::string_view ImageErrorText(ImageError error)
             return "short read";
         case ImageError::ChecksumMismatch:
             return "checksum mismatch";
+        case ImageError::EmulatorImage:
+            return "made for the emulator, not for a real mouse";
     }
     return "unknown";
+}
+
+bool IsEmulatorImage(const FirmwareImage& image)
+{
+    // The same four bytes the emulator looks for at the start of device block 8.
+    constexpr std::string_view kMarker = "VX7F";
+    if (image.payloadSize < kMarker.size()) return false;
+    return std::equal(kMarker.begin(), kMarker.end(), image.blocks[0].begin());
 }
 
 std::string Utf16ToUtf8(std::u16string_view text)

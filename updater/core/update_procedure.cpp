@@ -146,6 +146,13 @@ PrepareOutcome FirmwareUpdater::PrepareUpdate()
         if (imageError_ == ImageError::TooLarge) view_.ShowMessage(kFirmwareFileTooLarge);
         return PrepareOutcome::ImageUnusable;
     }
+    // A demo image on a real mouse: refused before anything is sent, so the boot loader is
+    // never entered for it.
+    if (channel_.Transport().ReachesHardware() && IsEmulatorImage(*image_)) {
+        imageError_ = ImageError::EmulatorImage;
+        view_.ShowMessage(kEmulatorImageRefused);
+        return PrepareOutcome::ImageUnusable;
+    }
 
     if (FindMouse() == 0) {
         view_.SetCurrentVersionText(kNoVersionText);
@@ -287,13 +294,14 @@ int FirmwareUpdater::WriteImage()
     const bool back = RepeatUntilSuccess(
         clock_, timing::kBackAttempts,
         [&](int) { return channel_.OpenHidDevice(kVendorId, kProductIdNormal) == 1; },
-        [](int k) -> std::optional<Milliseconds> {
-            if (k + 1 >= timing::kBackAttempts) return std::nullopt;
+        [&](int k) -> std::optional<Milliseconds> {
+            // The firmware is written; a window that closes need not wait for the mouse.
+            if (k + 1 >= timing::kBackAttempts || Stopping()) return std::nullopt;
             return timing::kBackStep * (k + 1);
         });
     if (back)
         view_.SetCurrentVersionText(VersionText(channel_.GetVersionNumber()));
-    else
+    else if (!Stopping())
         view_.ShowFailureScreen();
     channel_.CloseHidDevice();
     return back ? 1 : 0;

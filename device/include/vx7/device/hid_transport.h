@@ -58,6 +58,9 @@ public:
                                                           TransferError& error) = 0;
     // nullptr when watching is impossible; the handler runs on the watcher's thread.
     [[nodiscard]] virtual std::unique_ptr<DeviceWatcher> Watch(DeviceEventHandler handler) = 0;
+    // True when the devices behind it are real hardware (the kernel's hidraw), not the emulator
+    // or a test's stand-in: images made for the emulator must never reach them.
+    [[nodiscard]] virtual bool ReachesHardware() const { return false; }
 };
 
 }  // namespace vx7

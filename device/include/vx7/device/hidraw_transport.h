@@ -16,6 +16,7 @@ public:
     [[nodiscard]] std::unique_ptr<HidDevice> Open(const HidInterfaceInfo& info,
                                                   TransferError& error) override;
     [[nodiscard]] std::unique_ptr<DeviceWatcher> Watch(DeviceEventHandler handler) override;
+    [[nodiscard]] bool ReachesHardware() const override { return true; }
 
 private:
     std::string sysRoot_;

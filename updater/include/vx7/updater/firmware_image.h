@@ -74,9 +74,11 @@ enum class ImageError {
     TooLarge,  // over 120 blocks: refused before any block is stored
     ShortRead,
     ChecksumMismatch,
+    EmulatorImage,  // carries the emulator's marker and the mouse is real: refused
 };
 
-// "cannot open", "shorter than its header", "too large", "short read", "checksum mismatch".
+// "cannot open", "shorter than its header", "too large", "short read", "checksum mismatch",
+// "made for the emulator, not for a real mouse".
 [[nodiscard]] std::string_view ImageErrorText(ImageError error);
 
 [[nodiscard]] std::array<std::uint8_t, image_header::kSize> EncodeImageHeader(
@@ -84,6 +86,10 @@ enum class ImageError {
 // `bytes` must hold at least the header; nothing past the name field is read.
 [[nodiscard]] ImageHeader DecodeImageHeader(
     std::span<const std::uint8_t, image_header::kSize> bytes);
+
+// True when the payload starts with the emulator's firmware marker "VX7F". Such an image is a
+// demo for the emulator and must never be written to a real mouse.
+[[nodiscard]] bool IsEmulatorImage(const FirmwareImage& image);
 
 // The 32-bit sum of every byte of blocks 0..blockCount-1 (the zero fill adds nothing).
 [[nodiscard]] std::uint32_t ImageChecksum(const FirmwareImage& image);

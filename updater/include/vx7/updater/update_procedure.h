@@ -50,6 +50,8 @@ inline constexpr const char* kNoVersionText = "-.--";
 inline constexpr const char* kUnableOpenFirmwareFile = "Unable open firmware file";
 inline constexpr const char* kFirmwareFileTooLarge =
     "Firmware file too large: it holds more than 120 blocks";
+inline constexpr const char* kEmulatorImageRefused =
+    "This firmware image is made for the VX7 emulator and cannot be written to a real mouse";
 
 // "%.2f" of the decimal firmware number divided by 100: 109 gives "1.09".
 [[nodiscard]] std::string VersionText(std::uint16_t firmwareNumber);
@@ -77,7 +79,8 @@ public:
     bool PressUpdate();
     // Waits for the workers (the command line, tests).
     void Wait();
-    // Makes the mouse search end at its next attempt; an update in progress runs to its end.
+    // Makes the mouse search end at its next attempt, and the wait for the mouse's return after
+    // a finished write; writing blocks runs to its end.
     void RequestStop();
 
     // The same steps, run on the calling thread.

@@ -1,4 +1,4 @@
-#include "vx7/artwork/updater_pictures.h"
+#include "vx7/updater_window/updater_pictures.h"
 
 namespace vx7::artwork {
 

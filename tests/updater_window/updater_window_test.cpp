@@ -1,0 +1,355 @@
+// The update window's screens and closing rules, driven by the real update core against the
+// in-memory mouse (its clock never waits), on Qt's offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <condition_variable>
+#include <mutex>
+
+#include "procedure_fixture.h"
+#include "vx7/layout/windows.h"
+#include "vx7/updater_window/rk5_updater_dlg.h"
+#include "vx7/updater_window/updater_pictures.h"
+
+namespace vx7::test {
+namespace {
+
+namespace uw = layout::updater_window;
+using updater::test::FakeMouse;
+using updater::test::Trace;
+using updater::test::TraceClock;
+
+QImage Sheet(int id)
+{
+    return QImage(artwork::UpdaterPicturePath(id));
+}
+
+QImage Cut(int id, const layout::Rect& r)
+{
+    return Sheet(id).copy(r.left, r.top, r.Width(), r.Height());
+}
+
+QRect ToQRect(const layout::Rect& r)
+{
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+bool Same(const QImage& a, const QImage& b)
+{
+    return a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
+}
+
+// Runs queued calls until `done` holds or a few seconds pass.
+template <typename F>
+bool Until(F done)
+{
+    for (int i = 0; i < 500 && !done(); ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(10);
+    }
+    return done();
+}
+
+class UpdaterWindowTest : public ::testing::Test {
+protected:
+    UpdaterWindowTest()
+    {
+        updater::test::WriteFile(dir.Path() / "config.ini",
+                                 "[VX7]\nVersion=1.10\nName=fw_1.10.bin\n");
+        updater::test::WriteImageFile(dir.Path() / "fw_1.10.bin",
+                                      updater::test::PatternPayload(3 * updater::kImageBlockSize));
+    }
+
+    CRK5UpdaterDlg& Window()
+    {
+        if (!window) window = std::make_unique<CRK5UpdaterDlg>(channel, dir.Path());
+        return *window;
+    }
+
+    // The window initialised and shown with the mouse present, the preparation done.
+    CRK5UpdaterDlg& Ready()
+    {
+        CRK5UpdaterDlg& w = Window();
+        w.Initialise();
+        w.show();
+        EXPECT_TRUE(Until([&] {
+            return w.CurrentScreen() == CRK5UpdaterDlg::Screen::Ready &&
+                   w.UpdateButton().isEnabled();
+        }));
+        return w;
+    }
+
+    TempDir dir;
+    Trace trace;
+    TraceClock clock{trace};
+    FakeMouse mouse{trace};
+    HidChannel channel{mouse, clock};
+    std::unique_ptr<CRK5UpdaterDlg> window;
+};
+
+TEST_F(UpdaterWindowTest, ScreensPlaceEachControlAndCutItsPictures)
+{
+    CRK5UpdaterDlg& w = Window();
+    w.show();
+
+    struct ButtonLook {
+        CSknButton* button;
+        layout::Rect rect;
+        bool enabled;
+    };
+    struct Case {
+        const char* name;
+        void (CRK5UpdaterDlg::*show)();
+        const uw::Screen& screen;
+        std::vector<ButtonLook> buttons;      // shown, with their pictures
+        std::vector<QWidget*> hidden;
+        bool barShown;
+    };
+    const std::vector<Case> cases = {
+        {"ready", &CRK5UpdaterDlg::ShowReadyScreen, uw::kReady,
+         {{&w.UpdateButton(), uw::kReadyUpdate.rect, false},
+          {&w.CancelButton(), uw::kReadyCancel.rect, false}},
+         {&w.CloseButton()}, true},
+        {"success", &CRK5UpdaterDlg::ShowSuccessScreen, uw::kSuccess,
+         {{&w.CancelButton(), uw::kSuccessOk.rect, false}},
+         {&w.CloseButton(), &w.UpdateButton(), &w.ProgressBar(), &w.LatestVersionLabel()}, false},
+        {"failure", &CRK5UpdaterDlg::ShowFailureScreen, uw::kFailure,
+         {{&w.CancelButton(), uw::kFailureOk.rect, true}},
+         {&w.CloseButton(), &w.UpdateButton(), &w.ProgressBar(), &w.LatestVersionLabel(),
+          &w.CurrentVersionLabel()},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (w.*c.show)();
+        EXPECT_EQ(w.size(), QSize(462, 279));
+        EXPECT_TRUE(Same(w.BackgroundImage(), Sheet(c.screen.normal_picture)));
+        for (const ButtonLook& b : c.buttons) {
+            EXPECT_TRUE(b.button->isVisible());
+            EXPECT_EQ(b.button->isEnabled(), b.enabled);
+            EXPECT_EQ(b.button->geometry(), ToQRect(b.rect));
+            EXPECT_TRUE(Same(b.button->ImageNormal(), Cut(c.screen.normal_picture, b.rect)));
+            EXPECT_TRUE(Same(b.button->ImageOver(), Cut(c.screen.hover_picture, b.rect)));
+            EXPECT_TRUE(Same(b.button->ImageDown(), Cut(c.screen.pressed_picture, b.rect)));
+            EXPECT_TRUE(b.button->ImageOff().isNull());
+        }
+        for (QWidget* h : c.hidden) EXPECT_FALSE(h->isVisible()) << h->accessibleName().toStdString();
+        EXPECT_EQ(w.ProgressBar().isVisible(), c.barShown);
+    }
+    // The failure screen enables the hidden Close button, as it does Cancel.
+    EXPECT_TRUE(w.CloseButton().isEnabled());
+}
+
+TEST_F(UpdaterWindowTest, ReadyScreenBarAndLabels)
+{
+    CRK5UpdaterDlg& w = Window();
+    w.show();
+    w.ShowReadyScreen();
+    CSknProgressCtrl& bar = w.ProgressBar();
+    EXPECT_EQ(bar.geometry(), ToQRect(uw::kReadyProgress.rect));
+    EXPECT_EQ(bar.RangeMin(), 0);
+    EXPECT_EQ(bar.RangeMax(), 100);
+    EXPECT_EQ(bar.Position(), 0);
+    EXPECT_TRUE(Same(bar.TrackImage(), Cut(204, uw::kReadyProgress.rect)));
+    EXPECT_TRUE(Same(bar.FillImage(), Cut(203, uw::kReadyProgress.rect)));
+
+    struct Label {
+        CSknStatic* label;
+        layout::Rect rect;
+        QString text;
+    };
+    for (const Label& l : {Label{&w.CurrentVersionLabel(), uw::kReadyCurrentVersion.rect, "-.--"},
+                           Label{&w.LatestVersionLabel(), uw::kReadyLatestVersion.rect, ""}}) {
+        SCOPED_TRACE(l.label->accessibleName().toStdString());
+        EXPECT_TRUE(l.label->isVisible());
+        EXPECT_EQ(l.label->geometry(), ToQRect(l.rect));
+        EXPECT_TRUE(Same(l.label->BackgroundImage(), Cut(204, l.rect)));
+        EXPECT_EQ(l.label->GetText(), l.text);
+        EXPECT_EQ(l.label->TextColor() | 0xFF000000u, 0xFFFFFFFFu);
+        EXPECT_TRUE(l.label->CenterHorizontally());
+    }
+
+    w.ShowSuccessScreen();
+    EXPECT_EQ(w.CurrentVersionLabel().geometry(), ToQRect(uw::kSuccessCurrentVersion.rect));
+    EXPECT_TRUE(Same(w.CurrentVersionLabel().BackgroundImage(),
+                     Cut(213, uw::kSuccessCurrentVersion.rect)));
+}
+
+// The label's white text sits in the middle of its piece of background, both ways.
+TEST_F(UpdaterWindowTest, VersionTextIsWhiteAndCentredBothWays)
+{
+    CRK5UpdaterDlg& w = Window();
+    w.show();
+    w.ShowReadyScreen();
+    w.LatestVersionLabel().SetText("1.10");
+    const QImage shot = w.LatestVersionLabel().grab().toImage();
+    const QImage background = Cut(204, uw::kReadyLatestVersion.rect);
+    int left = shot.width(), right = -1, top = shot.height(), bottom = -1;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (qGray(shot.pixel(x, y)) > qGray(background.pixel(x, y)) + 60) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, 0) << "no white text drawn";
+    EXPECT_LE(std::abs(left - (shot.width() - 1 - right)), 2);
+    EXPECT_LE(std::abs(top - (shot.height() - 1 - bottom)), 2);
+}
+
+TEST_F(UpdaterWindowTest, UpdateRunsToTheSuccessScreenWithTheNewVersion)
+{
+    CRK5UpdaterDlg& w = Ready();
+    EXPECT_EQ(w.CurrentScreen(), CRK5UpdaterDlg::Screen::Ready);
+    EXPECT_EQ(w.CurrentVersionLabel().GetText(), "1.09");
+    EXPECT_EQ(w.LatestVersionLabel().GetText(), "1.10");
+    EXPECT_TRUE(w.CancelButton().isEnabled());
+
+    QTest::mouseClick(&w.UpdateButton(), Qt::LeftButton);
+    ASSERT_TRUE(Until([&] { return w.CurrentVersionLabel().GetText() == "1.10"; }));
+    EXPECT_EQ(w.CurrentScreen(), CRK5UpdaterDlg::Screen::Success);
+    EXPECT_TRUE(w.CancelButton().isEnabled());
+    EXPECT_FALSE(w.Updating());
+    // A second press found nothing to start: the mouse got one update.
+    EXPECT_EQ(mouse.Sent(0x03).size(), 1u);
+
+    QSignalSpy finished(&w, &QDialog::finished);
+    QTest::keyClick(&w, Qt::Key_Return);
+    EXPECT_EQ(finished.count(), 1);
+}
+
+TEST_F(UpdaterWindowTest, WithoutTheMouseTheFailureScreenStandsWhereItOpensAndOkEnds)
+{
+    mouse.productId = 0;
+    CRK5UpdaterDlg& w = Window();
+    w.Initialise();
+    w.show();
+    ASSERT_TRUE(Until([&] { return w.CurrentScreen() == CRK5UpdaterDlg::Screen::Failure; }));
+    EXPECT_EQ(w.pos(), QPoint(0, 0));
+    QSignalSpy finished(&w, &QDialog::finished);
+    QTest::mouseClick(&w.CancelButton(), Qt::LeftButton);
+    EXPECT_EQ(finished.count(), 1);
+}
+
+TEST_F(UpdaterWindowTest, ReadyWindowIsCentredAndEscapeEndsIt)
+{
+    CRK5UpdaterDlg& w = Ready();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE((w.geometry().center() - screen.center()).manhattanLength(), 2);
+    QSignalSpy finished(&w, &QDialog::finished);
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_EQ(finished.count(), 1);
+}
+
+// While blocks are written nothing closes the window; after the result OK, Escape or Enter do.
+TEST_F(UpdaterWindowTest, NothingClosesTheWindowWhileBlocksAreWritten)
+{
+    std::mutex m;
+    std::condition_variable cv;
+    bool writing = false, release = false;
+    mouse.status = [&](std::uint8_t command, int) -> std::optional<std::uint8_t> {
+        if (command != 0x06) return std::nullopt;
+        std::unique_lock lock(m);
+        writing = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return release; });
+        return std::nullopt;
+    };
+    CRK5UpdaterDlg& w = Ready();
+    QSignalSpy finished(&w, &QDialog::finished);
+    QTest::mouseClick(&w.UpdateButton(), Qt::LeftButton);
+    {
+        std::unique_lock lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(5), [&] { return writing; }));
+    }
+    EXPECT_TRUE(w.Updating());
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QTest::keyClick(&w, Qt::Key_Return);
+    EXPECT_FALSE(w.close());
+    w.reject();
+    QTest::mouseClick(&w.CancelButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_TRUE(w.isVisible());
+    {
+        std::lock_guard lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    ASSERT_TRUE(Until([&] { return w.CurrentScreen() == CRK5UpdaterDlg::Screen::Success; }));
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_EQ(finished.count(), 1);
+}
+
+// Closing during the search stops it: the window's end does not wait for the search to give up.
+TEST_F(UpdaterWindowTest, ClosingStopsTheSearchAndNoWorkerOutlivesTheWindow)
+{
+    CRK5UpdaterDlg& w = Window();
+    w.Initialise();  // the presence check finds the mouse
+    mouse.productId = 0;  // then it is gone: the preparation searches
+    w.show();
+    ASSERT_TRUE(Until([&] { return mouse.Enumerations() > 10; }));
+    EXPECT_TRUE(w.close());
+    window.reset();  // joins the preparation
+    EXPECT_LT(mouse.Enumerations(), 210);  // the search's 101 alternating looks did not all run
+}
+
+TEST_F(UpdaterWindowTest, PressOnTheSurfaceDragsThePressOnAButtonDoesNot)
+{
+    CRK5UpdaterDlg& w = Ready();
+    const QPoint start = w.pos();
+    QTest::mousePress(&w, Qt::LeftButton, {}, QPoint(50, 50));
+    QTest::mouseMove(&w, QPoint(80, 70));
+    // The pointer stays where it is; the window moved under it.
+    QTest::mouseRelease(&w, Qt::LeftButton, {}, QPoint(50, 50));
+    EXPECT_EQ(w.pos(), start + QPoint(30, 20));
+
+    const QPoint before = w.pos();
+    const QPoint onUpdate = w.UpdateButton().geometry().center();
+    QTest::mousePress(&w.UpdateButton(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseMove(&w, onUpdate + QPoint(40, 30));
+    QTest::mouseRelease(&w.UpdateButton(), Qt::LeftButton, {}, QPoint(45, 35));
+    EXPECT_EQ(w.pos(), before);
+}
+
+TEST_F(UpdaterWindowTest, MissingImageIsToldInABoxWithTheProgramsNameAndOk)
+{
+    std::filesystem::remove(dir.Path() / "fw_1.10.bin");
+    QString title, text;
+    QMessageBox::StandardButtons buttons;
+    CRK5UpdaterDlg& w = Window();
+    auto answer = std::make_shared<QTimer>();
+    QObject::connect(answer.get(), &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
+                title = box->windowTitle();
+                text = box->text();
+                buttons = box->standardButtons();
+                box->accept();
+            }
+        }
+    });
+    answer->start(20);
+    QSignalSpy shown(&w, &CRK5UpdaterDlg::messageShown);
+    w.Initialise();
+    w.show();
+    ASSERT_TRUE(Until([&] { return shown.count() == 1; }));
+    EXPECT_EQ(title, "VX7 Firmware Update Tool");
+    EXPECT_EQ(text, "Unable open firmware file");
+    EXPECT_EQ(buttons, QMessageBox::Ok);
+    EXPECT_FALSE(w.UpdateButton().isEnabled());
+}
+
+TEST_F(UpdaterWindowTest, CutOutsideItsPictureOrFromNoPictureIsNone)
+{
+    const QImage sheet = Sheet(204);
+    EXPECT_TRUE(CropImage(QImage(), uw::kReadyUpdate.rect).isNull());
+    EXPECT_TRUE(CropImage(sheet, layout::Rect{400, 200, 463, 279}).isNull());
+    EXPECT_EQ(CropImage(sheet, uw::kReadyUpdate.rect).size(), QSize(97, 39));
+}
+
+}  // namespace
+}  // namespace vx7::test

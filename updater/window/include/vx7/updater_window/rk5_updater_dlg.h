@@ -1,0 +1,115 @@
+#pragma once
+// The update program's one window: borderless, 462 x 279, three screens (ready, success,
+// failure) cut from nine pictures. The update procedure drives it through a bridge; the window
+// decides only when it may close.
+
+#include <QImage>
+#include <QPoint>
+#include <array>
+#include <filesystem>
+#include <functional>
+
+#include "vx7/device/hid_channel.h"
+#include "vx7/layout/geometry.h"
+#include "vx7/skin/skn_button.h"
+#include "vx7/skin/skn_image_dialog.h"
+#include "vx7/skin/skn_progress_ctrl.h"
+#include "vx7/skin/skn_static.h"
+#include "vx7/updater/update_procedure.h"
+#include "vx7/updater_window/updater_bridge.h"
+
+namespace vx7 {
+
+inline constexpr const char* kUpdaterProgramName = "VX7 Firmware Update Tool";
+inline constexpr const char* kUiLoadFailed = "UI Load Failed!";
+
+// Control ids of the window.
+inline constexpr int kIdcClose = 1001;
+inline constexpr int kIdcCurrentVersion = 1005;
+inline constexpr int kIdcUpdate = 1006;
+inline constexpr int kIdcCancel = 1007;
+inline constexpr int kIdcLatestVersion = 1008;
+inline constexpr int kIdcProgress = 1009;
+
+// The area of `image` from (x1, y1) to (x2, y2); null when the image is null or the area does
+// not lie inside it.
+[[nodiscard]] QImage CropImage(const QImage& image, const layout::Rect& rect);
+
+class CRK5UpdaterDlg : public CSknImageDialog {
+    Q_OBJECT
+public:
+    enum class Screen { None, Ready, Success, Failure };
+
+    // `folder` holds config.ini and the image. The presence check runs in Initialise.
+    CRK5UpdaterDlg(HidChannel& channel, std::filesystem::path folder, QWidget* parent = nullptr);
+    ~CRK5UpdaterDlg() override;
+
+    // The window's initialisation: presence check, then the ready screen centred on the screen
+    // with the preparation started, or the failure screen where the window stands.
+    void Initialise();
+
+    void ShowReadyScreen();
+    void ShowSuccessScreen();
+    void ShowFailureScreen();
+
+    [[nodiscard]] Screen CurrentScreen() const { return screen_; }
+    // True from the press of Update until the success or failure screen.
+    [[nodiscard]] bool Updating() const { return updating_; }
+    [[nodiscard]] bool CanClose() const { return !updating_; }
+
+    [[nodiscard]] CSknButton& CloseButton() { return close_; }
+    [[nodiscard]] CSknButton& UpdateButton() { return update_; }
+    [[nodiscard]] CSknButton& CancelButton() { return cancel_; }
+    [[nodiscard]] CSknProgressCtrl& ProgressBar() { return progress_; }
+    [[nodiscard]] CSknStatic& CurrentVersionLabel() { return currentVersion_; }
+    [[nodiscard]] CSknStatic& LatestVersionLabel() { return latestVersion_; }
+    [[nodiscard]] updater::FirmwareUpdater& Updater() { return updater_; }
+
+    // The picture of that number, loaded with the other eight on first use; null if missing.
+    [[nodiscard]] static const QImage& Picture(int id);
+    // Where the pictures come from; tests point it elsewhere to see a missing one.
+    static void SetPictureLoader(std::function<QImage(int id)> loader);
+
+signals:
+    // The message box the procedure asked for has been closed (tests wait for it).
+    void messageShown(const QString& text);
+
+public slots:
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    // CropImage of a picture; a missing picture shows "UI Load Failed!" once and ends the
+    // program.
+    QImage Cut(int picture, const layout::Rect& rect);
+    void Place(QWidget& control, const layout::Rect& rect);
+    void SetButtonImages(CSknButton& button, int normal, int over, int down,
+                         const layout::Rect& rect);
+    void OnUpdate();
+    void OnMessage(const QString& text);
+
+    CSknButton close_;
+    CSknProgressCtrl progress_;
+    CSknStatic currentVersion_;
+    CSknButton update_;
+    CSknButton cancel_;
+    CSknStatic latestVersion_;
+    Screen screen_ = Screen::None;
+    bool updating_ = false;
+    bool uiLoadFailed_ = false;
+    // Drag by hand where the window system cannot move the window itself.
+    bool dragging_ = false;
+    QPoint dragOffset_;
+    // The bridge before the updater: the updater goes first and joins its workers while the
+    // bridge they report to still exists.
+    UpdaterBridge bridge_;
+    updater::FirmwareUpdater updater_;
+};
+
+}  // namespace vx7

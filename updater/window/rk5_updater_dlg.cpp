@@ -1,0 +1,334 @@
+#include "vx7/updater_window/rk5_updater_dlg.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWindow>
+
+#include "vx7/layout/windows.h"
+#include "vx7/updater_window/updater_pictures.h"
+
+namespace vx7 {
+
+namespace {
+
+namespace uw = layout::updater_window;
+
+constexpr QRgb kLabelWhite = 0xFFFFFFFF;
+
+std::function<QImage(int)>& PictureLoader()
+{
+    static std::function<QImage(int)> loader = [](int id) {
+        return QImage(artwork::UpdaterPicturePath(id));
+    };
+    return loader;
+}
+
+struct PictureCache {
+    bool loaded = false;
+    std::array<QImage, uw::kPictureIds.size()> images;
+};
+
+PictureCache& Cache()
+{
+    static PictureCache cache;
+    return cache;
+}
+
+}  // namespace
+
+QImage CropImage(const QImage& image, const layout::Rect& rect)
+{
+    if (image.isNull()) return {};
+    if (!rect.LiesInside(layout::Size{image.width(), image.height()})) return {};
+    return image.copy(rect.left, rect.top, rect.Width(), rect.Height());
+}
+
+const QImage& CRK5UpdaterDlg::Picture(int id)
+{
+    // All nine together on first use, kept for the run. The first use is on the user-interface
+    // thread, as every later one.
+    PictureCache& cache = Cache();
+    if (!cache.loaded) {
+        for (std::size_t i = 0; i < uw::kPictureIds.size(); ++i)
+            cache.images[i] = PictureLoader()(uw::kPictureIds[i]);
+        cache.loaded = true;
+    }
+    for (std::size_t i = 0; i < uw::kPictureIds.size(); ++i)
+        if (uw::kPictureIds[i] == id) return cache.images[i];
+    static const QImage none;
+    return none;
+}
+
+void CRK5UpdaterDlg::SetPictureLoader(std::function<QImage(int)> loader)
+{
+    PictureLoader() = std::move(loader);
+    Cache() = PictureCache{};
+}
+
+CRK5UpdaterDlg::CRK5UpdaterDlg(HidChannel& channel, std::filesystem::path folder, QWidget* parent)
+    : CSknImageDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
+      close_(this, SkinFlavour::Updater),
+      progress_(this),
+      currentVersion_(this, SkinFlavour::Updater),
+      update_(this, SkinFlavour::Updater),
+      cancel_(this, SkinFlavour::Updater),
+      latestVersion_(this, SkinFlavour::Updater),
+      updater_(channel, bridge_, std::move(folder))
+{
+    setWindowTitle(QString::fromLatin1(kUpdaterProgramName));
+    setFixedSize(uw::kSize.width, uw::kSize.height);
+
+    // Nothing can be pressed before the first screen says so.
+    update_.setEnabled(false);
+    cancel_.setEnabled(false);
+    close_.SetDlgCtrlID(kIdcClose);
+    update_.SetDlgCtrlID(kIdcUpdate);
+    cancel_.SetDlgCtrlID(kIdcCancel);
+    currentVersion_.SetDlgCtrlID(kIdcCurrentVersion);
+    latestVersion_.SetDlgCtrlID(kIdcLatestVersion);
+    // The pictures carry every caption; the names are for screen readers and tests.
+    close_.setAccessibleName(QStringLiteral("Close"));
+    update_.setAccessibleName(QStringLiteral("Update"));
+    cancel_.setAccessibleName(QStringLiteral("Cancel"));
+    progress_.setAccessibleName(QStringLiteral("Progress"));
+    currentVersion_.setAccessibleName(QStringLiteral("Current version"));
+    latestVersion_.setAccessibleName(QStringLiteral("Latest version"));
+
+    connect(&close_, &QAbstractButton::clicked, this, &QWidget::close);
+    connect(&cancel_, &QAbstractButton::clicked, this, &QWidget::close);
+    connect(&update_, &QAbstractButton::clicked, this, &CRK5UpdaterDlg::OnUpdate);
+
+    // Queued, never blocking: the workers report while they hold the channel.
+    const auto queued = Qt::QueuedConnection;
+    connect(&bridge_, &UpdaterBridge::updateEnabled, &update_, &QWidget::setEnabled, queued);
+    connect(&bridge_, &UpdaterBridge::cancelEnabled, &cancel_, &QWidget::setEnabled, queued);
+    connect(&bridge_, &UpdaterBridge::currentVersionText, &currentVersion_, &CSknStatic::SetText,
+            queued);
+    connect(&bridge_, &UpdaterBridge::latestVersionText, &latestVersion_, &CSknStatic::SetText,
+            queued);
+    connect(&bridge_, &UpdaterBridge::progress, &progress_, &CSknProgressCtrl::SetPosition, queued);
+    connect(&bridge_, &UpdaterBridge::readyScreen, this, &CRK5UpdaterDlg::ShowReadyScreen, queued);
+    connect(&bridge_, &UpdaterBridge::successScreen, this, &CRK5UpdaterDlg::ShowSuccessScreen,
+            queued);
+    connect(&bridge_, &UpdaterBridge::failureScreen, this, &CRK5UpdaterDlg::ShowFailureScreen,
+            queued);
+    connect(&bridge_, &UpdaterBridge::message, this, &CRK5UpdaterDlg::OnMessage, queued);
+}
+
+CRK5UpdaterDlg::~CRK5UpdaterDlg()
+{
+    updater_.RequestStop();
+}
+
+void CRK5UpdaterDlg::Initialise()
+{
+    if (updater_.Start()) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    } else {
+        // Not centred: where a new window without a position goes.
+        move(0, 0);
+    }
+}
+
+QImage CRK5UpdaterDlg::Cut(int picture, const layout::Rect& rect)
+{
+    const QImage& image = Picture(picture);
+    if (image.isNull() && !uiLoadFailed_) {
+        uiLoadFailed_ = true;
+        // The screen is set up to its end; the program ends once the box is closed.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kUpdaterProgramName),
+                                QString::fromLatin1(kUiLoadFailed), QMessageBox::Ok, this);
+                box.exec();
+                updater_.RequestStop();
+                QCoreApplication::exit(1);
+            },
+            Qt::QueuedConnection);
+    }
+    return CropImage(image, rect);
+}
+
+void CRK5UpdaterDlg::Place(QWidget& control, const layout::Rect& rect)
+{
+    control.setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+}
+
+void CRK5UpdaterDlg::SetButtonImages(CSknButton& button, int normal, int over, int down,
+                                     const layout::Rect& rect)
+{
+    Place(button, rect);
+    button.SetImages(Cut(normal, rect), Cut(over, rect), Cut(down, rect));
+}
+
+void CRK5UpdaterDlg::ShowReadyScreen()
+{
+    const uw::Screen& s = uw::kReady;
+    screen_ = Screen::Ready;
+    SetBackgroundImage(Cut(s.normal_picture, layout::Rect{0, 0, uw::kSize.width, uw::kSize.height}));
+    close_.hide();
+
+    const layout::Rect bar = uw::kReadyProgress.rect;
+    Place(progress_, bar);
+    progress_.SetTrackImage(Cut(s.normal_picture, bar));
+    progress_.SetFillImage(Cut(s.pressed_picture, bar));
+    progress_.SetRange(0, 100);
+    progress_.SetPosition(0);
+    progress_.show();
+
+    SetButtonImages(update_, s.normal_picture, s.hover_picture, s.pressed_picture,
+                    uw::kReadyUpdate.rect);
+    update_.setEnabled(false);
+    update_.show();
+    SetButtonImages(cancel_, s.normal_picture, s.hover_picture, s.pressed_picture,
+                    uw::kReadyCancel.rect);
+    cancel_.setEnabled(false);
+    cancel_.show();
+
+    const layout::Rect current = uw::kReadyCurrentVersion.rect;
+    Place(currentVersion_, current);
+    currentVersion_.SetBackgroundImage(Cut(s.normal_picture, current));
+    currentVersion_.SetText(QString::fromLatin1(updater::kNoVersionText));
+    currentVersion_.SetCenterHorizontally(true);
+    currentVersion_.SetTextColor(kLabelWhite);
+    currentVersion_.show();
+
+    const layout::Rect latest = uw::kReadyLatestVersion.rect;
+    Place(latestVersion_, latest);
+    latestVersion_.SetBackgroundImage(Cut(s.normal_picture, latest));
+    latestVersion_.SetCenterHorizontally(true);
+    latestVersion_.SetTextColor(kLabelWhite);
+    latestVersion_.show();
+}
+
+void CRK5UpdaterDlg::ShowSuccessScreen()
+{
+    const uw::Screen& s = uw::kSuccess;
+    screen_ = Screen::Success;
+    updating_ = false;
+    SetBackgroundImage(Cut(s.normal_picture, layout::Rect{0, 0, uw::kSize.width, uw::kSize.height}));
+    progress_.hide();
+    latestVersion_.hide();
+    update_.hide();
+    close_.hide();
+
+    SetButtonImages(cancel_, s.normal_picture, s.hover_picture, s.pressed_picture,
+                    uw::kSuccessOk.rect);
+    cancel_.show();
+    cancel_.update();
+
+    const layout::Rect current = uw::kSuccessCurrentVersion.rect;
+    Place(currentVersion_, current);
+    currentVersion_.SetBackgroundImage(Cut(s.normal_picture, current));
+    currentVersion_.show();
+    currentVersion_.update();
+}
+
+void CRK5UpdaterDlg::ShowFailureScreen()
+{
+    const uw::Screen& s = uw::kFailure;
+    screen_ = Screen::Failure;
+    updating_ = false;
+    SetBackgroundImage(Cut(s.normal_picture, layout::Rect{0, 0, uw::kSize.width, uw::kSize.height}));
+    close_.setEnabled(true);
+    close_.hide();
+
+    cancel_.setEnabled(true);
+    SetButtonImages(cancel_, s.normal_picture, s.hover_picture, s.pressed_picture,
+                    uw::kFailureOk.rect);
+    cancel_.show();
+    cancel_.update();
+
+    progress_.hide();
+    currentVersion_.hide();
+    latestVersion_.hide();
+    update_.hide();
+}
+
+void CRK5UpdaterDlg::OnUpdate()
+{
+    // The core starts at most one update per run, whatever the number of presses.
+    if (updater_.PressUpdate()) updating_ = true;
+}
+
+void CRK5UpdaterDlg::OnMessage(const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kUpdaterProgramName), text,
+                    QMessageBox::Ok, this);
+    box.exec();
+    emit messageShown(text);
+}
+
+void CRK5UpdaterDlg::reject()
+{
+    // Escape and every close come here. While blocks are written nothing closes the window: a
+    // half-written mouse can be recovered, but the user must not be invited to cause one.
+    if (!CanClose()) return;
+    updater_.RequestStop();
+    CSknImageDialog::reject();
+}
+
+void CRK5UpdaterDlg::closeEvent(QCloseEvent* event)
+{
+    if (!CanClose()) {
+        event->ignore();
+        return;
+    }
+    updater_.RequestStop();
+    CSknImageDialog::closeEvent(event);
+}
+
+void CRK5UpdaterDlg::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+        case Qt::Key_Escape:
+            close();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // Enter acts as OK on the final screens only; on the ready screen it does nothing.
+            if (screen_ == Screen::Success || screen_ == Screen::Failure) close();
+            return;
+        default:
+            CSknImageDialog::keyPressEvent(event);
+    }
+}
+
+void CRK5UpdaterDlg::mousePressEvent(QMouseEvent* event)
+{
+    // Presses on the buttons stay with them; what reaches here is the window's own surface
+    // (and the labels and the bar, which take no clicks).
+    if (event->button() != Qt::LeftButton) {
+        CSknImageDialog::mousePressEvent(event);
+        return;
+    }
+    QWindow* window = windowHandle();
+    if (window != nullptr && window->startSystemMove()) return;
+    dragging_ = true;
+    dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void CRK5UpdaterDlg::mouseMoveEvent(QMouseEvent* event)
+{
+    if (dragging_ && (event->buttons() & Qt::LeftButton)) {
+        move(event->globalPosition().toPoint() - dragOffset_);
+        return;
+    }
+    CSknImageDialog::mouseMoveEvent(event);
+}
+
+void CRK5UpdaterDlg::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) dragging_ = false;
+    CSknImageDialog::mouseReleaseEvent(event);
+}
+
+}  // namespace vx7
