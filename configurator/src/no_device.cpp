@@ -1,5 +1,7 @@
 #include "no_device.h"
 
+#include <QMouseEvent>
+
 #include "desktop_links.h"
 #include "skin_images.h"
 #include "skin_layout.h"
@@ -44,6 +46,11 @@ void CNoDevice::OpenFaq()
 void CNoDevice::WriteSupportMail()
 {
     OpenUrl(SupportMailUrl(supportHost_), this);
+}
+
+void CNoDevice::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
 }
 
 }  // namespace vx7

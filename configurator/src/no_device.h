@@ -5,6 +5,8 @@
 
 #include "vx7/skin/skn_image_dialog.h"
 
+class QMouseEvent;
+
 namespace vx7 {
 
 class SkinImageSet;
@@ -27,6 +29,11 @@ public slots:
     void OpenFaq();
     // A new mail to the support team in the user's mail program; returns at once.
     void WriteSupportMail();
+
+protected:
+    // A press on the page stays with the page: it never reaches the main window's surface,
+    // which would start moving the window.
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     SkinImageSet& skin_;

@@ -1,5 +1,7 @@
 #include "no_mouse.h"
 
+#include <QMouseEvent>
+
 #include "skin_images.h"
 #include "vx7/layout/windows.h"
 
@@ -14,5 +16,10 @@ CNoMouse::CNoMouse(SkinImageSet& skin, QWidget* parent)
 }
 
 CNoMouse::~CNoMouse() = default;
+
+void CNoMouse::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
 
 }  // namespace vx7

@@ -3,6 +3,8 @@
 
 #include "vx7/skin/skn_image_dialog.h"
 
+class QMouseEvent;
+
 namespace vx7 {
 
 class SkinImageSet;
@@ -12,6 +14,11 @@ class CNoMouse : public CSknImageDialog {
 public:
     explicit CNoMouse(SkinImageSet& skin, QWidget* parent = nullptr);
     ~CNoMouse() override;
+
+protected:
+    // A press on the page stays with the page: it never reaches the main window's surface,
+    // which would start moving the window.
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     SkinImageSet& skin_;

@@ -1,6 +1,7 @@
 #include "support_update_dlg.h"
 
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QProcess>
 #include <utility>
 
@@ -138,6 +139,11 @@ void CSupportUpdateDlg::RestoreDefaultProfile()
     CPopSystemMessageDlg popup(kSysMsgDefaultConfirm, skin_, this);
     if (popup.exec() != kSysMsgYes) return;
     emit restoreDefaultRequested();
+}
+
+void CSupportUpdateDlg::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
 }
 
 }  // namespace vx7

@@ -6,6 +6,8 @@
 #include "vx7/device/hid_channel.h"
 #include "vx7/skin/skn_image_dialog.h"
 
+class QMouseEvent;
+
 namespace vx7 {
 
 class SkinImageSet;
@@ -57,6 +59,11 @@ public slots:
 signals:
     // The Default button, after the user confirmed it.
     void restoreDefaultRequested();
+
+protected:
+    // A press on the page stays with the page: it never reaches the main window's surface,
+    // which would start moving the window.
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     SkinImageSet& skin_;

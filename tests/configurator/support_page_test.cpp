@@ -5,9 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include "no_device.h"
+#include "no_mouse.h"
 #include "page_test_support.h"
 #include "pop_system_message_dlg.h"
 #include "sim_process.h"
@@ -114,6 +116,50 @@ TEST(SupportPageTest, ControlsStandAtTheirPlacesWithTheirPictures)
                   Opaque(Skin().set.CutSkinImage(SheetId::UpdateOver, control.rect)));
     }
     EXPECT_EQ(Skin().failures, 0);
+}
+
+// Stands in for the main window, whose surface moves the window when pressed.
+class PressCountingWindow : public QWidget {
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        ++presses;
+        event->accept();
+    }
+};
+
+TEST(PagesTest, PressesOnAPageNeverReachTheMainWindow)
+{
+    NoEmulator none;
+    PressCountingWindow window;
+    window.setGeometry(30, 30, 1068, 647);
+    const QRect area = ToQRect(layout::main_window::kShortPageArea);
+    std::vector<QWidget*> pages = {
+        new CNoDevice(Skin().set, QStringLiteral("www.quorvex.com"), &window),
+        new CNoMouse(Skin().set, &window),
+        new CSupportUpdateDlg(Skin().set, none.channel, QStringLiteral("www.quorvex.com"),
+                              QStringLiteral("/nonexistent"), &window),
+    };
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (QWidget* page : pages) {
+        SCOPED_TRACE(page->accessibleName().toStdString());
+        for (QWidget* other : pages) other->setVisible(other == page);
+        page->move(area.topLeft());
+        // A spot of the page's own surface, away from every control.
+        const QPoint onPage = area.topLeft() + QPoint(10, area.height() - 10);
+        ASSERT_EQ(window.childAt(onPage), page);
+        QTest::mousePress(&window, Qt::LeftButton, {}, onPage);
+        QTest::mouseRelease(&window, Qt::LeftButton, {}, onPage);
+        EXPECT_EQ(window.presses, 0);
+    }
+    // The window's own surface still gets its presses.
+    QTest::mousePress(&window, Qt::LeftButton, {}, QPoint(500, 10));
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, QPoint(500, 10));
+    EXPECT_EQ(window.presses, 1);
 }
 
 // ---------------------------------------------------------------------------------------------
