@@ -144,10 +144,10 @@ void CButtonAssignmentDlg::StoreBindings(ProfileRecord& record) const
         if (r > kFixedRows && IsKeyboardId(id)) {
             binding.kind = ActionKindOf(id);
             binding.code = row->Modifiers();
-            binding.key = id == action_id::kModifiersOnly
-                              ? std::uint16_t{0}
-                              : static_cast<std::uint16_t>(
-                                    VkToUsage(id - action_id::kKeyboardBase));
+            binding.key =
+                id == action_id::kModifiersOnly
+                    ? std::uint16_t{0}
+                    : static_cast<std::uint16_t>(VkToUsage(id - action_id::kKeyboardBase));
         } else if (id == action_id::kDisabled) {
             binding.kind = action_kind::kDisabled;
             binding.code = 255;

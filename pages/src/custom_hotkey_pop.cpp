@@ -83,12 +83,17 @@ CCustomHotkeyPop::CCustomHotkeyPop(SkinImageSet& skin, QWidget* parent, Hooks ho
     save_ = Place(new CSknButton(this), hk::kSave);
     cancel_ = Place(new CSknButton(this), hk::kCancel);
     for (const auto& [control, spec] :
-         {std::pair<SknButtonBase*, layout::Control>{ctrl_, hk::kCtrl}, {shift_, hk::kShift},
-          {alt_, hk::kAlt}, {win_, hk::kWin}, {save_, hk::kSave}, {cancel_, hk::kCancel}}) {
+         {std::pair<SknButtonBase*, layout::Control>{ctrl_, hk::kCtrl},
+          {shift_, hk::kShift},
+          {alt_, hk::kAlt},
+          {win_, hk::kWin},
+          {save_, hk::kSave},
+          {cancel_, hk::kCancel}}) {
         dress(control, spec);
     }
     keyField_ = Place(new CSknStatic(this), hk::kKeyField);
-    keyField_->SetBackgroundImage(skin.CutSkinImage(layout::SheetId::KeyNormal, hk::kKeyField.rect));
+    keyField_->SetBackgroundImage(
+        skin.CutSkinImage(layout::SheetId::KeyNormal, hk::kKeyField.rect));
     keyField_->SetTextColor(kKeyTextColor);
     keyField_->setFocusPolicy(Qt::StrongFocus);
 

@@ -56,8 +56,7 @@ void InstallAccessibleFactory()
 }
 }  // namespace
 
-CWdxBnComboButton::CWdxBnComboButton(QWidget* parent, Clock* clock)
-    : CWdxComboButton(parent, clock)
+CWdxBnComboButton::CWdxBnComboButton(QWidget* parent, Clock* clock) : CWdxComboButton(parent, clock)
 {
     InstallAccessibleFactory();
     SetCaptionFont(CreateSkinFont(kCaptionFontHeight, kFontWeightNormal));

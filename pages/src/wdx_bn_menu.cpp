@@ -224,9 +224,9 @@ void CWdxBnMenu::ReplayPress(const QMouseEvent& event)
     QWindow* window = target->window()->windowHandle();
     if (!window) return;
     const QPointF local = window->mapFromGlobal(event.globalPosition());
-    auto* press = new QMouseEvent(QEvent::MouseButtonPress, local, local, event.globalPosition(),
-                                  event.button(), event.buttons(), event.modifiers(),
-                                  event.pointingDevice());
+    auto* press =
+        new QMouseEvent(QEvent::MouseButtonPress, local, local, event.globalPosition(),
+                        event.button(), event.buttons(), event.modifiers(), event.pointingDevice());
     QCoreApplication::postEvent(window, press);
 }
 

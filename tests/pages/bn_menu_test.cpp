@@ -77,8 +77,8 @@ protected:
         button_ = new CWdxBnComboButton(host_.get(), &clock_);
         button_->setGeometry(kPlace);
         button_->SetDlgCtrlID(kId);
-        button_->SetImages(Solid(kPlace.size(), kNormalPicture), Solid(kPlace.size(), kHoverPicture),
-                           Solid(kPlace.size(), 0xFF000000));
+        button_->SetImages(Solid(kPlace.size(), kNormalPicture),
+                           Solid(kPlace.size(), kHoverPicture), Solid(kPlace.size(), 0xFF000000));
         connect();
     }
     void TearDown() override { host_.reset(); }
@@ -95,10 +95,11 @@ protected:
     void AddNine()
     {
         const std::pair<int, const char*> entries[] = {
-            {2101, "Left click"},   {2102, "Right click"},  {2103, "Middle click"},
-            {2105, "IE Forward"},   {2104, "IE Backward"},  {2106, "Scroll Up"},
-            {2107, "Scroll Down"},  {1000, "Keyboard key"}, {0, "Disable button"}};
-        for (const auto& [id, caption] : entries) button_->AddMenuItem(id, QString::fromLatin1(caption));
+            {2101, "Left click"},  {2102, "Right click"},  {2103, "Middle click"},
+            {2105, "IE Forward"},  {2104, "IE Backward"},  {2106, "Scroll Up"},
+            {2107, "Scroll Down"}, {1000, "Keyboard key"}, {0, "Disable button"}};
+        for (const auto& [id, caption] : entries)
+            button_->AddMenuItem(id, QString::fromLatin1(caption));
     }
 
     void ShowHost()
@@ -118,7 +119,10 @@ protected:
     CWdxBnMenu* Menu() const { return button_->BnMenu(); }
 
     // A point of the menu window, in its own pixels.
-    void PressMenu(QPoint p, Qt::MouseButton b = Qt::LeftButton) { QTest::mousePress(Menu(), b, {}, p); }
+    void PressMenu(QPoint p, Qt::MouseButton b = Qt::LeftButton)
+    {
+        QTest::mousePress(Menu(), b, {}, p);
+    }
     void ReleaseMenu(QPoint p, Qt::MouseButton b = Qt::LeftButton)
     {
         QTest::mouseRelease(Menu(), b, {}, p);
@@ -165,7 +169,8 @@ TEST_F(BnComboTest, MenuGeometryFollowsItsFirstCaptionAndPlacement)
     }
     // Entries: 1 pixel in from the left, 4 below the top, 15 pixels short of the right edge.
     for (int i = 0; i < 9; ++i) {
-        EXPECT_EQ(menu->Entries().at(i).rect, QRect(QPoint(1, 4 + i * h), QPoint(w - 16, 4 + (i + 1) * h - 1)))
+        EXPECT_EQ(menu->Entries().at(i).rect,
+                  QRect(QPoint(1, 4 + i * h), QPoint(w - 16, 4 + (i + 1) * h - 1)))
             << i;
     }
 }
@@ -198,9 +203,9 @@ TEST_F(BnComboTest, MenuPaintsItsColoursAndHoveredEntry)
     EXPECT_EQ(menu->HoverIndex(), 2);
 
     const QImage shot = menu->grab().toImage();
-    EXPECT_EQ(shot.pixel(0, 0) & 0xFFFFFF, 0xFDC415u);                      // frame
+    EXPECT_EQ(shot.pixel(0, 0) & 0xFFFFFF, 0xFDC415u);  // frame
     EXPECT_EQ(shot.pixel(shot.width() - 1, shot.height() - 1) & 0xFFFFFF, 0xFDC415u);
-    EXPECT_EQ(shot.pixel(shot.width() - 5, 2) & 0xFFFFFF, 0x1A1A1Au);       // background
+    EXPECT_EQ(shot.pixel(shot.width() - 5, 2) & 0xFFFFFF, 0x1A1A1Au);  // background
     const QRect hovered = menu->Entries().at(2).rect;
     const QRect plain = menu->Entries().at(3).rect;
     EXPECT_TRUE(HasColour(shot.copy(hovered), 0xFDC415, 8));
@@ -329,7 +334,8 @@ TEST_F(BnComboTest, ReopenGuardAndDisabledMenu)
     ShowHost();
     ClickButton();
     ASSERT_TRUE(Menu()->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return button_->LastSeenOpen() == clock_.TickCount(); }, 2000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return button_->LastSeenOpen() == clock_.TickCount(); }, 2000));
 
     // The click on the button itself closes the menu and does not open it again.
     clock_.Advance(std::chrono::milliseconds(150));

@@ -1,5 +1,7 @@
 // The button assignment page on its own: its layout, the bindings it shows and stores, the
 // hotkey popup it runs, its notices, tooltips and pictures; and a record read from the emulator.
+#include "vx7/pages/button_assignment_dlg.h"
+
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -16,7 +18,6 @@
 #include "vx7/device/clock.h"
 #include "vx7/device/sim_transport.h"
 #include "vx7/layout/windows.h"
-#include "vx7/pages/button_assignment_dlg.h"
 #include "vx7/pages/custom_hotkey_pop.h"
 #include "vx7/pages/wdx_bn_combo_button.h"
 #include "vx7/pages/wdx_bn_menu.h"
@@ -56,7 +57,8 @@ protected:
         page_->move(50, 50);
         QObject::connect(page_.get(), &CButtonAssignmentDlg::menuClosing,
                          [this](int v) { closing_.push_back(v); });
-        QObject::connect(page_.get(), &CButtonAssignmentDlg::applyRequested, [this] { ++applies_; });
+        QObject::connect(page_.get(), &CButtonAssignmentDlg::applyRequested,
+                         [this] { ++applies_; });
     }
     void TearDown() override { page_.reset(); }
 
@@ -153,8 +155,8 @@ TEST_F(ButtonPageTest, RowsOneAndTwoAreFixedTheOthersOfferNineEntries)
         EXPECT_FALSE(page_->Row(row)->BnMenu()->isVisible());
     }
     const std::vector<std::pair<int, QString>> nine{
-        {2101, "Left click"},  {2102, "Right click"}, {2103, "Middle click"},
-        {2105, "IE Forward"},  {2104, "IE Backward"}, {2106, "Scroll Up"},
+        {2101, "Left click"},  {2102, "Right click"},  {2103, "Middle click"},
+        {2105, "IE Forward"},  {2104, "IE Backward"},  {2106, "Scroll Up"},
         {2107, "Scroll Down"}, {1000, "Keyboard key"}, {0, "Disable button"}};
     for (int row : {3, 4, 5}) {
         SCOPED_TRACE(row);
@@ -278,7 +280,10 @@ TEST_F(ButtonPageTest, LoadShowsAndStoreWritesBack)
         {"a key named +", 2, {2, 2, 1, 87}, "Ctrl", {2, 2, 1, 87}},
         {"Alt+Win+F5", 3, {3, 2, 12, 62}, "Alt+Win+F5", {3, 2, 12, 62}},
         {"a modifier key is not named twice", 2, {2, 2, 1, 224}, "Left CONTROL", {2, 2, 1, 224}},
-        {"CPI function: the row keeps its binding", 2, {2, 9, 241, 0}, "Middle click",
+        {"CPI function: the row keeps its binding",
+         2,
+         {2, 9, 241, 0},
+         "Middle click",
          {2, 0, 4, 0}},
         {"left button stays left click", 0, {0, 0, 2, 0}, "Left click", {0, 0, 1, 0}},
         {"right button stays right click", 1, {1, 1, 1, 0}, "Right click", {1, 0, 2, 0}},
@@ -349,8 +354,10 @@ TEST_F(ButtonPageTest, TooltipsDescribeTheBinding)
 TEST_F(ButtonPageTest, ControlsShowTheCutPicturesOfTheirState)
 {
     Show();
-    const QImage normal = skin_.Sheet(layout::SheetId::ButtonsNormal).convertToFormat(QImage::Format_RGB32);
-    const QImage over = skin_.Sheet(layout::SheetId::ButtonsOver).convertToFormat(QImage::Format_RGB32);
+    const QImage normal =
+        skin_.Sheet(layout::SheetId::ButtonsNormal).convertToFormat(QImage::Format_RGB32);
+    const QImage over =
+        skin_.Sheet(layout::SheetId::ButtonsOver).convertToFormat(QImage::Format_RGB32);
     auto shot = [&] { return page_->grab().toImage().convertToFormat(QImage::Format_RGB32); };
     const QRect apply = ToQRect(bp::kApply.rect);
     // Apply has no caption: its pixels are the cut picture's.
@@ -417,8 +424,8 @@ TEST_F(ButtonPageTest, RecordsReadFromTheEmulatedMouse)
     ASSERT_TRUE(ReadMouseIntoRecord(channel, readBack).Ok());
     auto other = std::make_unique<CButtonAssignmentDlg>(skin_, nullptr, &clock_);
     other->LoadBindings(readBack);
-    EXPECT_EQ(Captions(*other), (QStringList{"Left click", "Right click", "Middle click", "ENTER",
-                                             "Shift+Ctrl"}));
+    EXPECT_EQ(Captions(*other),
+              (QStringList{"Left click", "Right click", "Middle click", "ENTER", "Shift+Ctrl"}));
     ProfileRecord again = readBack;
     other->StoreBindings(again);
     EXPECT_EQ(again.buttons[3], (ButtonBinding{3, 2, 0, 40}));

@@ -20,9 +20,8 @@ namespace {
 
 // X keysyms of the keys the cases press.
 constexpr std::uint32_t XK_a = 0x61, XK_b = 0x62, XK_A = 0x41, XK_Escape = 0xff1b,
-                        XK_Return = 0xff0d, XK_Shift_L = 0xffe1, XK_F13 = 0xffca,
-                        XK_KP_1 = 0xffb1, XK_KP_End = 0xff9c, XK_Tab = 0xff09,
-                        XK_unknown = 0x12345;
+                        XK_Return = 0xff0d, XK_Shift_L = 0xffe1, XK_F13 = 0xffca, XK_KP_1 = 0xffb1,
+                        XK_KP_End = 0xff9c, XK_Tab = 0xff09, XK_unknown = 0x12345;
 
 TEST(VirtualKeyFromKeysym, MapsKeysAsWindowsNamesThem)
 {
@@ -31,17 +30,33 @@ TEST(VirtualKeyFromKeysym, MapsKeysAsWindowsNamesThem)
         int vk;
     };
     const Case cases[] = {
-        {0x61, 65},      {0x41, 65},      {0x7a, 90},      {0x30, 48},      {0x39, 57},
-        {0x21, 49},      {0x20, 32},      {0xffe1, 160},   {0xffe2, 161},   {0xffe3, 162},
-        {0xffe4, 163},   {0xffe9, 164},   {0xffea, 165},   {0xfe03, 165},   {0xffeb, 91},
-        {0xffec, 92},    {0xffb0, 96},    {0xffb9, 105},   {0xffab, 107},   {0x2b, 187},
-        {0x3d, 187},     {0xffad, 109},   {0x2d, 189},     {0xff8d, 13},    {0xff0d, 13},
-        {0xff9c, 35},    {0xff57, 35},    {0xffbe, 112},   {0xffc9, 123},   {0xffca, 124},
-        {0xffd5, 135},   {0x1008ff11, 174}, {0x1008ff13, 175}, {0x1008ff27, 167},
-        {0x1008ff29, 168}, {0x1008ff26, 166}, {0xff1b, 27},  {0xffff, 46},    {0xff63, 45},
-        {0xff67, 93},    {0xff7f, 144},   {0xff14, 145},   {0xffe5, 20},    {0x60, 192},
-        {0x5b, 219},     {0x27, 222},     {0x3b, 186},     {0x2c, 188},     {0x2f, 191},
-        {0, 0},          {0x12345, 0},    {0xffd6, 0},     {0x1008ffff, 0},
+        {0x61, 65},        {0x41, 65},
+        {0x7a, 90},        {0x30, 48},
+        {0x39, 57},        {0x21, 49},
+        {0x20, 32},        {0xffe1, 160},
+        {0xffe2, 161},     {0xffe3, 162},
+        {0xffe4, 163},     {0xffe9, 164},
+        {0xffea, 165},     {0xfe03, 165},
+        {0xffeb, 91},      {0xffec, 92},
+        {0xffb0, 96},      {0xffb9, 105},
+        {0xffab, 107},     {0x2b, 187},
+        {0x3d, 187},       {0xffad, 109},
+        {0x2d, 189},       {0xff8d, 13},
+        {0xff0d, 13},      {0xff9c, 35},
+        {0xff57, 35},      {0xffbe, 112},
+        {0xffc9, 123},     {0xffca, 124},
+        {0xffd5, 135},     {0x1008ff11, 174},
+        {0x1008ff13, 175}, {0x1008ff27, 167},
+        {0x1008ff29, 168}, {0x1008ff26, 166},
+        {0xff1b, 27},      {0xffff, 46},
+        {0xff63, 45},      {0xff67, 93},
+        {0xff7f, 144},     {0xff14, 145},
+        {0xffe5, 20},      {0x60, 192},
+        {0x5b, 219},       {0x27, 222},
+        {0x3b, 186},       {0x2c, 188},
+        {0x2f, 191},       {0, 0},
+        {0x12345, 0},      {0xffd6, 0},
+        {0x1008ffff, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(VirtualKeyFromKeysym(c.keysym), c.vk) << std::hex << c.keysym;
@@ -120,8 +135,15 @@ TEST_F(HotkeyPopTest, SaveBuildsTheBindingFromBoxesAndTheLastKey)
         {"keypad stays apart", false, false, false, false, {XK_KP_1}, "NUM 1", 1099, 0},
         {"keypad without Num Lock", false, false, false, false, {XK_KP_End}, "END", 1037, 0},
         {"unknown key is no key", false, false, false, true, {XK_unknown}, "Win", 1502, 8},
-        {"a known key then an unknown one", false, true, false, false, {XK_a, XK_unknown},
-         "CTRL", 1502, 1},
+        {"a known key then an unknown one",
+         false,
+         true,
+         false,
+         false,
+         {XK_a, XK_unknown},
+         "CTRL",
+         1502,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -226,9 +248,11 @@ TEST_F(HotkeyPopTest, ControlsStandWhereTheLayoutSaysWithTheirPictures)
 {
     const QImage normal = skin_.Sheet(layout::SheetId::KeyNormal);
     const QImage down = skin_.Sheet(layout::SheetId::KeyDown);
-    EXPECT_EQ(popup_->size(), QSize(layout::hotkey_popup::kSize.width, layout::hotkey_popup::kSize.height));
+    EXPECT_EQ(popup_->size(),
+              QSize(layout::hotkey_popup::kSize.width, layout::hotkey_popup::kSize.height));
     for (const layout::Control& spec : layout::hotkey_popup::kControls) {
-        const QString name = QString::fromUtf8(spec.name.data(), static_cast<int>(spec.name.size()));
+        const QString name =
+            QString::fromUtf8(spec.name.data(), static_cast<int>(spec.name.size()));
         SCOPED_TRACE(name.toStdString());
         auto* control = popup_->findChild<QWidget*>(name);
         ASSERT_NE(control, nullptr);

@@ -33,9 +33,9 @@ class CWdxBnMenu : public QWidget, public CWdxComboMenu {
 public:
     // Placements of ShowMenu: corner at (x, y), above it, or above and right-aligned.
     enum { kPlaceBelow = 0, kPlaceAbove = 2, kPlaceAboveRight = 3 };
-    static constexpr int kMargin = 4;             // above the first and below the last entry
-    static constexpr int kEntryRightGap = 15;     // right pixels outside every entry
-    static constexpr int kCaptionIndent = 10;     // entry caption from the entry's left edge
+    static constexpr int kMargin = 4;          // above the first and below the last entry
+    static constexpr int kEntryRightGap = 15;  // right pixels outside every entry
+    static constexpr int kCaptionIndent = 10;  // entry caption from the entry's left edge
     static constexpr QRgb kTextColor = 0xFFFFFFFF;
     static constexpr QRgb kHoverTextColor = 0xFFFDC415;
     static constexpr QRgb kBackgroundColor = 0xFF1A1A1A;
