@@ -287,9 +287,11 @@ TEST_F(UpdaterWindowTest, NothingClosesTheWindowWhileBlocksAreWritten)
 // Closing during the search stops it: the window's end does not wait for the search to give up.
 TEST_F(UpdaterWindowTest, ClosingStopsTheSearchAndNoWorkerOutlivesTheWindow)
 {
+    // As after a presence check that found the mouse, which is gone by the preparation.
+    mouse.productId = 0;
     CRK5UpdaterDlg& w = Window();
-    w.Initialise();  // the presence check finds the mouse
-    mouse.productId = 0;  // then it is gone: the preparation searches
+    w.ShowReadyScreen();
+    w.Updater().StartPreparation();
     w.show();
     ASSERT_TRUE(Until([&] { return mouse.Enumerations() > 10; }));
     EXPECT_TRUE(w.close());
