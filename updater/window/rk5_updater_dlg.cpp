@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -81,6 +82,8 @@ CRK5UpdaterDlg::CRK5UpdaterDlg(HidChannel& channel, std::filesystem::path folder
       updater_(channel, bridge_, std::move(folder))
 {
     setWindowTitle(QString::fromLatin1(kUpdaterProgramName));
+    // The program's icon as the package installs it into the icon theme.
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("vx7-firmware-update")));
     setFixedSize(uw::kSize.width, uw::kSize.height);
 
     // Nothing can be pressed before the first screen says so.
