@@ -176,7 +176,8 @@ void CRK5UpdaterDlg::ShowReadyScreen()
 {
     const uw::Screen& s = uw::kReady;
     screen_ = Screen::Ready;
-    SetBackgroundImage(Cut(s.normal_picture, layout::Rect{0, 0, uw::kSize.width, uw::kSize.height}));
+    SetBackgroundImage(
+        Cut(s.normal_picture, layout::Rect{0, 0, uw::kSize.width, uw::kSize.height}));
     close_.hide();
 
     const layout::Rect bar = uw::kReadyProgress.rect;
@@ -217,7 +218,8 @@ void CRK5UpdaterDlg::ShowSuccessScreen()
     const uw::Screen& s = uw::kSuccess;
     screen_ = Screen::Success;
     updating_ = false;
-    SetBackgroundImage(Cut(s.normal_picture, layout::Rect{0, 0, uw::kSize.width, uw::kSize.height}));
+    SetBackgroundImage(
+        Cut(s.normal_picture, layout::Rect{0, 0, uw::kSize.width, uw::kSize.height}));
     progress_.hide();
     latestVersion_.hide();
     update_.hide();
@@ -240,7 +242,8 @@ void CRK5UpdaterDlg::ShowFailureScreen()
     const uw::Screen& s = uw::kFailure;
     screen_ = Screen::Failure;
     updating_ = false;
-    SetBackgroundImage(Cut(s.normal_picture, layout::Rect{0, 0, uw::kSize.width, uw::kSize.height}));
+    SetBackgroundImage(
+        Cut(s.normal_picture, layout::Rect{0, 0, uw::kSize.width, uw::kSize.height}));
     close_.setEnabled(true);
     close_.hide();
 
