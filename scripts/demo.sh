@@ -46,6 +46,14 @@ diff <(sed -n 4p "$work/before.hex") <(sed -n 4p "$work/after.hex") | sed 's/^/ 
 echo "== the mouse's settings as the configuration program reads them"
 "$bin/vx7ctl" read --data "$work/data" | grep -E '^(name|cpiX|cpiY|liftOffCode|smoothing):'
 
+# With a display, the update program's window against the same emulator.
+if [ -n "${DISPLAY:-}" ]; then
+    cmake --build build/demo -j "$(nproc)" --target vx7-firmware-update >/dev/null
+    echo "== the firmware update window: press Update, then OK"
+    "$bin/VX7 Firmware Update Tool/vx7-firmware-update" || true
+    "$bin/vx7ctl" info
+fi
+
 echo "== stopping the emulator"
 kill "$sim_pid"
 wait "$sim_pid" || true

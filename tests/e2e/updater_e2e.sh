@@ -151,4 +151,14 @@ read -r X Y < <(xdotool getwindowgeometry "$WIN" | awk '/Position/ {split($2, p,
 enabled 225 "${CANCEL_BUTTON[@]}" || fail "OK not enabled on the failure screen"
 click_ok
 ended_with 0 10
+
+note "a run that crashed leaves its lock behind; the next start is not blocked by it"
+start_updater
+kill -KILL "$UPDATER_PID"
+wait "$UPDATER_PID" 2>/dev/null || true
+wait_gone "$TITLE" 10
+start_updater
+until_true 10 screen_is 215 || fail "no window after a crashed run"
+click_ok
+ended_with 0 10
 echo ok

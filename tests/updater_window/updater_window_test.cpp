@@ -105,19 +105,27 @@ TEST_F(UpdaterWindowTest, ScreensPlaceEachControlAndCutItsPictures)
         const char* name;
         void (CRK5UpdaterDlg::*show)();
         const uw::Screen& screen;
-        std::vector<ButtonLook> buttons;      // shown, with their pictures
+        std::vector<ButtonLook> buttons;  // shown, with their pictures
         std::vector<QWidget*> hidden;
         bool barShown;
     };
     const std::vector<Case> cases = {
-        {"ready", &CRK5UpdaterDlg::ShowReadyScreen, uw::kReady,
+        {"ready",
+         &CRK5UpdaterDlg::ShowReadyScreen,
+         uw::kReady,
          {{&w.UpdateButton(), uw::kReadyUpdate.rect, false},
           {&w.CancelButton(), uw::kReadyCancel.rect, false}},
-         {&w.CloseButton()}, true},
-        {"success", &CRK5UpdaterDlg::ShowSuccessScreen, uw::kSuccess,
+         {&w.CloseButton()},
+         true},
+        {"success",
+         &CRK5UpdaterDlg::ShowSuccessScreen,
+         uw::kSuccess,
          {{&w.CancelButton(), uw::kSuccessOk.rect, false}},
-         {&w.CloseButton(), &w.UpdateButton(), &w.ProgressBar(), &w.LatestVersionLabel()}, false},
-        {"failure", &CRK5UpdaterDlg::ShowFailureScreen, uw::kFailure,
+         {&w.CloseButton(), &w.UpdateButton(), &w.ProgressBar(), &w.LatestVersionLabel()},
+         false},
+        {"failure",
+         &CRK5UpdaterDlg::ShowFailureScreen,
+         uw::kFailure,
          {{&w.CancelButton(), uw::kFailureOk.rect, true}},
          {&w.CloseButton(), &w.UpdateButton(), &w.ProgressBar(), &w.LatestVersionLabel(),
           &w.CurrentVersionLabel()},
@@ -137,7 +145,8 @@ TEST_F(UpdaterWindowTest, ScreensPlaceEachControlAndCutItsPictures)
             EXPECT_TRUE(Same(b.button->ImageDown(), Cut(c.screen.pressed_picture, b.rect)));
             EXPECT_TRUE(b.button->ImageOff().isNull());
         }
-        for (QWidget* h : c.hidden) EXPECT_FALSE(h->isVisible()) << h->accessibleName().toStdString();
+        for (QWidget* h : c.hidden)
+            EXPECT_FALSE(h->isVisible()) << h->accessibleName().toStdString();
         EXPECT_EQ(w.ProgressBar().isVisible(), c.barShown);
     }
     // The failure screen enables the hidden Close button, as it does Cancel.
@@ -175,8 +184,8 @@ TEST_F(UpdaterWindowTest, ReadyScreenBarAndLabels)
 
     w.ShowSuccessScreen();
     EXPECT_EQ(w.CurrentVersionLabel().geometry(), ToQRect(uw::kSuccessCurrentVersion.rect));
-    EXPECT_TRUE(Same(w.CurrentVersionLabel().BackgroundImage(),
-                     Cut(213, uw::kSuccessCurrentVersion.rect)));
+    EXPECT_TRUE(
+        Same(w.CurrentVersionLabel().BackgroundImage(), Cut(213, uw::kSuccessCurrentVersion.rect)));
 }
 
 // The label's white text sits in the middle of its piece of background, both ways.
@@ -287,13 +296,15 @@ TEST_F(UpdaterWindowTest, NothingClosesTheWindowWhileBlocksAreWritten)
 // Closing during the search stops it: the window's end does not wait for the search to give up.
 TEST_F(UpdaterWindowTest, ClosingStopsTheSearchAndNoWorkerOutlivesTheWindow)
 {
+    // As after a presence check that found the mouse, which is gone by the preparation.
+    mouse.productId = 0;
     CRK5UpdaterDlg& w = Window();
-    w.Initialise();  // the presence check finds the mouse
-    mouse.productId = 0;  // then it is gone: the preparation searches
+    w.ShowReadyScreen();
+    w.Updater().StartPreparation();
     w.show();
     ASSERT_TRUE(Until([&] { return mouse.Enumerations() > 10; }));
     EXPECT_TRUE(w.close());
-    window.reset();  // joins the preparation
+    window.reset();                        // joins the preparation
     EXPECT_LT(mouse.Enumerations(), 210);  // the search's 101 alternating looks did not all run
 }
 

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -81,6 +82,8 @@ CRK5UpdaterDlg::CRK5UpdaterDlg(HidChannel& channel, std::filesystem::path folder
       updater_(channel, bridge_, std::move(folder))
 {
     setWindowTitle(QString::fromLatin1(kUpdaterProgramName));
+    // The program's icon as the package installs it into the icon theme.
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("vx7-firmware-update")));
     setFixedSize(uw::kSize.width, uw::kSize.height);
 
     // Nothing can be pressed before the first screen says so.
@@ -173,7 +176,8 @@ void CRK5UpdaterDlg::ShowReadyScreen()
 {
     const uw::Screen& s = uw::kReady;
     screen_ = Screen::Ready;
-    SetBackgroundImage(Cut(s.normal_picture, layout::Rect{0, 0, uw::kSize.width, uw::kSize.height}));
+    SetBackgroundImage(
+        Cut(s.normal_picture, layout::Rect{0, 0, uw::kSize.width, uw::kSize.height}));
     close_.hide();
 
     const layout::Rect bar = uw::kReadyProgress.rect;
@@ -214,7 +218,8 @@ void CRK5UpdaterDlg::ShowSuccessScreen()
     const uw::Screen& s = uw::kSuccess;
     screen_ = Screen::Success;
     updating_ = false;
-    SetBackgroundImage(Cut(s.normal_picture, layout::Rect{0, 0, uw::kSize.width, uw::kSize.height}));
+    SetBackgroundImage(
+        Cut(s.normal_picture, layout::Rect{0, 0, uw::kSize.width, uw::kSize.height}));
     progress_.hide();
     latestVersion_.hide();
     update_.hide();
@@ -237,7 +242,8 @@ void CRK5UpdaterDlg::ShowFailureScreen()
     const uw::Screen& s = uw::kFailure;
     screen_ = Screen::Failure;
     updating_ = false;
-    SetBackgroundImage(Cut(s.normal_picture, layout::Rect{0, 0, uw::kSize.width, uw::kSize.height}));
+    SetBackgroundImage(
+        Cut(s.normal_picture, layout::Rect{0, 0, uw::kSize.width, uw::kSize.height}));
     close_.setEnabled(true);
     close_.hide();
 
