@@ -8,7 +8,7 @@ set(VX7_INSTALL_DIR /opt/vx7)
 set(VX7_INSTALL_UPDATER_DIR "${VX7_INSTALL_DIR}/VX7 Firmware Update Tool")
 set(VX7_PACKAGE_NAME vx7-suite)
 set(package_work ${CMAKE_BINARY_DIR}/package)
-file(MAKE_DIRECTORY ${package_work}/bin ${package_work}/man ${package_work}/doc)
+file(MAKE_DIRECTORY ${package_work}/bin ${package_work}/man ${package_work}/doc ${package_work}/run)
 
 # The programs, in the program folder; the update program in its own folder next to its
 # config.ini. The demo image of the build tree's update folder is never installed.
@@ -52,6 +52,8 @@ if(VX7_HELP2MAN)
       continue()
     endif()
     set(page ${package_work}/man/${program}.1)
+    # help2man runs the program through the shell: a link without the folder's spaces.
+    set(runner ${package_work}/run/${program})
     set(help_option --help)
     if(program STREQUAL "vx7ctl")
       set(help_option --help-all)  # every command's options on one page
@@ -60,10 +62,14 @@ if(VX7_HELP2MAN)
       OUTPUT ${page}.gz
       COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
               ${VX7_HELP2MAN} --no-info --no-discard-stderr --name=${summary}
-              --version-string=${PROJECT_VERSION} --help-option=${help_option} --output=${page} $<TARGET_FILE:${program}>
+              --version-string=${PROJECT_VERSION} --help-option=${help_option} --output=${page} ${runner}
       COMMAND gzip -n -9 -f ${page}
-      DEPENDS ${program}
+      DEPENDS ${program} ${runner}
       COMMENT "Writing the manual page of ${program}"
+      VERBATIM)
+    add_custom_command(
+      OUTPUT ${runner}
+      COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:${program}> ${runner}
       VERBATIM)
     list(APPEND man_pages ${page}.gz)
   endforeach()
