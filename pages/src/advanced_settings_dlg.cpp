@@ -138,7 +138,8 @@ CAdvancedSettingsDlg::CAdvancedSettingsDlg(SkinImageSet& skin, QWidget* parent)
 
         tile.enableMark = MakeButton<CSknButton>(this, skin_, layout.enable_mark);
         tile.enableMark->SetSelected(true);
-        connect(tile.enableMark, &CSknButton::clicked, this, [this, step] { ToggleEnableMark(step); });
+        connect(tile.enableMark, &CSknButton::clicked, this,
+                [this, step] { ToggleEnableMark(step); });
 
         tile.stepLabel = MakeButton<StateButton>(this, skin_, layout.step_label);
         tile.stepLabel->SetSelected(false);

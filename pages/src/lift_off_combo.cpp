@@ -17,8 +17,8 @@ constexpr QRgb kMenuBackground = 0xFF1A1A1A;
 constexpr QRgb kMenuBorder = 0xFFFDC415;
 constexpr QRgb kMenuText = 0xFFFFFFFF;
 constexpr QRgb kMenuHoverText = 0xFFFDC415;
-constexpr int kMenuMargin = 4;        // above the first and below the last entry
-constexpr int kEntryRightGap = 15;    // right pixels of a row that belong to no entry
+constexpr int kMenuMargin = 4;      // above the first and below the last entry
+constexpr int kEntryRightGap = 15;  // right pixels of a row that belong to no entry
 constexpr int kEntryTextIndent = 10;
 constexpr int kMenuFontHeight = 16;
 }  // namespace
@@ -34,7 +34,8 @@ public:
     };
 
     explicit Menu(LiftOffCombo* owner)
-        : QWidget(owner, Qt::Popup | Qt::FramelessWindowHint), owner_(owner),
+        : QWidget(owner, Qt::Popup | Qt::FramelessWindowHint),
+          owner_(owner),
           font_(CreateSkinFont(kMenuFontHeight))
     {
         setMouseTracking(true);
