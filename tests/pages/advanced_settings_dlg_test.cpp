@@ -16,6 +16,8 @@
 #include "sim_mouse.h"
 #include "vx7/layout/windows.h"
 #include "vx7/pages/cpi_led_set_dlg.h"
+#include "vx7/pages/wdx_bn_combo_button.h"
+#include "vx7/pages/wdx_bn_menu.h"
 #include "vx7/profiles/settings_block.h"
 #include "vx7/skin/skn_button.h"
 #include "vx7/skin/skn_static.h"
@@ -335,7 +337,9 @@ TEST_F(SensorPageTest, LiftOffMenuOpensBelowAndPicksWithClosingNotices)
     CWdxComboButton* combo = LiftOff();
     QSignalSpy closing(&page_, &CAdvancedSettingsDlg::menuClosing);
     Click(combo);
-    QWidget* menu = Control(*combo, QStringLiteral("menu"));
+    auto* bn = qobject_cast<CWdxBnComboButton*>(combo);
+    ASSERT_NE(bn, nullptr);
+    QWidget* menu = bn->BnMenu();
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(menu->isVisible());
     EXPECT_EQ(menu->geometry().topLeft(), combo->mapToGlobal(QPoint(0, combo->height())));

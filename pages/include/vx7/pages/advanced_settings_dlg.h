@@ -13,8 +13,8 @@ namespace vx7 {
 
 class CSknButton;
 class CSknStatic;
+class CWdxBnComboButton;
 class CWdxEdit;
-class LiftOffCombo;
 class SkinImageSet;
 class StateButton;
 
@@ -67,7 +67,7 @@ private:
 
     SkinImageSet& skin_;
     std::array<Tile, 4> tiles_;
-    LiftOffCombo* liftOff_ = nullptr;
+    CWdxBnComboButton* liftOff_ = nullptr;
     CSknButton* smoothing_ = nullptr;
     StateButton* smoothingIndicator_ = nullptr;
     CSknButton* apply_ = nullptr;
