@@ -296,6 +296,11 @@ void CAdvancedSettingsDlg::OpenColourPopup(int step)
     popup.exec();
 }
 
+void CAdvancedSettingsDlg::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
 bool CAdvancedSettingsDlg::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut) {

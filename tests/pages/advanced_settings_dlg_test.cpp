@@ -5,6 +5,7 @@
 #include <QAbstractEventDispatcher>
 #include <QAccessible>
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -426,6 +427,24 @@ TEST_F(SensorPageTest, ApplyAsksTheOwnerOnceAndEnterOrEscapeKeepThePage)
     QTest::keyClick(Edit(1), Qt::Key_Return);
     EXPECT_TRUE(page_.isVisible());
     EXPECT_EQ(apply.count(), 1);
+}
+
+TEST(SensorPageHostTest, PressesOnThePageNeverReachItsOwner)
+{
+    // The owner (the main window) moves itself when a press reaches its surface.
+    struct Owner : QWidget {
+        int presses = 0;
+        void mousePressEvent(QMouseEvent*) override { ++presses; }
+    } owner;
+    owner.resize(1100, 700);
+    CAdvancedSettingsDlg page(RenderedSkin(), &owner);
+    page.move(3, 90);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    // Between the tiles and the sensor options: no control there.
+    QTest::mouseClick(&page, Qt::LeftButton, {}, QPoint(610, 500));
+    QTest::mouseClick(&page, Qt::LeftButton, {}, QPoint(1050, 20));
+    EXPECT_EQ(owner.presses, 0);
 }
 
 TEST_F(SensorPageTest, ApplyMakesAPendingCorrectionFirst)

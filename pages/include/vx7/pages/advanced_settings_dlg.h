@@ -47,6 +47,9 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A press on the page stays with the page: it never reaches the main window's surface,
+    // which would start moving the window.
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     struct Tile {
