@@ -8,6 +8,7 @@
 
 #include "kit.h"
 #include "mouse.h"
+#include "vx7/layout/palette.h"
 #include "vx7/layout/windows.h"
 
 namespace vx7::artwork {
@@ -796,27 +797,10 @@ void DrawMessage(QPainter& p, Message message, Paint state)
 
 QColor PaletteColour(int index)
 {
-    // Palette entries as the LED shows them (red, green, blue).
-    switch (index) {
-        case 1:
-            return QColor(255, 0, 0);
-        case 2:
-            return QColor(0, 255, 0);
-        case 3:
-            return QColor(0, 0, 255);
-        case 4:
-            return QColor(255, 235, 0);
-        case 9:
-            return QColor(255, 150, 0);
-        case 10:
-            return QColor(155, 0, 255);
-        case 11:
-            return QColor(0, 255, 255);
-        case 12:
-            return QColor(255, 255, 255);
-        default:
-            return QColor(0, 0, 0);
-    }
+    // Palette entries as the LED shows them; the colour references are red in the low byte.
+    const std::uint32_t ref = lw::palette::ColourRef(index);
+    return QColor(static_cast<int>(ref & 0xFF), static_cast<int>((ref >> 8) & 0xFF),
+                  static_cast<int>((ref >> 16) & 0xFF));
 }
 
 void DrawSwatch(QPainter& p, const QRectF& box, const QColor& c, Paint state)

@@ -4,11 +4,11 @@
 #include <QMouseEvent>
 #include <QTimer>
 
-#include "lift_off_combo.h"
 #include "skin_images.h"
 #include "state_button.h"
 #include "vx7/layout/windows.h"
 #include "vx7/pages/cpi_led_set_dlg.h"
+#include "vx7/pages/wdx_bn_combo_button.h"
 #include "vx7/skin/skn_button.h"
 #include "vx7/skin/skn_static.h"
 #include "vx7/skin/wdx_edit.h"
@@ -108,11 +108,11 @@ CAdvancedSettingsDlg::CAdvancedSettingsDlg(SkinImageSet& skin, QWidget* parent)
         }
     }
 
-    liftOff_ = MakeButton<LiftOffCombo>(this, skin_, sp::kLiftOff);
+    liftOff_ = MakeButton<CWdxBnComboButton>(this, skin_, sp::kLiftOff);
     liftOff_->AddMenuItem(kLiftOff2mm, QStringLiteral("2mm [default]"));
     liftOff_->AddMenuItem(kLiftOff3mm, QStringLiteral("3mm"));
     liftOff_->SelectMenuItem(kLiftOff2mm);
-    liftOff_->SetOpenUpwards(false);
+    liftOff_->SetOpenUpward(false);
     liftOff_->setToolTip(kLiftOffTip);
     connect(liftOff_, &CWdxComboButton::notice, this, [this](int code, int value) {
         if (code == SC_MENU_CLOSING) emit menuClosing(value);
@@ -138,7 +138,8 @@ CAdvancedSettingsDlg::CAdvancedSettingsDlg(SkinImageSet& skin, QWidget* parent)
 
         tile.enableMark = MakeButton<CSknButton>(this, skin_, layout.enable_mark);
         tile.enableMark->SetSelected(true);
-        connect(tile.enableMark, &CSknButton::clicked, this, [this, step] { ToggleEnableMark(step); });
+        connect(tile.enableMark, &CSknButton::clicked, this,
+                [this, step] { ToggleEnableMark(step); });
 
         tile.stepLabel = MakeButton<StateButton>(this, skin_, layout.step_label);
         tile.stepLabel->SetSelected(false);
@@ -293,6 +294,11 @@ void CAdvancedSettingsDlg::OpenColourPopup(int step)
     CCPILedSetDlg popup(step, this, skin_);
     // The popup hands a saved colour to SetStepColour itself.
     popup.exec();
+}
+
+void CAdvancedSettingsDlg::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
 }
 
 bool CAdvancedSettingsDlg::eventFilter(QObject* watched, QEvent* event)

@@ -27,8 +27,8 @@ CSknButton* MakeButton(QWidget* parent, SkinImageSet& skin, const layout::Contro
     button->SetImages(skin.CutSkinImage(layout::SheetId::ColorNormal, control.rect),
                       skin.CutSkinImage(layout::SheetId::ColorOver, control.rect),
                       skin.CutSkinImage(layout::SheetId::ColorDown, control.rect));
-    const QString name = QString::fromUtf8(control.name.data(),
-                                           static_cast<qsizetype>(control.name.size()));
+    const QString name =
+        QString::fromUtf8(control.name.data(), static_cast<qsizetype>(control.name.size()));
     button->setAccessibleName(name);
     // The keyboard stays with the popup, where Enter and Escape end it.
     button->setFocusPolicy(Qt::NoFocus);

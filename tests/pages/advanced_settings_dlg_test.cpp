@@ -5,6 +5,7 @@
 #include <QAbstractEventDispatcher>
 #include <QAccessible>
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -16,6 +17,8 @@
 #include "sim_mouse.h"
 #include "vx7/layout/windows.h"
 #include "vx7/pages/cpi_led_set_dlg.h"
+#include "vx7/pages/wdx_bn_combo_button.h"
+#include "vx7/pages/wdx_bn_menu.h"
 #include "vx7/profiles/settings_block.h"
 #include "vx7/skin/skn_button.h"
 #include "vx7/skin/skn_static.h"
@@ -59,19 +62,27 @@ protected:
     }
     CSknStatic* Frame(int step, int side)
     {
-        return Control<CSknStatic>(page_, Name(Tile(step).frame[static_cast<std::size_t>(side)].name));
+        return Control<CSknStatic>(page_,
+                                   Name(Tile(step).frame[static_cast<std::size_t>(side)].name));
     }
-    CWdxComboButton* LiftOff() { return Control<CWdxComboButton>(page_, QStringLiteral("Lift-off")); }
+    CWdxComboButton* LiftOff()
+    {
+        return Control<CWdxComboButton>(page_, QStringLiteral("Lift-off"));
+    }
     CSknButton* Button(std::string_view name) { return Control<CSknButton>(page_, Name(name)); }
 
-    static const sp::CpiTile& Tile(int step) { return sp::kTiles[static_cast<std::size_t>(step - 1)]; }
+    static const sp::CpiTile& Tile(int step)
+    {
+        return sp::kTiles[static_cast<std::size_t>(step - 1)];
+    }
 
     static void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
 
     std::array<QRgb, 4> FrameFills(int step)
     {
         std::array<QRgb, 4> fills{};
-        for (int side = 0; side < 4; ++side) fills[static_cast<std::size_t>(side)] = Frame(step, side)->FillColor();
+        for (int side = 0; side < 4; ++side)
+            fills[static_cast<std::size_t>(side)] = Frame(step, side)->FillColor();
         return fills;
     }
 
@@ -119,7 +130,8 @@ TEST_F(SensorPageTest, EveryControlOfTheLayoutStandsAtItsRectangle)
 TEST_F(SensorPageTest, FramesShowTheirFirstColoursUntilAProfileIsLoaded)
 {
     const std::array<QRgb, 4> first{0xFFFFFF00, 0xFF0000FF, 0xFFFF0000, 0xFF008000};
-    for (int step = 1; step <= 4; ++step) ExpectTileFill(step, first[static_cast<std::size_t>(step - 1)]);
+    for (int step = 1; step <= 4; ++step)
+        ExpectTileFill(step, first[static_cast<std::size_t>(step - 1)]);
     // The colours the page stores are the record's defaults, not the frames' first colours.
     const ProfileRecord defaults;
     EXPECT_EQ(Stored().cpiLedColour, defaults.cpiLedColour);
@@ -141,7 +153,8 @@ TEST_F(SensorPageTest, ValueOverTheMaximumIsReplacedWhileTyping)
     ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }));
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("16010"));
-    EXPECT_TRUE(WaitFor([&] { return edit->text() == QStringLiteral("16000"); })) << edit->text().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return edit->text() == QStringLiteral("16000"); }))
+        << edit->text().toStdString();
     EXPECT_TRUE(edit->hasFocus());
     EXPECT_EQ(edit->cursorPosition(), 5);
     EXPECT_FALSE(edit->hasSelectedText());
@@ -161,7 +174,8 @@ TEST_F(SensorPageTest, ValueUnderTheMinimumIsReplacedWhenTheFocusLeaves)
     EXPECT_EQ(edit->text(), QStringLiteral("30"));
 
     Edit(4)->setFocus();
-    EXPECT_TRUE(WaitFor([&] { return edit->text() == QStringLiteral("50"); })) << edit->text().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return edit->text() == QStringLiteral("50"); }))
+        << edit->text().toStdString();
     EXPECT_EQ(edit->cursorPosition(), 2);
 }
 
@@ -208,9 +222,19 @@ TEST_F(SensorPageTest, StoringSnapsEachEditToTheNearestFiftyWithinTheRange)
         std::uint16_t stored;
     };
     const std::vector<Case> cases{
-        {"480", 500},     {"1234", 1250},   {"1224", 1200},  {"25", 50},    {"24", 50},
-        {"0", 50},        {"", 50},         {"abc", 50},     {"15990", 16000},
-        {"16010", 16000}, {"16024", 16000}, {"3175", 3200},  {"3174", 3150},
+        {"480", 500},
+        {"1234", 1250},
+        {"1224", 1200},
+        {"25", 50},
+        {"24", 50},
+        {"0", 50},
+        {"", 50},
+        {"abc", 50},
+        {"15990", 16000},
+        {"16010", 16000},
+        {"16024", 16000},
+        {"3175", 3200},
+        {"3174", 3150},
         // Read as a 16-bit value: 70000 is 4464.
         {"70000", 4450},
     };
@@ -314,7 +338,9 @@ TEST_F(SensorPageTest, LiftOffMenuOpensBelowAndPicksWithClosingNotices)
     CWdxComboButton* combo = LiftOff();
     QSignalSpy closing(&page_, &CAdvancedSettingsDlg::menuClosing);
     Click(combo);
-    QWidget* menu = Control(*combo, QStringLiteral("menu"));
+    auto* bn = qobject_cast<CWdxBnComboButton*>(combo);
+    ASSERT_NE(bn, nullptr);
+    QWidget* menu = bn->BnMenu();
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(menu->isVisible());
     EXPECT_EQ(menu->geometry().topLeft(), combo->mapToGlobal(QPoint(0, combo->height())));
@@ -403,6 +429,24 @@ TEST_F(SensorPageTest, ApplyAsksTheOwnerOnceAndEnterOrEscapeKeepThePage)
     EXPECT_EQ(apply.count(), 1);
 }
 
+TEST(SensorPageHostTest, PressesOnThePageNeverReachItsOwner)
+{
+    // The owner (the main window) moves itself when a press reaches its surface.
+    struct Owner : QWidget {
+        int presses = 0;
+        void mousePressEvent(QMouseEvent*) override { ++presses; }
+    } owner;
+    owner.resize(1100, 700);
+    CAdvancedSettingsDlg page(RenderedSkin(), &owner);
+    page.move(3, 90);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    // Between the tiles and the sensor options: no control there.
+    QTest::mouseClick(&page, Qt::LeftButton, {}, QPoint(610, 500));
+    QTest::mouseClick(&page, Qt::LeftButton, {}, QPoint(1050, 20));
+    EXPECT_EQ(owner.presses, 0);
+}
+
 TEST_F(SensorPageTest, ApplyMakesAPendingCorrectionFirst)
 {
     std::uint16_t storedAtApply = 0;
@@ -462,7 +506,8 @@ TEST_F(SensorPageTest, ControlsShowTheCutPicturesOfTheirState)
     // A frame bar: its step colour under the see-through parts of the normal sheet.
     const layout::Rect bar = Tile(2).frame[0].rect;
     QImage want(bar.Width(), bar.Height(), QImage::Format_ARGB32);
-    want.fill(QColor::fromRgba(RgbFromColorRef(static_cast<std::uint32_t>(record.cpiLedColour[1]))));
+    want.fill(
+        QColor::fromRgba(RgbFromColorRef(static_cast<std::uint32_t>(record.cpiLedColour[1]))));
     {
         QPainter p(&want);
         p.drawImage(0, 0, skin.CutSkinImage(SheetId::MSensorNormal, bar));
@@ -492,8 +537,8 @@ TEST_F(SensorPageTest, LoadThenStoreGivesTheRecordBack)
              r.cpiStepOff = {kCpiStepOff, kCpiStepOn, kCpiStepOn, kCpiStepOff};
              r.cpiX = {100, 12000, 16000, 50};
              r.cpiY = r.cpiX;
-             r.cpiLedColour = {MakeColour(255, 0, 0), MakeColour(0, 255, 0),
-                               MakeColour(0, 0, 255), MakeColour(255, 255, 255)};
+             r.cpiLedColour = {MakeColour(255, 0, 0), MakeColour(0, 255, 0), MakeColour(0, 0, 255),
+                               MakeColour(255, 255, 255)};
              r.liftOffCode = kLiftOff3mm;
              r.smoothing = 1;
          },

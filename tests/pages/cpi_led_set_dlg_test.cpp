@@ -88,10 +88,10 @@ TEST_F(ColourPopupTest, ClicksSelectAtMostOneColourAndSaveHandsItToTheStep)
         std::uint32_t saved;
     };
     const std::vector<Case> cases{
-        {{}, 0, 0x000000},          {{2, 2}, 0, 0x000000},      {{1, 11}, 11, 0xFFFF00},
-        {{1}, 1, 0x0000FF},         {{2}, 2, 0x00FF00},         {{3}, 3, 0xFF0000},
-        {{4}, 4, 0x00EBFF},         {{9}, 9, 0x0096FF},         {{10}, 10, 0xFF009B},
-        {{12}, 12, 0xFFFFFF},       {{4, 4, 3}, 3, 0xFF0000},   {{9, 10, 12, 9}, 9, 0x0096FF},
+        {{}, 0, 0x000000},    {{2, 2}, 0, 0x000000},    {{1, 11}, 11, 0xFFFF00},
+        {{1}, 1, 0x0000FF},   {{2}, 2, 0x00FF00},       {{3}, 3, 0xFF0000},
+        {{4}, 4, 0x00EBFF},   {{9}, 9, 0x0096FF},       {{10}, 10, 0xFF009B},
+        {{12}, 12, 0xFFFFFF}, {{4, 4, 3}, 3, 0xFF0000}, {{9, 10, 12, 9}, 9, 0x0096FF},
     };
     int step = 0;
     for (const Case& c : cases) {
@@ -154,7 +154,8 @@ TEST_F(ColourPopupTest, CloseCancelEnterAndEscapeChangeNothing)
         c.end(*popup);
         EXPECT_FALSE(popup->isVisible()) << c.name;
         EXPECT_EQ(popup->result(), c.result) << c.name;
-        for (int step = 1; step <= 4; ++step) EXPECT_EQ(page_.StepColour(step), kOldColour) << c.name;
+        for (int step = 1; step <= 4; ++step)
+            EXPECT_EQ(page_.StepColour(step), kOldColour) << c.name;
     }
 }
 

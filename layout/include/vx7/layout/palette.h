@@ -18,22 +18,22 @@ struct Entry {
 
 inline constexpr std::array<Entry, kLast + 1> kEntries{{
     {0, 0x000000, false},
-    {1, 0x0000FF, true},   // A1 (255, 0, 0)
-    {2, 0x00FF00, true},   // A2 (0, 255, 0)
-    {3, 0xFF0000, true},   // A3 (0, 0, 255)
-    {4, 0x00EBFF, true},   // A4 (255, 235, 0)
-    {5, 0x15C4FD, false},  // A5 (253, 196, 21)
-    {6, 0x847553, false},  // A6 (83, 117, 132)
-    {7, 0x96F7FD, false},  // A7 (253, 247, 150)
-    {8, 0x44FFFC, false},  // A8 (252, 255, 68)
-    {9, 0x0096FF, true},   // B1 (255, 150, 0)
-    {10, 0xFF009B, true},  // B2 (155, 0, 255)
-    {11, 0xFFFF00, true},  // B3 (0, 255, 255)
-    {12, 0xFFFFFF, true},  // B4 (255, 255, 255)
-    {13, 0x99178F, false}, // B5 (143, 23, 153)
-    {14, 0x6B6BC9, false}, // B6 (201, 107, 107)
-    {15, 0x47C600, false}, // B7 (0, 198, 71)
-    {16, 0xFFFFFF, false}, // B8 (255, 255, 255)
+    {1, 0x0000FF, true},    // A1 (255, 0, 0)
+    {2, 0x00FF00, true},    // A2 (0, 255, 0)
+    {3, 0xFF0000, true},    // A3 (0, 0, 255)
+    {4, 0x00EBFF, true},    // A4 (255, 235, 0)
+    {5, 0x15C4FD, false},   // A5 (253, 196, 21)
+    {6, 0x847553, false},   // A6 (83, 117, 132)
+    {7, 0x96F7FD, false},   // A7 (253, 247, 150)
+    {8, 0x44FFFC, false},   // A8 (252, 255, 68)
+    {9, 0x0096FF, true},    // B1 (255, 150, 0)
+    {10, 0xFF009B, true},   // B2 (155, 0, 255)
+    {11, 0xFFFF00, true},   // B3 (0, 255, 255)
+    {12, 0xFFFFFF, true},   // B4 (255, 255, 255)
+    {13, 0x99178F, false},  // B5 (143, 23, 153)
+    {14, 0x6B6BC9, false},  // B6 (201, 107, 107)
+    {15, 0x47C600, false},  // B7 (0, 198, 71)
+    {16, 0xFFFFFF, false},  // B8 (255, 255, 255)
 }};
 
 // Any index outside the palette gives black.

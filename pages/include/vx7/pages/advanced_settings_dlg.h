@@ -13,8 +13,8 @@ namespace vx7 {
 
 class CSknButton;
 class CSknStatic;
+class CWdxBnComboButton;
 class CWdxEdit;
-class LiftOffCombo;
 class SkinImageSet;
 class StateButton;
 
@@ -47,6 +47,9 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A press on the page stays with the page: it never reaches the main window's surface,
+    // which would start moving the window.
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     struct Tile {
@@ -67,7 +70,7 @@ private:
 
     SkinImageSet& skin_;
     std::array<Tile, 4> tiles_;
-    LiftOffCombo* liftOff_ = nullptr;
+    CWdxBnComboButton* liftOff_ = nullptr;
     CSknButton* smoothing_ = nullptr;
     StateButton* smoothingIndicator_ = nullptr;
     CSknButton* apply_ = nullptr;
