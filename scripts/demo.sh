@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
-# Set up, build, and run the main job on the emulator: start vx7-sim, show the firmware
-# version, read the settings block, write it back with the first CPI step changed, read it
-# again to show the change (raw, and as the configuration program reads it), stop the emulator.
+# The main job on the emulator. Sets up and builds the suite, starts a fresh emulated mouse,
+# then: with a display, opens the configuration program against it (its support page starts
+# the firmware update window); without one, walks through vx7ctl and writes the README's
+# pictures of both windows under a private Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-bash scripts/setup.sh
-cmake -S "$root" -B build/demo -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX7_BUILD_TESTS=OFF >/dev/null
-cmake --build build/demo -j "$(nproc)" --target vx7-sim vx7ctl
+if [ -n "${DISPLAY:-}" ]; then
+    echo "demo: a display is present: the configuration program opens against a fresh emulator"
+else
+    echo "demo: no display: the vx7ctl walk-through, then the windows' pictures under Xvfb into docs/"
+fi
+
+bash scripts/setup.sh >/dev/null
+cmake -S "$root" -B build/demo -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX7_BUILD_TESTS=OFF \
+    -DVX7_BUILD_BENCH=OFF >/dev/null
+cmake --build build/demo -j "$(nproc)"
 
 bin=$root/build/demo/opt/vx7
 work=$(mktemp -d)
@@ -19,43 +27,44 @@ cleanup() {
 }
 trap cleanup EXIT
 
-export VX7_HID_SIMULATOR=$work/vx7.sock
+if [ -n "${DISPLAY:-}" ]; then
+    export VX7_HID_SIMULATOR=$work/vx7.sock XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run
+    mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+    "$bin/vx7-sim" --socket "$VX7_HID_SIMULATOR" --state "$work/sim.state" >/dev/null &
+    sim_pid=$!
+    for _ in $(seq 100); do [ -S "$VX7_HID_SIMULATOR" ] && break; sleep 0.05; done
+    "$bin/vx7-sim" ctl --socket "$VX7_HID_SIMULATOR" restart-delay 300 >/dev/null
+    echo "== vx7-config against the emulator ($VX7_HID_SIMULATOR)"
+    echo "   try: bind a button, change a CPI step, Apply; Support > Update starts the update"
+    echo "   window with the build's demo image (1.10). Close the window (or Exit Software in"
+    echo "   the tray menu) to end the demo."
+    "$bin/vx7-config" || true
+    echo "== the mouse now holds"
+    "$bin/vx7ctl" info
+    "$bin/vx7ctl" show
+    exit 0
+fi
+
+export VX7_HID_SIMULATOR=$work/vx7.sock XDG_DATA_HOME=$work/data
 "$bin/vx7-sim" --socket "$VX7_HID_SIMULATOR" >/dev/null &
 sim_pid=$!
 for _ in $(seq 100); do [ -S "$VX7_HID_SIMULATOR" ] && break; sleep 0.05; done
 
-echo "== vx7ctl info"
-"$bin/vx7ctl" info
+run() { echo "\$ vx7ctl $*"; "$bin/vx7ctl" "$@"; }
+echo "== the mouse and its settings"
+run info
+run show
+echo "== one call changes several settings, saves the profile and applies it"
+run set cpi 1 1234 colour 1 '#ff0080' lift-off 3mm smoothing on button 3 scroll-up button 4 ctrl+a
+run show
+echo "== the raw settings block on the mouse (first 4 lines)"
+"$bin/vx7ctl" block read | head -4
+echo "== a refused change writes nothing"
+run set button 1 disable || true
 
-echo "== the settings block on the mouse (first 8 lines)"
-"$bin/vx7ctl" block read > "$work/before.hex"
-head -8 "$work/before.hex"
-
-# CPI step 1 lives at bytes 52-55 (X and Y, 16-bit little-endian): set both to 1200.
-perl -ne 'print pack("H*", join("", split))' "$work/before.hex" > "$work/block.bin"
-perl -e 'open(my $f, "+<", $ARGV[0]) or die; binmode $f; seek($f, 52, 0); print $f pack("v v", 1200, 1200); close $f' "$work/block.bin"
-
-echo "== writing it back with CPI step 1 = 1200"
-"$bin/vx7ctl" block write "$work/block.bin"
-
-echo "== read again (first 8 lines; bytes 52-55 of line 4 now read b0 04 b0 04)"
-"$bin/vx7ctl" block read > "$work/after.hex"
-head -8 "$work/after.hex"
-diff <(sed -n 4p "$work/before.hex") <(sed -n 4p "$work/after.hex") | sed 's/^/   /' || true
-
-echo "== the mouse's settings as the configuration program reads them"
-"$bin/vx7ctl" read --data "$work/data" | grep -E '^(name|cpiX|cpiY|liftOffCode|smoothing):'
-
-# With a display, the update program's window against the same emulator.
-if [ -n "${DISPLAY:-}" ]; then
-    cmake --build build/demo -j "$(nproc)" --target vx7-firmware-update >/dev/null
-    echo "== the firmware update window: press Update, then OK"
-    "$bin/VX7 Firmware Update Tool/vx7-firmware-update" || true
-    "$bin/vx7ctl" info
-fi
-
-echo "== stopping the emulator"
-kill "$sim_pid"
-wait "$sim_pid" || true
+kill "$sim_pid"; wait "$sim_pid" 2>/dev/null || true
 sim_pid=
+
+echo "== pictures of both windows, the real programs under Xvfb against the emulator"
+bash scripts/screenshots.sh build/demo docs
 echo "done"
