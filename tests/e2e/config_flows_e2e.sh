@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# vx7-config's read, save and apply flows against the emulator: values set on the sensor page
+# reach the mouse and the profile file, Default brings back the factory block, failures are
+# told, and Update starts the update program.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/config_common.sh"
+e2e_setup
+
+# A program folder of our own, so the update program at its fixed path is ours to watch.
+FOLDER="$E2E_TMP/opt"
+mkdir -p "$FOLDER/VX7 Firmware Update Tool"
+cp "$PROGRAMS/vx7-config" "$FOLDER/"
+ln -s "$RESOURCES" "$FOLDER/Resources"
+cat >"$FOLDER/VX7 Firmware Update Tool/vx7-firmware-update" <<STANDIN
+#!/bin/sh
+echo "args=\$*" >"$E2E_TMP/update-started"
+echo "sim=\$VX7_HID_SIMULATOR" >>"$E2E_TMP/update-started"
+STANDIN
+chmod +x "$FOLDER/VX7 Firmware Update Tool/vx7-firmware-update"
+CONFIG_PROGRAM="$FOLDER/vx7-config"
+
+FACTORY=$(mouse_block)
+start_config
+expect_page Buttons_Normal.bmp
+
+# window pixels of the sensor page (its page starts at 3, 90)
+CPI1=(142 277); SMOOTHING=(752 232); SENSOR_APPLY=(893 577); BUTTON_APPLY=(798 546)
+
+note "sensor page: a CPI value and smoothing, Apply"
+click "$CONFIG_WIN" "${TAB_ADVANCED[@]}"
+expect_page MSensor_Normal.png
+click "$CONFIG_WIN" "${CPI1[@]}"
+xdotool key --clearmodifiers ctrl+a BackSpace
+xdotool type --delay 30 "1250"
+xdotool key Return
+click "$CONFIG_WIN" "${SMOOTHING[@]}"
+click "$CONFIG_WIN" "${SENSOR_APPLY[@]}"
+until_true 15 bash -c '[ -n "$(ls "$XDG_DATA_HOME"/Quorvex/VX7/Profiles/*.profile 2>/dev/null)" ]' \
+    || fail "no profile file saved"
+PROFILE=$(profile_file)
+expected=$(file_block "$PROFILE")
+until_true 15 bash -c "[ \"\$('$PROGRAMS/vx7-sim' ctl --socket '$VX7_HID_SIMULATOR' dump-block | tr -d ' \n' | tr A-F a-f)\" = '$expected' ]" \
+    || fail "the mouse does not hold the profile's block"
+[ "$expected" != "$FACTORY" ] || fail "the apply changed nothing"
+"$PROGRAMS/vx7ctl" profile show "$PROFILE" | grep -q "1250" || fail "the profile file lacks CPI 1250"
+
+note "Default on the support page, Yes: the factory block"
+click "$CONFIG_WIN" "${TAB_SUPPORT[@]}"
+expect_page Update_Normal.bmp
+click "$CONFIG_WIN" "${SUPPORT_DEFAULT[@]}"
+popup=$(wait_other_window 10)
+click "$popup" 247 205
+until_true 15 bash -c "[ \"\$('$PROGRAMS/vx7-sim' ctl --socket '$VX7_HID_SIMULATOR' dump-block | tr -d ' \n' | tr A-F a-f)\" = '$FACTORY' ]" \
+    || fail "Default did not bring back the factory block"
+
+note "a transfer that fails for good: Apply Failed, and the program runs on"
+click "$CONFIG_WIN" "${TAB_BUTTONS[@]}"
+expect_page Buttons_Normal.bmp
+sim_ctl fail 1 general >/dev/null
+click "$CONFIG_WIN" "${BUTTON_APPLY[@]}"
+box=$(wait_other_window 15)
+eval "$(xdotool getwindowgeometry --shell "$box")"
+[ "$WIDTH" -lt 600 ] || fail "not a message box: ${WIDTH}x$HEIGHT"
+shot "$box" "$E2E_TMP/apply-failed.png"
+xdotool mousemove --window "$box" 5 5 sleep 0.1 key Return
+until_true 10 bash -c "! xdotool search --onlyvisible --name '^$CONFIG_TITLE\$' | grep -vx '$CONFIG_WIN' | grep -q ." \
+    || fail "the message box did not close"
+running "$CONFIG_PID" || fail "the program ended after a failed apply"
+
+note "Update starts the update program with 0"
+click "$CONFIG_WIN" "${TAB_SUPPORT[@]}"
+expect_page Update_Normal.bmp
+click "$CONFIG_WIN" "${SUPPORT_UPDATE[@]}"
+until_true 10 test -s "$E2E_TMP/update-started" || fail "the update program was not started"
+grep -qx "args=0" "$E2E_TMP/update-started" || fail "arguments: $(cat "$E2E_TMP/update-started")"
+grep -qx "sim=$VX7_HID_SIMULATOR" "$E2E_TMP/update-started" || fail "environment not inherited"
+
+note "apply with the mouse gone unseen: the no-mouse popup, nothing else"
+click "$CONFIG_WIN" "${TAB_BUTTONS[@]}"
+expect_page Buttons_Normal.bmp
+# The emulator ends without a removal reaching the window: the next apply finds no mouse.
+kill "${E2E_PIDS[1]}"; wait "${E2E_PIDS[1]}" 2>/dev/null || true
+click "$CONFIG_WIN" "${BUTTON_APPLY[@]}"
+popup=$(wait_other_window 15)
+eval "$(xdotool getwindowgeometry --shell "$popup")"
+[ "${WIDTH}x$HEIGHT" = "400x240" ] || fail "not the no-mouse popup: ${WIDTH}x$HEIGHT"
+click "$popup" 344 204
+until_true 10 bash -c "! xdotool search --onlyvisible --name '^$CONFIG_TITLE\$' | grep -vx '$CONFIG_WIN' | grep -q ." \
+    || fail "the popup did not close, or a second window followed it"
+running "$CONFIG_PID" || fail "the program ended"
+echo "ok"
