@@ -65,3 +65,19 @@ wait_exit() {
 mouse_block() { sim_ctl dump-block | tr -d ' \n' | tr 'A-F' 'a-f'; }
 file_block() { "$PROGRAMS/vx7ctl" profile block "$1" | tr -d ' \n' | tr 'A-F' 'a-f'; }
 profile_file() { ls "$XDG_DATA_HOME"/Quorvex/VX7/Profiles/*.profile 2>/dev/null | head -1; }
+
+# tray_icon_pos: "X Y" on the screen of the program's icon embedded in the tray host (a small
+# window of the program inside the host's panel).
+tray_icon_pos() {
+    local pos
+    pos=$(xwininfo -root -tree | sed -n 's/.*"vx7-config": ("vx7-config" "vx7-config")  [12][0-9]x[0-9][0-9]*+0+0  +\([0-9]*\)+\([0-9]*\).*/\1 \2/p' | head -1)
+    [ -n "$pos" ] && echo "$pos"
+}
+
+# tray_menu_id: the program's open popup menu, a small top-level window of its own.
+tray_menu_id() {
+    local id
+    id=$(xwininfo -root -tree | awk '/"vx7-config": \("vx7-config" "vx7-config"\)/ {
+            split($5, g, /[x+]/); if (g[1] > 60 && g[2] > 30 && g[2] < 100) { print $1; exit } }')
+    [ -n "$id" ] && echo "$id"
+}

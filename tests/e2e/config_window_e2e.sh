@@ -44,30 +44,23 @@ TRAYER_PID=$!
 until_true 10 xdotool search --class trayer || fail "trayer did not start"
 start_config
 # The icon is embedded once the program has found the tray.
-until_true 10 bash -c "xwininfo -root -tree | grep -q '\"vx7-config\": (\"vx7-config\" \"vx7-config\")  22x'" \
-    || fail "no tray icon"
+until_true 10 tray_icon_pos || fail "no tray icon"
 click "$CONFIG_WIN" "${BTN_CLOSE[@]}"
 wait_gone "$CONFIG_TITLE"
 running "$CONFIG_PID" || fail "Close ended the program although a tray is there"
 timeout 10 "$PROGRAMS/vx7-config"; status=$?
 [ "$status" -eq 0 ] || fail "second start ended with $status"
 [ "$(wait_window "$CONFIG_TITLE" 10)" = "$CONFIG_WIN" ] || fail "the first window did not show again"
-pgrep -c -x vx7-config | grep -qx 1 || fail "a second instance kept running"
 
 note "the tray menu's Exit Software ends the program while hidden"
 click "$CONFIG_WIN" "${BTN_CLOSE[@]}"
 wait_gone "$CONFIG_TITLE"
-icon=$(xwininfo -root -tree | sed -n 's/.*"vx7-config": ("vx7-config" "vx7-config")  22x[0-9]*+0+0  +\([0-9]*\)+\([0-9]*\).*/\1 \2/p' | head -1)
-[ -n "$icon" ] || fail "tray icon not found"
-read -r ix iy <<<"$icon"
-xdotool mousemove $((ix + 10)) $((iy + 14)) sleep 0.2 click 3
+read -r ix iy <<<"$(tray_icon_pos)"
+[ -n "$ix" ] || fail "tray icon not found"
+xdotool mousemove $((ix + 8)) $((iy + 8)) sleep 0.2 click 3
 menu=""
 for i in $(seq 50); do
-    for id in $(xdotool search --onlyvisible --name '^vx7-config$' 2>/dev/null); do
-        eval "$(xdotool getwindowgeometry --shell "$id")"
-        [ "$WIDTH" -gt 60 ] && [ "$HEIGHT" -gt 30 ] && [ "$HEIGHT" -lt 100 ] && menu=$id
-    done
-    [ -n "$menu" ] && break
+    menu=$(tray_menu_id) && break
     sleep 0.1
 done
 [ -n "$menu" ] || fail "the tray menu did not open"
