@@ -530,3 +530,36 @@ TEST_F(MainWindowTest, StartUpLoadsTheSavedProfileAndReadsTheMouseOverIt)
 
 }  // namespace
 }  // namespace vx7
+
+namespace vx7 {
+namespace {
+
+TEST(MainWindowWithoutWatcher, ToldOnceAndRunsOn)
+{
+    // No emulator behind the socket: nothing to open and nothing to watch.
+    test::TempDir folder;
+    SimTransport transport((folder.Path() / "absent.sock").string());
+    FakeClock clock;
+    HidChannel channel(transport, clock);
+    ModelConstants model;
+    ProgramSettings settings;
+    ProfileRecord profile;
+    SkinImageSet skin(QStringLiteral(VX7_BUILD_DIR "/opt/vx7/Resources"));
+    std::vector<QString> messages;
+    LumoHooks hooks;
+    hooks.showMessage = [&](const QString& text) { messages.push_back(text); };
+    hooks.showPopup = [](int) { return 2; };
+    hooks.trayAvailable = [] { return true; };
+    hooks.quit = [] {};
+    CLumoDlg window(LumoContext{channel, model, settings, profile, skin, folder.Path().string()},
+                    std::move(hooks));
+    window.OnInitDialog();
+    EXPECT_EQ(messages, std::vector<QString>{QStringLiteral("RegisterDeviceNotification Failed!")});
+    EXPECT_EQ(window.VisiblePage(), window.NoMousePage());
+    // Without a settings file the data folder is the XDG data home.
+    EXPECT_EQ(settings.dataFolder, GetAppDataFolder());
+    EXPECT_EQ(settings.autoStartAP, "0");
+}
+
+}  // namespace
+}  // namespace vx7
