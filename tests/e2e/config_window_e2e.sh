@@ -9,6 +9,11 @@ note "--help and --version need no display"
 DISPLAY= "$PROGRAMS/vx7-config" --help | grep -q -- "--version" || fail "--help"
 DISPLAY= "$PROGRAMS/vx7-config" --version | grep -q "^vx7-config " || fail "--version"
 
+note "a lock and socket left by a crashed instance do not keep the program from starting"
+printf '999999\nvx7-config\n%s\n' "$(hostname)" \
+    >"$XDG_RUNTIME_DIR/QUORVEX VX7 GAMING MOUSE CONFIG.lock"
+: >"$XDG_RUNTIME_DIR/QUORVEX VX7 GAMING MOUSE CONFIG.sock"
+
 note "started unplugged: the no-mouse page, and the tabs do nothing"
 sim_ctl unplug >/dev/null
 start_config
