@@ -81,3 +81,18 @@ tray_menu_id() {
             split($5, g, /[x+]/); if (g[1] > 60 && g[2] > 30 && g[2] < 100) { print $1; exit } }')
     [ -n "$id" ] && echo "$id"
 }
+
+# top_windows: ids of the program's mapped top-level windows.
+top_windows() {
+    xwininfo -root -children | awk '/\("vx7-config" "vx7-config"\)/ {print $1}' | sort
+}
+# new_window BEFORE [SECONDS]: an id in top_windows that BEFORE (a list) did not hold.
+new_window() {
+    local before=$1 i id
+    for i in $(seq $((${2:-5} * 10))); do
+        id=$(comm -13 <(echo "$before") <(top_windows) | head -1)
+        if [ -n "$id" ] && xwininfo -id "$id" | grep -q "IsViewable"; then echo "$id"; return 0; fi
+        sleep 0.1
+    done
+    return 1
+}

@@ -24,7 +24,7 @@ start_config
 expect_page Buttons_Normal.bmp
 
 # window pixels of the sensor page (its page starts at 3, 90)
-CPI1=(142 277); SMOOTHING=(752 232); SENSOR_APPLY=(893 577); BUTTON_APPLY=(798 546)
+CPI1=(142 277); ROW3=(767 312); SMOOTHING=(752 232); SENSOR_APPLY=(893 577); BUTTON_APPLY=(798 546)
 
 note "sensor page: a CPI value and smoothing, Apply"
 click "$CONFIG_WIN" "${TAB_ADVANCED[@]}"
@@ -43,6 +43,24 @@ until_true 15 bash -c "[ \"\$('$PROGRAMS/vx7-sim' ctl --socket '$VX7_HID_SIMULAT
     || fail "the mouse does not hold the profile's block"
 [ "$expected" != "$FACTORY" ] || fail "the apply changed nothing"
 "$PROGRAMS/vx7ctl" profile show "$PROFILE" | grep -q "1250" || fail "the profile file lacks CPI 1250"
+
+note "button page: Scroll Up on the wheel button (row 3), Apply"
+click "$CONFIG_WIN" "${TAB_BUTTONS[@]}"
+expect_page Buttons_Normal.bmp
+before_bind=$(mouse_block)
+before=$(top_windows)
+click "$CONFIG_WIN" "${ROW3[@]}"
+menu=$(new_window "$before") || fail "the bind menu did not open"
+eval "$(xdotool getwindowgeometry --shell "$menu")"
+# Nine entries of equal height; "Scroll Up" is the sixth.
+click "$menu" $((WIDTH / 2)) $((HEIGHT * 11 / 18))
+click "$CONFIG_WIN" "${BUTTON_APPLY[@]}"
+until_true 15 bash -c "[ \"\$('$PROGRAMS/vx7-sim' ctl --socket '$VX7_HID_SIMULATOR' dump-block | tr -d ' \n' | tr A-F a-f)\" != '$before_bind' ]" \
+    || fail "the binding did not reach the mouse"
+sleep 2
+[ "$(mouse_block)" = "$(file_block "$(profile_file)")" ] || fail "mouse and profile file differ"
+"$PROGRAMS/vx7ctl" profile show --json "$(profile_file)" | tr -d ' \n' \
+    | grep -q '"button":2,"kind":1,"code":1' || fail "row 3 is not Scroll Up in the profile"
 
 note "Default on the support page, Yes: the factory block"
 click "$CONFIG_WIN" "${TAB_SUPPORT[@]}"
