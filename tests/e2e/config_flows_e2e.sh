@@ -24,7 +24,7 @@ start_config
 expect_page Buttons_Normal.bmp
 
 # window pixels of the sensor page (its page starts at 3, 90)
-CPI1=(142 277); ROW3=(767 312); SMOOTHING=(752 232); SENSOR_APPLY=(893 577); BUTTON_APPLY=(798 546)
+CPI1=(142 277); LIFTOFF=(867 306); ROW3=(767 312); SMOOTHING=(752 232); SENSOR_APPLY=(893 577); BUTTON_APPLY=(798 546)
 
 note "sensor page: a CPI value and smoothing, Apply"
 click "$CONFIG_WIN" "${TAB_ADVANCED[@]}"
@@ -34,6 +34,11 @@ xdotool key --clearmodifiers ctrl+a BackSpace
 xdotool type --delay 30 "1250"
 xdotool key Return
 click "$CONFIG_WIN" "${SMOOTHING[@]}"
+before=$(top_windows)
+click "$CONFIG_WIN" "${LIFTOFF[@]}"
+menu=$(new_window "$before") || fail "the lift-off menu did not open"
+eval "$(xdotool getwindowgeometry --shell "$menu")"
+click "$menu" $((WIDTH / 2)) $((HEIGHT * 3 / 4))   # "3mm", the second of two
 click "$CONFIG_WIN" "${SENSOR_APPLY[@]}"
 until_true 15 bash -c '[ -n "$(ls "$XDG_DATA_HOME"/Quorvex/VX7/Profiles/*.profile 2>/dev/null)" ]' \
     || fail "no profile file saved"
@@ -42,7 +47,10 @@ expected=$(file_block "$PROFILE")
 until_true 15 bash -c "[ \"\$('$PROGRAMS/vx7-sim' ctl --socket '$VX7_HID_SIMULATOR' dump-block | tr -d ' \n' | tr A-F a-f)\" = '$expected' ]" \
     || fail "the mouse does not hold the profile's block"
 [ "$expected" != "$FACTORY" ] || fail "the apply changed nothing"
-"$PROGRAMS/vx7ctl" profile show "$PROFILE" | grep -q "1250" || fail "the profile file lacks CPI 1250"
+json=$("$PROGRAMS/vx7ctl" profile show --json "$PROFILE" | tr -d ' \n')
+for want in '"cpiX":[1250,' '"smoothing":1' '"liftOffCode":11'; do
+    grep -qF "$want" <<<"$json" || fail "the profile file lacks $want"
+done
 
 note "button page: Scroll Up on the wheel button (row 3), Apply"
 click "$CONFIG_WIN" "${TAB_BUTTONS[@]}"
@@ -61,6 +69,25 @@ sleep 2
 [ "$(mouse_block)" = "$(file_block "$(profile_file)")" ] || fail "mouse and profile file differ"
 "$PROGRAMS/vx7ctl" profile show --json "$(profile_file)" | tr -d ' \n' \
     | grep -q '"button":2,"kind":1,"code":1' || fail "row 3 is not Scroll Up in the profile"
+
+note "restart: the pages show what was applied"
+page_area() { shot "$CONFIG_WIN" "$E2E_TMP/full.png"; convert "$E2E_TMP/full.png" -crop 1062x553+3+90 +repage "$1"; }
+page_area "$E2E_TMP/buttons-before.png"
+click "$CONFIG_WIN" "${TAB_ADVANCED[@]}"
+expect_page MSensor_Normal.png
+page_area "$E2E_TMP/sensor-before.png"
+click "$CONFIG_WIN" "${BTN_CLOSE[@]}"   # no tray here: Close ends the program
+wait_exit "$CONFIG_PID" 10
+start_config
+expect_page Buttons_Normal.bmp
+page_area "$E2E_TMP/buttons-after.png"
+click "$CONFIG_WIN" "${TAB_ADVANCED[@]}"
+expect_page MSensor_Normal.png
+page_area "$E2E_TMP/sensor-after.png"
+for page in buttons sensor; do
+    n=$(compare -metric AE -fuzz 3% "$E2E_TMP/$page-before.png" "$E2E_TMP/$page-after.png" null: 2>&1 || true)
+    [ "${n%%.*}" -lt 300 ] || fail "the $page page looks different after the restart ($n pixels)"
+done
 
 note "Default on the support page, Yes: the factory block"
 click "$CONFIG_WIN" "${TAB_SUPPORT[@]}"
