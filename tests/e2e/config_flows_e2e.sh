@@ -24,7 +24,7 @@ start_config
 expect_page Buttons_Normal.bmp
 
 # window pixels of the sensor page (its page starts at 3, 90)
-CPI1=(142 277); LIFTOFF=(867 306); ROW3=(767 312); SMOOTHING=(752 232); SENSOR_APPLY=(893 577); BUTTON_APPLY=(798 546)
+CPI1=(142 277); LIFTOFF=(867 306); ROW3=(767 312); ROW4=(767 350); SMOOTHING=(752 232); SENSOR_APPLY=(893 577); BUTTON_APPLY=(798 546)
 
 note "sensor page: a CPI value and smoothing, Apply"
 click "$CONFIG_WIN" "${TAB_ADVANCED[@]}"
@@ -62,6 +62,20 @@ menu=$(new_window "$before") || fail "the bind menu did not open"
 eval "$(xdotool getwindowgeometry --shell "$menu")"
 # Nine entries of equal height; "Scroll Up" is the sixth.
 click "$menu" $((WIDTH / 2)) $((HEIGHT * 11 / 18))
+note "button page: Ctrl+A through the hotkey popup on the forward button (row 4)"
+before=$(top_windows)
+click "$CONFIG_WIN" "${ROW4[@]}"
+menu=$(new_window "$before") || fail "the bind menu of row 4 did not open"
+eval "$(xdotool getwindowgeometry --shell "$menu")"
+before=$(top_windows)
+click "$menu" $((WIDTH / 2)) $((HEIGHT * 15 / 18))   # "Keyboard key", the eighth
+hotkey=$(new_window "$before") || fail "the hotkey popup did not open"
+sleep 0.3
+xdotool key a
+sleep 0.3
+click "$hotkey" 154 158   # the popup's Ctrl box
+click "$hotkey" 266 223   # Save
+until_true 5 bash -c "! xwininfo -id $hotkey | grep -q IsViewable" || fail "the hotkey popup stayed open"
 click "$CONFIG_WIN" "${BUTTON_APPLY[@]}"
 until_true 15 bash -c "[ \"\$('$PROGRAMS/vx7-sim' ctl --socket '$VX7_HID_SIMULATOR' dump-block | tr -d ' \n' | tr A-F a-f)\" != '$before_bind' ]" \
     || fail "the binding did not reach the mouse"
@@ -69,6 +83,9 @@ sleep 2
 [ "$(mouse_block)" = "$(file_block "$(profile_file)")" ] || fail "mouse and profile file differ"
 "$PROGRAMS/vx7ctl" profile show --json "$(profile_file)" | tr -d ' \n' \
     | grep -q '"button":2,"kind":1,"code":1' || fail "row 3 is not Scroll Up in the profile"
+# Keyboard kind 2, Ctrl in the modifier mask, usage 4 (A).
+"$PROGRAMS/vx7ctl" profile show --json "$(profile_file)" | tr -d ' \n' \
+    | grep -q '"button":3,"kind":2,"code":1,"key":4' || fail "row 4 is not Ctrl+A in the profile"
 
 note "restart: the pages show what was applied"
 page_area() { shot "$CONFIG_WIN" "$E2E_TMP/full.png"; convert "$E2E_TMP/full.png" -crop 1062x553+3+90 +repage "$1"; }
