@@ -70,8 +70,8 @@ int CLumoApp::InitInstance()
 
     int status = 0;
     {
-        CLumoDlg window(LumoContext{*channel_, model_, settings_, profile_, *skin_,
-                                    GetProgramFolder()});
+        CLumoDlg window(
+            LumoContext{*channel_, model_, settings_, profile_, *skin_, GetProgramFolder()});
         QObject::connect(&instance, &SingleInstance::showRequested, &window,
                          [&window] { window.ShowFromOutside(); });
         window.OnInitDialog();

@@ -188,7 +188,8 @@ CLumoDlg::CLumoDlg(LumoContext context, LumoHooks hooks)
     activeProfile_ = &profile_;
 
     arrivalTimer_.setSingleShot(true);
-    connect(&arrivalTimer_, &QTimer::timeout, this, [this] { RunWhenIdle([this] { ArrivalSteps(); }); });
+    connect(&arrivalTimer_, &QTimer::timeout, this,
+            [this] { RunWhenIdle([this] { ArrivalSteps(); }); });
 }
 
 CLumoDlg::~CLumoDlg()
@@ -217,9 +218,8 @@ bool CLumoDlg::OnInitDialog()
     skin_.EnsureLoaded();
     const QImage background = skin_.GetSkinImage(0, kSkinNormal, 0, 0, 0, 0);
     SetBackgroundImage(background);
-    const QSize size = background.isNull()
-                           ? QSize(mw::kSize.width, mw::kSize.height)
-                           : background.size();
+    const QSize size =
+        background.isNull() ? QSize(mw::kSize.width, mw::kSize.height) : background.size();
     setFixedSize(size);
 
     // The visible strip; the template's other controls (profile choice, Save, Delete, Import,
@@ -268,7 +268,8 @@ bool CLumoDlg::OnInitDialog()
 
     connect(min_, &QAbstractButton::clicked, this, [this] {
         // Queued, as the minimise request is posted.
-        QMetaObject::invokeMethod(this, [this] { showMinimized(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { showMinimized(); }, Qt::QueuedConnection);
     });
     connect(close_, &QAbstractButton::clicked, this, [this] { CloseButton(); });
     connect(help_, &QAbstractButton::clicked, this, [this] { ShowPage(helpPage_, help_); });
@@ -303,9 +304,8 @@ bool CLumoDlg::OnInitDialog()
 
     relay_ = std::make_shared<DeviceRelay>(this);
     const std::shared_ptr<DeviceRelay> relay = relay_;
-    if (channel_.RegisterHidNotification([relay](const DeviceEvent& event) {
-            relay->Deliver(event);
-        }) == 0) {
+    if (channel_.RegisterHidNotification(
+            [relay](const DeviceEvent& event) { relay->Deliver(event); }) == 0) {
         ShowMessage(QString::fromLatin1(kRegisterFailedText));
     }
 
@@ -586,8 +586,8 @@ void CLumoDlg::CreateTray()
     exitSoftware->setData(kTrayExitSoftware);
     connect(configMouse, &QAction::triggered, this, [this] { ShowFromOutside(); });
     // Queued: the menu finishes closing before the program ends.
-    connect(exitSoftware, &QAction::triggered, this, [this] { ExitSoftware(); },
-            Qt::QueuedConnection);
+    connect(
+        exitSoftware, &QAction::triggered, this, [this] { ExitSoftware(); }, Qt::QueuedConnection);
     tray_->setContextMenu(trayMenu_);
     connect(tray_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
@@ -602,8 +602,8 @@ void CLumoDlg::ShowMessage(const QString& text)
         hooks_.showMessage(text);
         return;
     }
-    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kProgramTitle), text,
-                    QMessageBox::Ok, isVisible() ? this : nullptr);
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kProgramTitle), text, QMessageBox::Ok,
+                    isVisible() ? this : nullptr);
     box.setWindowModality(Qt::WindowModal);
     box.exec();
 }

@@ -1,5 +1,7 @@
 // The main window's rules on the offscreen platform, against the real emulator. The channel
 // runs on a fake clock, so an apply's fixed waits cost nothing here.
+#include "lumo_dlg.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,13 +14,12 @@
 #include <fstream>
 
 #include "lumo_app.h"
-#include "lumo_dlg.h"
 #include "no_device.h"
 #include "no_mouse.h"
 #include "pop_system_message_dlg.h"
-#include "support_update_dlg.h"
 #include "sim_process.h"
 #include "skin_images.h"
+#include "support_update_dlg.h"
 #include "vx7/device/sim_transport.h"
 #include "vx7/layout/windows.h"
 #include "vx7/pages/advanced_settings_dlg.h"
@@ -61,8 +62,8 @@ TEST(MouseDevicePath, MatchesTheIdsAfterTheFirstCharacter)
         {"\\\\?\\hid#vid_22d4&pid_1803&mi_02#7&1", true},
         {"/devices/x/0003:22D4:1802.0001/hidraw/hidraw0", false},  // the boot loader
         {"/devices/x/0003:046D:1803.0001/hidraw/hidraw0", false},  // 1803 alone
-        {"22D4:1803", false},                                       // vendor at the very start
-        {"x1803/22d4", true},                                       // order does not matter
+        {"22D4:1803", false},                                      // vendor at the very start
+        {"x1803/22d4", true},                                      // order does not matter
         {"", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsMouseDevicePath(c.path), c.mouse) << c.path;
@@ -119,10 +120,9 @@ protected:
         };
         hooks.trayAvailable = [this] { return trayAvailable_; };
         hooks.quit = [this] { ++quits_; };
-        window_ = std::make_unique<CLumoDlg>(
-            LumoContext{channel_, model_, settings_, profile_, skin_,
-                        programFolder_.Path().string()},
-            std::move(hooks));
+        window_ = std::make_unique<CLumoDlg>(LumoContext{channel_, model_, settings_, profile_,
+                                                         skin_, programFolder_.Path().string()},
+                                             std::move(hooks));
         window_->OnInitDialog();
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
@@ -190,8 +190,8 @@ TEST_F(MainWindowTest, WithTheMouseTheButtonPageAndEveryTabAnswer)
                                         window_->NoMousePage()};
     for (const auto& slot : mw::kPages) {
         const QWidget* page = pages[static_cast<std::size_t>(slot.page)];
-        EXPECT_EQ(page->geometry(), QRect(slot.rect.left, slot.rect.top, slot.rect.Width(),
-                                          slot.rect.Height()));
+        EXPECT_EQ(page->geometry(),
+                  QRect(slot.rect.left, slot.rect.top, slot.rect.Width(), slot.rect.Height()));
     }
     for (const layout::Control& control : mw::kControls) {
         CSknButton* button = Tab(control.id);
@@ -444,7 +444,8 @@ TEST_F(MainWindowTest, FailedSaveIsToldAndTheMouseStillWritten)
     window_->ApplyActiveProfile();
     ASSERT_TRUE(WaitForApplies());
     ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_TRUE(messages_[0].contains(QStringLiteral("could not be saved"))) << messages_[0].toStdString();
+    EXPECT_TRUE(messages_[0].contains(QStringLiteral("could not be saved")))
+        << messages_[0].toStdString();
     EXPECT_EQ(MouseBlock(), BlockBytes(profile_));
 }
 
