@@ -1,18 +1,24 @@
 // vx7-config: the configuration program.
 #include <QApplication>
-#include <QCommandLineParser>
+#include <cstdio>
 
-#include "vx7/version.h"
+#include "lumo_app.h"
 
 int main(int argc, char** argv)
 {
+    // Answered before any window system is needed (the manual page is made from --help).
+    switch (vx7::ParseCommandLine(argc, argv)) {
+        case vx7::CommandLineRequest::Help:
+            std::fputs(vx7::HelpText().toLocal8Bit().constData(), stdout);
+            return 0;
+        case vx7::CommandLineRequest::Version:
+            std::fputs(vx7::VersionText().toLocal8Bit().constData(), stdout);
+            return 0;
+        case vx7::CommandLineRequest::Run:
+            break;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vx7-config"));
-    QApplication::setApplicationVersion(QString::fromLatin1(vx7::kPackageVersion));
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Configure the VX7 gaming mouse."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.process(app);
-    return 0;
+    vx7::CLumoApp lumo;
+    return lumo.InitInstance();
 }

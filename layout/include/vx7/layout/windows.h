@@ -58,6 +58,21 @@ inline constexpr std::array kControls{kButtonSetting, kAdvanced, kSupport, kHelp
 // Where the pages sit; the help and no-mouse pages are one pixel shorter.
 inline constexpr Rect kPageArea = Xywh(3, 90, 1062, 554);
 inline constexpr Rect kShortPageArea = Xywh(3, 90, 1062, 553);
+
+// The five pages, the tab that shows each (0: none) and where each sits.
+enum class Page { ButtonAssignment, SensorSettings, Support, Help, NoMouse };
+struct PageSlot {
+    Page page;
+    int tab_id;
+    Rect rect;
+};
+inline constexpr std::array kPages{
+    PageSlot{Page::ButtonAssignment, kButtonSetting.id, kPageArea},
+    PageSlot{Page::SensorSettings, kAdvanced.id, kPageArea},
+    PageSlot{Page::Support, kSupport.id, kPageArea},
+    PageSlot{Page::Help, kHelp.id, kShortPageArea},
+    PageSlot{Page::NoMouse, 0, kShortPageArea},
+};
 }  // namespace main_window
 
 // ---------------------------------------------------------------------------------------------
