@@ -27,17 +27,24 @@ HidChannel::~HidChannel() = default;
 int HidChannel::OpenHidDevice(std::uint16_t vendorId, std::uint16_t productId)
 {
     hidHandle_.reset();
+    openFailure_.clear();
     for (const HidInterfaceInfo& info : transport_.Enumerate()) {
         // Ids and usage come with the enumeration, so only the mouse's own vendor collection
         // is ever opened; nodes of other devices are never touched.
         if (info.vendorId != vendorId || info.productId != productId) continue;
-        if (info.usagePage != kVendorUsagePage || info.usage != kVendorUsage) continue;
+        // A hidraw node is a whole USB interface: the vendor collection may stand behind a
+        // keyboard or consumer-control collection of the same node.
+        if (!info.HasTopLevelCollection(kVendorUsagePage, kVendorUsage)) continue;
         TransferError error = TransferError::None;
         auto handle = transport_.Open(info, error);
         if (!handle) {
             lastError_ = error;
+            std::string why = transport_.LastOpenError();
+            if (why.empty()) why = std::string(TransferErrorText(error));
+            openFailure_ = "opening " + info.path + " failed: " + why;
             continue;
         }
+        openFailure_.clear();
         hidHandle_ = std::move(handle);
         hidConnected_ = 1;
         hidVersionNumber_ = info.versionNumber;
@@ -55,11 +62,19 @@ int HidChannel::CloseHidDevice()
 
 void HidChannel::DropHidHandle() { hidHandle_.reset(); }
 
+void HidChannel::NoteAttempt(TransferError e)
+{
+    if (e == TransferError::None) return;
+    sameFailures_ = e == lastError_ ? sameFailures_ + 1 : 1;
+    lastError_ = e;
+    lastSystemError_ = hidHandle_ ? hidHandle_->LastSystemError() : std::string();
+}
+
 TransferError HidChannel::AttemptSet(std::span<const std::uint8_t> report)
 {
     TransferError e = hidHandle_ ? hidHandle_->SetFeature(report) : TransferError::InvalidHandle;
     TraceReport("set", report, e);
-    if (e != TransferError::None) lastError_ = e;
+    NoteAttempt(e);
     return e;
 }
 
@@ -67,12 +82,21 @@ TransferError HidChannel::AttemptGet(std::span<std::uint8_t> report)
 {
     TransferError e = hidHandle_ ? hidHandle_->GetFeature(report) : TransferError::InvalidHandle;
     TraceReport("get", report, e);
-    if (e != TransferError::None) lastError_ = e;
+    NoteAttempt(e);
     return e;
+}
+
+std::string HidChannel::LastFailureText() const
+{
+    std::string text =
+        lastSystemError_.empty() ? std::string(TransferErrorText(lastError_)) : lastSystemError_;
+    if (sameFailures_ > 1) text += " " + std::to_string(sameFailures_) + " times";
+    return text;
 }
 
 int HidChannel::SetFeatureReport(std::span<const std::uint8_t> report)
 {
+    sameFailures_ = 0;
     // The transport may scribble on a failed buffer; every repeat starts from this copy.
     const std::vector<std::uint8_t> copy(report.begin(), report.end());
     TransferError e = AttemptSet(copy);
@@ -86,6 +110,7 @@ int HidChannel::SetFeatureReport(std::span<const std::uint8_t> report)
 
 int HidChannel::GetFeatureReport(std::span<std::uint8_t> report)
 {
+    sameFailures_ = 0;
     const std::vector<std::uint8_t> copy(report.begin(), report.end());
     auto restore = [&] { std::copy(copy.begin(), copy.end(), report.begin()); };
     auto statusByte = [&] { return report.size() > kStatusByteOffset ? report[kStatusByteOffset] : 0; };

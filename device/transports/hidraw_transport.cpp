@@ -68,6 +68,17 @@ TransferError TransferErrorFromErrno(int err)
     }
 }
 
+std::string SystemErrorText(int err)
+{
+    std::string text = std::strerror(err);
+    // strerror capitalises; the text goes inside a sentence.
+    if (!text.empty() && std::isupper(static_cast<unsigned char>(text[0])) &&
+        (text.size() < 2 || !std::isupper(static_cast<unsigned char>(text[1]))))
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    if (err == EACCES || err == EPERM) text += " (install the udev rule, see README)";
+    return text;
+}
+
 namespace {
 
 constexpr std::size_t kMaxSysfsFile = 64 * 1024;  // report descriptors are at most 4 KiB
@@ -149,8 +160,7 @@ public:
     {
         if (report.empty()) return TransferError::InvalidParameter;
         std::vector<std::uint8_t> buf(report.begin(), report.end());
-        if (::ioctl(fd_, HIDIOCSFEATURE(buf.size()), buf.data()) < 0)
-            return TransferErrorFromErrno(errno);
+        if (::ioctl(fd_, HIDIOCSFEATURE(buf.size()), buf.data()) < 0) return Failed(errno);
         return TransferError::None;
     }
 
@@ -158,15 +168,24 @@ public:
     {
         if (report.empty()) return TransferError::InvalidParameter;
         const int n = ::ioctl(fd_, HIDIOCGFEATURE(report.size()), report.data());
-        if (n < 0) return TransferErrorFromErrno(errno);
+        if (n < 0) return Failed(errno);
         // A short reply leaves no stale request bytes behind.
         if (static_cast<std::size_t>(n) < report.size())
             std::fill(report.begin() + n, report.end(), std::uint8_t{0});
         return TransferError::None;
     }
 
+    std::string LastSystemError() const override { return lastError_; }
+
 private:
+    TransferError Failed(int err)
+    {
+        lastError_ = SystemErrorText(err);
+        return TransferErrorFromErrno(err);
+    }
+
     int fd_;
+    std::string lastError_;
 };
 
 class UdevWatcher final : public DeviceWatcher {
@@ -274,6 +293,7 @@ std::vector<HidInterfaceInfo> HidrawTransport::Enumerate()
             info.usagePage = collections.front().usagePage;
             info.usage = collections.front().usage;
         }
+        info.collections = collections;
         info.versionNumber = FindVersionNumber(device, root);
         // Events name devices by their devpath below /sys; so do we.
         const fs::path real = fs::canonical(entry, ec);
@@ -283,9 +303,7 @@ std::vector<HidInterfaceInfo> HidrawTransport::Enumerate()
         info.path = (fs::path(devRoot_) / node).string();
         if (::access(info.path.c_str(), R_OK | W_OK) != 0) {
             info.accessible = false;
-            info.problem = errno == EACCES || errno == EPERM
-                               ? "permission denied (install the udev rule for the VX7)"
-                               : std::string("cannot open: ") + std::strerror(errno);
+            info.problem = SystemErrorText(errno);
         }
         out.push_back(std::move(info));
     }
@@ -296,11 +314,20 @@ std::unique_ptr<HidDevice> HidrawTransport::Open(const HidInterfaceInfo& info, T
 {
     const int fd = ::open(info.path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
-        error = TransferErrorFromErrno(errno);
+        const int err = errno;
+        error = TransferErrorFromErrno(err);
+        std::lock_guard lock(openErrorLock_);
+        openError_ = SystemErrorText(err);
         return nullptr;
     }
     error = TransferError::None;
     return std::make_unique<HidrawDevice>(fd);
+}
+
+std::string HidrawTransport::LastOpenError() const
+{
+    std::lock_guard lock(openErrorLock_);
+    return openError_;
 }
 
 std::unique_ptr<DeviceWatcher> HidrawTransport::Watch(DeviceEventHandler handler)

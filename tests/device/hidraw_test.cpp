@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +33,15 @@ const Bytes kKeyboard = {0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x05, 0x07, 0x19, 0
 const Bytes kVendor = {0x06, 0x01, 0xFF, 0x09, 0x02, 0xA1, 0x01, 0x85, 0xA1, 0x09, 0x01,
                        0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, 0x3F, 0xB1, 0x02,
                        0x85, 0xA0, 0x09, 0x02, 0x96, 0x10, 0x04, 0xB1, 0x02, 0xC0};
+
+// A consumer-control collection (volume keys), as gaming mice put beside the vendor one.
+const Bytes kConsumer = {0x05, 0x0C, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x03, 0x19, 0x00, 0x2A,
+                         0x3C, 0x02, 0x15, 0x00, 0x26, 0x3C, 0x02, 0x75, 0x10, 0x95, 0x01,
+                         0x81, 0x00, 0xC0};
+// The vendor usage only on a collection nested inside a vendor collection of another usage.
+const Bytes kNestedVendor = {0x06, 0x01, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x09, 0x02, 0xA1,
+                             0x02, 0x85, 0xA1, 0x09, 0x01, 0x75, 0x08, 0x95, 0x3F, 0xB1,
+                             0x02, 0xC0, 0xC0};
 
 Bytes Concat(std::initializer_list<Bytes> parts)
 {
@@ -167,6 +178,40 @@ TEST(Hidraw, ChannelFindsVendorCollectionBehindPointer)
     EXPECT_EQ(channel.LastError(), TransferError::GeneralFailure);
 }
 
+TEST(Hidraw, VendorCollectionIsFoundBehindAnyTopLevelCollectionOfANode)
+{
+    // One node per case, holding all the collections of one USB interface.
+    struct Case {
+        const char* name;
+        Bytes descriptor;
+        bool found;
+    };
+    const std::vector<Case> cases = {
+        {"vendor first", Concat({kVendor, kConsumer}), true},
+        {"vendor after consumer control", Concat({kConsumer, kVendor}), true},
+        {"vendor after keyboard and consumer", Concat({kKeyboard, kConsumer, kVendor}), true},
+        {"vendor alone", kVendor, true},
+        {"vendor usage only nested", Concat({kKeyboard, kNestedVendor}), false},
+        {"no vendor collection", Concat({kMouse, kKeyboard, kConsumer}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSysfs sysfs;
+        sysfs.Add(4, 1, "0004", "22D4:1803", c.descriptor, "0109");
+        auto transport = sysfs.Transport();
+        const auto list = transport.Enumerate();
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].collections.size(), ParseTopLevelCollections(c.descriptor).size());
+        EXPECT_EQ(list[0].HasTopLevelCollection(kVendorUsagePage, kVendorUsage), c.found);
+
+        FakeClock clock;
+        HidChannel channel(transport, clock);
+        ASSERT_EQ(channel.OpenHidDevice(kVendorId, kProductIdNormal), c.found ? 1 : 0);
+        if (!c.found) continue;
+        EXPECT_EQ(channel.GetVersionNumber(), 109);
+    }
+}
+
 TEST(Hidraw, BrokenEntriesAreSkippedOrReported)
 {
     FakeSysfs sysfs;
@@ -185,6 +230,43 @@ TEST(Hidraw, BrokenEntriesAreSkippedOrReported)
     // No sysfs at all: nothing found, nothing thrown.
     HidrawTransport missing("/nonexistent/sys", "/nonexistent/dev");
     EXPECT_TRUE(missing.Enumerate().empty());
+}
+
+TEST(Hidraw, FailuresKeepTheSystemsWordsAndNameTheNode)
+{
+    FakeSysfs sysfs;
+    sysfs.Add(4, 2, "0004", "22D4:1803", Concat({kConsumer, kVendor}));
+    auto transport = sysfs.Transport();
+    const std::string node = transport.Enumerate().at(0).path;
+    FakeClock clock;
+    HidChannel channel(transport, clock);
+    SettingsBlock block{};
+    std::string detail;
+
+    // The node is a plain file: it opens, but the ioctl is refused; the class says "general",
+    // the system says why.
+    EXPECT_EQ(ReadMouseBlock(channel, block, &detail), SequenceResult::Failed);
+    EXPECT_EQ(channel.LastError(), TransferError::GeneralFailure);
+    EXPECT_EQ(detail, "reading the mouse's status failed: inappropriate ioctl for device");
+
+    // A node that cannot be opened: no mouse, but the user learns which node and why.
+    fs::remove(node);
+    fs::create_directory(node);
+    EXPECT_EQ(WriteMouseBlock(channel, block, 0, &detail), SequenceResult::NoMouse);
+    EXPECT_EQ(detail, "opening " + node + " failed: is a directory");
+
+    // Without the udev rule. Root opens anything, so this part needs an ordinary user.
+    EXPECT_EQ(SystemErrorText(EACCES), "permission denied (install the udev rule, see README)");
+    if (::geteuid() != 0) {
+        fs::remove(node);
+        std::ofstream(node) << "";
+        fs::permissions(node, fs::perms::none);
+        EXPECT_EQ(ReadMouseBlock(channel, block, &detail), SequenceResult::NoMouse);
+        EXPECT_EQ(detail, "opening " + node +
+                              " failed: permission denied (install the udev rule, see README)");
+        EXPECT_EQ(transport.Enumerate().at(0).problem,
+                  "permission denied (install the udev rule, see README)");
+    }
 }
 
 TEST(Hidraw, ErrnoTable)

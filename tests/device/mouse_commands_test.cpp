@@ -155,5 +155,50 @@ TEST_F(CommandsTest, SequencesOpenFreshAndStopAtFirstFailure)
     EXPECT_EQ(ReadMouseBlock(channel, block), SequenceResult::NoMouse);
 }
 
+TEST_F(CommandsTest, ASequenceNamesTheFailedStepAndItsCause)
+{
+    // What the emulator cannot be made to do quickly: replies judged by their status byte.
+    struct Case {
+        const char* what;
+        std::vector<Outcome> gets;
+        std::string detail;
+    };
+    const std::vector<Case> cases = {
+        {"block reply still busy", {Outcome{}, Outcome{E::None, 4}, Outcome{E::None, 4}},
+         "reading the settings block failed: the mouse was still busy after every poll"},
+        {"block reply with another status", {Outcome{}, Outcome{E::None, 2}},
+         "reading the settings block failed: the mouse answered with status 0x02"},
+        {"status reply lost after retries",
+         {Outcome{E::Crc}, Outcome{E::Crc}, Outcome{E::Crc}, Outcome{E::Crc}},
+         "reading the mouse's status failed: no reply (the mouse reported a CRC error 4 times)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        transport.gets.assign(c.gets.begin(), c.gets.end());
+        // A busy reply stays busy through every poll.
+        if (c.gets.back().status == 4) transport.gets.insert(transport.gets.end(), 9, Outcome{E::None, 4});
+        SettingsBlock block{};
+        std::string detail = "stale";
+        EXPECT_EQ(ReadMouseBlock(channel, block, &detail), SequenceResult::Failed);
+        EXPECT_EQ(detail, c.detail);
+        transport.gets.clear();
+    }
+
+    SettingsBlock block{};
+    std::string detail = "stale";
+    ASSERT_EQ(ReadMouseBlock(channel, block, &detail), SequenceResult::Ok);
+    EXPECT_EQ(detail, "");
+
+    transport.openError = E::AccessDenied;
+    EXPECT_EQ(ReadMouseBlock(channel, block, &detail), SequenceResult::NoMouse);
+    EXPECT_EQ(detail, "opening " + transport.interfaces.back().path + " failed: permission denied");
+    transport.interfaces.clear();
+    EXPECT_EQ(ReadMouseBlock(channel, block, &detail), SequenceResult::NoMouse);
+    EXPECT_EQ(detail, "");  // nothing of the mouse there at all
+
+    EXPECT_EQ(AsSentence("writing failed: the mouse is not open"),
+              "Writing failed: the mouse is not open.");
+}
+
 }  // namespace
 }  // namespace vx7

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string>
 
 #include "vx7/device/clock.h"
 #include "vx7/device/hid_transport.h"
@@ -51,6 +52,13 @@ public:
     [[nodiscard]] std::uint16_t HidVersionNumber() const { return hidVersionNumber_; }
     // The error of the last failed transfer attempt.
     [[nodiscard]] TransferError LastError() const { return lastError_; }
+    // Why the last failed SetFeatureReport or GetFeatureReport failed, for the user: the
+    // system's words where the transport has them, else the error class, and how often when
+    // the transfer was retried ("the mouse reported a CRC error 4 times").
+    [[nodiscard]] std::string LastFailureText() const;
+    // After an OpenHidDevice that found the mouse's interface but could not open it:
+    // "opening /dev/hidraw3 failed: permission denied (...)"; empty otherwise.
+    [[nodiscard]] const std::string& OpenFailureText() const { return openFailure_; }
 
     // Held for a whole command sequence (status, write, commit; status, read), so a read from
     // the window never interleaves with an apply on a worker. Recursive: a sequence may call
@@ -72,7 +80,13 @@ private:
     std::unique_ptr<HidDevice> hidHandle_;
     std::uint16_t hidConnected_ = 0;
     std::uint16_t hidVersionNumber_ = 0;
+    void NoteAttempt(TransferError e);
+
     TransferError lastError_ = TransferError::None;
+    // The failed attempts of the transfer now running or last run.
+    std::string lastSystemError_;
+    int sameFailures_ = 0;  // attempts in a row that failed with lastError_
+    std::string openFailure_;
     std::unique_ptr<DeviceWatcher> watcher_;
     std::recursive_mutex accessLock_;
 };

@@ -3,6 +3,7 @@
 // reports, watch arrivals and removals. Implemented over Linux hidraw and over the emulator's
 // socket.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "vx7/device/report_descriptor.h"
 #include "vx7/device/transfer_error.h"
 
 namespace vx7 {
@@ -22,9 +24,31 @@ struct HidInterfaceInfo {
     std::uint16_t versionNumber = 0;
     std::uint16_t usagePage = 0;  // of the first top-level collection
     std::uint16_t usage = 0;
+    // Every top-level collection of the interface, in order, when the transport knows more than
+    // the first (a hidraw node is a whole USB interface and may hold several).
+    std::vector<TopLevelCollection> collections;
     bool accessible = true;  // false when the node exists but cannot be opened
     std::string problem;     // why it cannot be opened, for the user
+
+    // The collections above, or the first alone when that is all the transport reports.
+    [[nodiscard]] std::vector<TopLevelCollection> TopLevelCollections() const;
+    // True when any top-level collection has this usage page and usage; nested ones never count.
+    [[nodiscard]] bool HasTopLevelCollection(std::uint16_t page, std::uint16_t use) const;
 };
+
+inline std::vector<TopLevelCollection> HidInterfaceInfo::TopLevelCollections() const
+{
+    if (!collections.empty()) return collections;
+    return {TopLevelCollection{usagePage, usage}};
+}
+
+inline bool HidInterfaceInfo::HasTopLevelCollection(std::uint16_t page, std::uint16_t use) const
+{
+    const auto all = TopLevelCollections();
+    return std::any_of(all.begin(), all.end(), [&](const TopLevelCollection& c) {
+        return c.usagePage == page && c.usage == use;
+    });
+}
 
 class HidDevice {
 public:
@@ -33,6 +57,9 @@ public:
     [[nodiscard]] virtual TransferError SetFeature(std::span<const std::uint8_t> report) = 0;
     // report[0] holds the id of the report to read; the rest is overwritten with the reply.
     [[nodiscard]] virtual TransferError GetFeature(std::span<std::uint8_t> report) = 0;
+    // The system's own words for the last failed transfer ("input/output error"); empty when
+    // the transport has none beyond the error class.
+    [[nodiscard]] virtual std::string LastSystemError() const { return {}; }
 };
 
 enum class DeviceEventKind { Arrival, Removal };
@@ -56,6 +83,9 @@ public:
     [[nodiscard]] virtual std::vector<HidInterfaceInfo> Enumerate() = 0;
     [[nodiscard]] virtual std::unique_ptr<HidDevice> Open(const HidInterfaceInfo& info,
                                                           TransferError& error) = 0;
+    // The system's own words for why the last failed Open failed, with a hint where one helps
+    // ("permission denied (install the udev rule, see README)"); empty when there are none.
+    [[nodiscard]] virtual std::string LastOpenError() const { return {}; }
     // nullptr when watching is impossible; the handler runs on the watcher's thread.
     [[nodiscard]] virtual std::unique_ptr<DeviceWatcher> Watch(DeviceEventHandler handler) = 0;
     // True when the devices behind it are real hardware (the kernel's hidraw), not the emulator

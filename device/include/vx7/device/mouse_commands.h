@@ -5,6 +5,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "vx7/device/hid_channel.h"
 
@@ -57,10 +59,19 @@ inline constexpr Milliseconds kAfterCommit{1500};
 
 // Whole sequences under the device-access lock, each on a freshly opened handle.
 enum class SequenceResult { Ok, NoMouse, Failed };
+// When `detail` is given, a result other than Ok leaves in it the step that failed and why, as
+// a clause for the user: "writing the settings block failed: the mouse reported a CRC error 4
+// times", "opening /dev/hidraw3 failed: permission denied (...)". For NoMouse it stays empty
+// when no interface of the mouse was there at all.
 // Open, status, block read.
-[[nodiscard]] SequenceResult ReadMouseBlock(HidChannel& channel, SettingsBlock& block);
+[[nodiscard]] SequenceResult ReadMouseBlock(HidChannel& channel, SettingsBlock& block,
+                                            std::string* detail = nullptr);
 // Open, status, block write, commit.
 [[nodiscard]] SequenceResult WriteMouseBlock(HidChannel& channel, const SettingsBlock& block,
-                                             std::uint8_t onboardProfile);
+                                             std::uint8_t onboardProfile,
+                                             std::string* detail = nullptr);
+
+// A clause as a sentence of its own: first letter capitalised, a full stop at the end.
+[[nodiscard]] std::string AsSentence(std::string_view clause);
 
 }  // namespace vx7

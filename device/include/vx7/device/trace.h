@@ -12,7 +12,8 @@
 namespace vx7 {
 
 [[nodiscard]] bool TraceEnabled();
-// "vx7: set  64 a1 03 00 ... -> ok" (trailing zero bytes folded).
+// "vx7: set 64 bytes: a1 03 (+62 zero) -> ok": direction, length, the bytes up to the last
+// non-zero one, how many zero bytes follow, and the result ("ok" or the error class's name).
 void TraceReport(std::string_view direction, std::span<const std::uint8_t> report,
                  TransferError result);
 // Hex bytes, two lowercase digits each, one space between.

@@ -39,6 +39,9 @@ enum class TransferError : std::uint8_t {
 // and in traces.
 [[nodiscard]] std::string_view TransferErrorName(TransferError e);
 [[nodiscard]] std::optional<TransferError> TransferErrorFromName(std::string_view name);
+// What the class means, to stand inside a sentence: "the mouse reported a CRC error". Used
+// where the transport has no words of the system's own.
+[[nodiscard]] std::string_view TransferErrorText(TransferError e);
 
 // One past the last enumerator, for loops in tests and parsers.
 inline constexpr int kTransferErrorCount = static_cast<int>(TransferError::GeneralFailure) + 1;
