@@ -172,7 +172,7 @@ void RunFirmwareUpdate(CliContext& ctx, const std::string& dirOption)
         case PrepareOutcome::Ready:
             break;
         case PrepareOutcome::ConfigUnusable:
-            ctx.Fail(dir.string() + ": " + ConfigProblemText(updater.Config().problem) + ".");
+            ctx.Fail(dir.string() + ": " + ConfigProblemText(updater.Config()) + ".");
             return;
         case PrepareOutcome::ImageUnusable:
             ctx.Fail(ImagePath(dir, updater.Config().name) + ": " +

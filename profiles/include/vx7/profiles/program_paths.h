@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "vx7/profiles/settings_file.h"
+
 namespace vx7 {
 
 inline constexpr std::string_view kResourcesSubfolder = "/Resources";
@@ -18,7 +20,7 @@ inline constexpr std::string_view kSupportHostKey = "SupportHost";
 inline constexpr std::string_view kDefaultAutoStart = "0";
 inline constexpr std::string_view kDefaultSupportHost = "www.quorvex.com";
 // Values are cut to this many UTF-16 units, as a 260-unit buffer holds.
-inline constexpr std::size_t kMaxSettingUnits = 259;
+inline constexpr std::size_t kMaxSettingUnits = kMaxSettingValueUnits;
 
 // The running executable's folder, symbolic links resolved; empty if it cannot be found.
 [[nodiscard]] std::string GetProgramFolder();
@@ -47,6 +49,9 @@ struct ProgramSettings {
     std::string configuredDataFolder;  // as configured, after the fall-back
     std::string autoStartAP;
     std::string supportHost;  // a bare host name, never a URL piece
+    // Empty, or why an existing settings file was not read ("... is not a regular file"); the
+    // defaults are in effect then, as for a missing file.
+    std::string problem;
 };
 
 // Reads <program folder>/Resources/Config.ini.

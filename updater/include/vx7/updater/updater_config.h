@@ -6,18 +6,21 @@
 #include <string>
 #include <string_view>
 
+#include "vx7/profiles/settings_file.h"
+
 namespace vx7::updater {
 
 inline constexpr std::string_view kConfigFileName = "config.ini";
 inline constexpr std::string_view kConfigSection = "VX7";
 inline constexpr std::string_view kVersionKey = "Version";
 inline constexpr std::string_view kNameKey = "Name";
-// Values are read as into a 260-character buffer: 259 characters at most.
-inline constexpr std::size_t kMaxValueChars = 259;
+// Values are read as into a 260-unit buffer: 259 UTF-16 units at most.
+inline constexpr std::size_t kMaxValueChars = kMaxSettingValueUnits;
 
 enum class ConfigProblem {
     None,
     MissingFile,
+    UnreadableFile,    // there, but not a regular file, too large, or not readable
     MissingVersion,    // no Version key, or an empty one
     MissingName,       // no Name key, or an empty one
     VersionNotInName,  // Version does not occur in Name after its first character
@@ -27,15 +30,19 @@ struct UpdaterConfig {
     std::string name;     // `Name`
     std::string version;  // `Version`, the image's version text (`imageVersionText`)
     ConfigProblem problem = ConfigProblem::None;
+    std::string detail;  // for UnreadableFile: why ("is not a regular file")
 };
 
 // A sentence for the command line: "config.ini has no Version".
 [[nodiscard]] std::string ConfigProblemText(ConfigProblem problem);
+// The same with the reason an existing file could not be read.
+[[nodiscard]] std::string ConfigProblemText(const UpdaterConfig& config);
 
 // Reads the two keys from settings text; a missing section or key reads as empty text. True
 // when the configuration is usable; `config` holds what was read either way.
 [[nodiscard]] bool ParseUpdaterConfig(std::string_view text, UpdaterConfig& config);
-// Reads `folder`/config.ini as above; a missing file reads as empty text.
+// Reads `folder`/config.ini as above (a regular file of bounded size; UTF-8, or UTF-8 or
+// UTF-16LE with a byte-order mark). A missing file reads as empty text.
 [[nodiscard]] bool ReadUpdaterConfig(const std::filesystem::path& folder, UpdaterConfig& config);
 
 // Usable only when `version` occurs in `name` at a character position of 1 or more (the first
