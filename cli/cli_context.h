@@ -34,8 +34,10 @@ public:
 
     // Prints one sentence to stderr and makes the exit status 1.
     void Fail(std::string_view sentence);
-    // True for Ok; otherwise reports no mouse, or `failedSentence`, and exit status 1.
-    bool Check(SequenceResult result, std::string_view failedSentence);
+    // True for Ok; otherwise reports what failed and exit status 1: the sequence's `detail` as a
+    // sentence when it has one, else no mouse or `failedSentence`.
+    bool Check(SequenceResult result, std::string_view failedSentence,
+               std::string_view detail = {});
     // Same, for a usage error: exit status 2.
     void UsageError(std::string_view sentence);
 

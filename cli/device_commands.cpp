@@ -36,21 +36,28 @@ void ListDevices(CliContext& ctx, bool json)
         const char* mode = i.productId == kProductIdNormal       ? "normal"
                            : i.productId == kProductIdBootLoader ? "boot loader"
                                                                  : "unknown";
+        const auto collections = i.TopLevelCollections();
         if (json) {
+            nlohmann::json usages = nlohmann::json::array();
+            for (const TopLevelCollection& c : collections)
+                usages.push_back({{"usagePage", Hex4(c.usagePage)}, {"usage", Hex4(c.usage)}});
             list.push_back({{"path", i.path},
                             {"productId", Hex4(i.productId)},
                             {"mode", mode},
                             {"version", Hex4(i.versionNumber)},
                             {"usagePage", Hex4(i.usagePage)},
                             {"usage", Hex4(i.usage)},
+                            {"collections", usages},
                             {"accessible", i.accessible},
                             {"problem", i.problem}});
             continue;
         }
-        std::printf("%s  product %s  %s  version %s  usage page %s usage %s%s%s\n", i.path.c_str(),
+        std::string usages;
+        for (const TopLevelCollection& c : collections)
+            usages += " " + Hex4(c.usagePage) + "/" + Hex4(c.usage);
+        std::printf("%s  product %s  %s  version %s  collections%s%s%s\n", i.path.c_str(),
                     Hex4(i.productId).c_str(), mode, Hex4(i.versionNumber).c_str(),
-                    Hex4(i.usagePage).c_str(), Hex4(i.usage).c_str(), i.accessible ? "" : "  -- ",
-                    i.problem.c_str());
+                    usages.c_str(), i.accessible ? "" : "  -- ", i.problem.c_str());
     }
     if (json) std::printf("%s\n", list.dump(2).c_str());
 }
@@ -91,8 +98,9 @@ void AddDeviceCommands(CLI::App& app, CliContext& ctx)
     auto* read = block->add_subcommand("read", "Print the settings block as hex");
     read->callback([&ctx] {
         SettingsBlock b{};
-        if (ctx.Check(ReadMouseBlock(ctx.Channel(), b),
-                      "The mouse did not return its settings block."))
+        std::string detail;
+        const SequenceResult result = ReadMouseBlock(ctx.Channel(), b, &detail);
+        if (ctx.Check(result, "The mouse did not return its settings block.", detail))
             PrintBlock(b);
     });
     auto* write = block->add_subcommand("write", "Write a 1024-byte block to on-board profile 0");
@@ -112,8 +120,9 @@ void AddDeviceCommands(CLI::App& app, CliContext& ctx)
         }
         SettingsBlock b{};
         std::copy(bytes.begin(), bytes.end(), b.begin());
-        (void)ctx.Check(WriteMouseBlock(ctx.Channel(), b, 0),
-                        "The mouse did not take the settings block.");
+        std::string detail;
+        const SequenceResult result = WriteMouseBlock(ctx.Channel(), b, 0, &detail);
+        (void)ctx.Check(result, "The mouse did not take the settings block.", detail);
     });
 }
 

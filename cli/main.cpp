@@ -31,8 +31,13 @@ void CliContext::Fail(std::string_view sentence)
     exitCode = kExitFailed;
 }
 
-bool CliContext::Check(SequenceResult result, std::string_view failedSentence)
+bool CliContext::Check(SequenceResult result, std::string_view failedSentence,
+                       std::string_view detail)
 {
+    if (result != SequenceResult::Ok && !detail.empty()) {
+        Fail(AsSentence(detail));
+        return false;
+    }
     switch (result) {
         case SequenceResult::Ok:
             return true;

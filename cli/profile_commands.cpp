@@ -156,7 +156,9 @@ void ReadCommand(CliContext& ctx, bool json)
     ProfileRecord record = StartupProfile();
     (void)LoadSavedProfile(record, DataFolder());
     SettingsBlock block{};
-    if (ctx.Check(ReadMouseBlock(ctx.Channel(), block), "The mouse did not return its settings block.")) {
+    std::string detail;
+    const SequenceResult result = ReadMouseBlock(ctx.Channel(), block, &detail);
+    if (ctx.Check(result, "The mouse did not return its settings block.", detail)) {
         BlockToProfile(block, record);
         PrintProfile(record, json);
     }
@@ -177,8 +179,10 @@ void ApplyCommand(CliContext& ctx)
     if (SaveProfileFiles(record, dataFolder) != 1) {
         ctx.Fail("The profile could not be saved in " + ProfileFolder(dataFolder) + ".");
     }
-    (void)ctx.Check(WriteMouseBlock(ctx.Channel(), ProfileToBlock(record), record.onboardProfile),
-                    "Apply Failed");
+    std::string detail;
+    const SequenceResult result =
+        WriteMouseBlock(ctx.Channel(), ProfileToBlock(record), record.onboardProfile, &detail);
+    (void)ctx.Check(result, "Apply Failed", detail);
 }
 
 void AddDataOption(CLI::App& command)

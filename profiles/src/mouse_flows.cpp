@@ -6,17 +6,20 @@
 namespace vx7 {
 namespace {
 
-FlowResult FromSequence(SequenceResult result, const char* failure)
+// The sequence's own account of the failed step when it has one, else the flow's general text.
+FlowResult FromSequence(SequenceResult result, const std::string& detail, const char* failure)
 {
     switch (result) {
     case SequenceResult::Ok:
         return {};
     case SequenceResult::NoMouse:
-        return {FlowStatus::kNoMouse, "No VX7 mouse is connected."};
+        // The mouse's interface may be there but not openable; then say why.
+        return {FlowStatus::kNoMouse,
+                detail.empty() ? std::string("No VX7 mouse is connected.") : AsSentence(detail)};
     case SequenceResult::Failed:
         break;
     }
-    return {FlowStatus::kFailed, failure};
+    return {FlowStatus::kFailed, detail.empty() ? std::string(failure) : AsSentence(detail)};
 }
 
 }  // namespace
@@ -24,8 +27,9 @@ FlowResult FromSequence(SequenceResult result, const char* failure)
 FlowResult ReadMouseIntoRecord(HidChannel& channel, ProfileRecord& record)
 {
     SettingsBlock block{};
-    FlowResult result =
-        FromSequence(ReadMouseBlock(channel, block), "Reading the settings block failed.");
+    std::string detail;
+    const SequenceResult sequence = ReadMouseBlock(channel, block, &detail);
+    FlowResult result = FromSequence(sequence, detail, "Reading the settings block failed.");
     if (result.Ok()) BlockToProfile(block, record);
     return result;
 }
@@ -40,8 +44,9 @@ FlowResult SaveRecord(ProfileRecord& record, std::string_view dataFolder)
 FlowResult WriteBlockToMouse(HidChannel& channel, const SettingsBlock& block,
                              std::uint8_t onboardProfile)
 {
-    return FromSequence(WriteMouseBlock(channel, block, onboardProfile),
-                        "Writing the settings block failed.");
+    std::string detail;
+    const SequenceResult sequence = WriteMouseBlock(channel, block, onboardProfile, &detail);
+    return FromSequence(sequence, detail, "Writing the settings block failed.");
 }
 
 }  // namespace vx7

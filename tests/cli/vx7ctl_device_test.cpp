@@ -79,11 +79,56 @@ TEST_F(CtlTest, ErrorsAreOneSentenceWithTheRightStatus)
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.errPart), std::string::npos) << r.err;
     }
-    // The mouse refusing is status 1 too.
+    // The mouse refusing is status 1 too, with the step that failed and why.
     sim.Ctl("fail 1 access-denied");
     auto r = Run({"block", "read"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "vx7ctl: The mouse did not return its settings block.\n");
+    EXPECT_EQ(r.err, "vx7ctl: Reading the mouse's status failed: permission denied.\n");
+}
+
+TEST_F(CtlTest, AFailedSequenceSaysWhichStepFailedAndWhy)
+{
+    // Transfers count from 1 at each run, every repeat included: the status request and its
+    // reply, then the block's request and reply, then the commit's.
+    const auto file = sim.Dir() / "block.bin";
+    { std::ofstream(file, std::ios::binary) << std::string(1024, '\x01'); }
+    struct Case {
+        std::vector<std::string> faults;  // "K CLASS" for the emulator's fail
+        std::vector<std::string> args;
+        std::string sentence;
+    };
+    const std::vector<Case> cases = {
+        {{"3 crc", "4 crc", "5 crc", "6 crc"},
+         {"block", "write", file.string()},
+         "Writing the settings block failed: the mouse reported a CRC error 4 times."},
+        {{"3 crc", "4 write-fault", "5 write-fault", "6 write-fault"},
+         {"block", "write", file.string()},
+         "Writing the settings block failed: the mouse did not take the transfer 3 times."},
+        {{"4 not-connected"},
+         {"block", "write", file.string()},
+         "Writing the settings block failed: no reply (the mouse is not connected)."},
+        {{"5 function-failed", "6 function-failed", "7 function-failed", "8 function-failed"},
+         {"block", "write", file.string()},
+         "Committing the settings failed: the request failed in the mouse 4 times."},
+        {{"2 general"}, {"block", "read"}, "Reading the mouse's status failed: no reply (the transfer failed)."},
+        {{"3 invalid-handle"},
+         {"block", "read"},
+         "Reading the settings block failed: the mouse is not open."},
+        {{"3 not-ready", "4 not-ready", "5 not-ready", "6 not-ready"},
+         {"apply", "--data", sim.Dir().string()},
+         "Writing the settings block failed: the mouse was not ready 4 times."},
+        {{"4 access-denied"},
+         {"read", "--data", sim.Dir().string()},
+         "Reading the settings block failed: no reply (permission denied)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sentence);
+        for (const std::string& fault : c.faults) sim.Ctl("fail " + fault);
+        auto r = Run(c.args);
+        EXPECT_EQ(r.status, 1);
+        // Each case uses up its faults, so none is left for the next.
+        EXPECT_EQ(r.err, "vx7ctl: " + c.sentence + "\n");
+    }
 }
 
 TEST_F(CtlTest, DevicesListsEveryInterfaceWithMode)
@@ -95,6 +140,10 @@ TEST_F(CtlTest, DevicesListsEveryInterfaceWithMode)
     EXPECT_EQ(list[2]["usagePage"], "0xFF01");
     EXPECT_EQ(list[2]["mode"], "normal");
     EXPECT_EQ(list[2]["version"], "0x0109");
+    // The emulator shows each collection as an interface of its own, as Windows does.
+    ASSERT_EQ(list[2]["collections"].size(), 1u);
+    EXPECT_EQ(list[2]["collections"][0]["usagePage"], "0xFF01");
+    EXPECT_EQ(list[2]["collections"][0]["usage"], "0x0002");
 }
 
 TEST_F(CtlTest, DebugTraceShowsEveryReport)
