@@ -9,6 +9,8 @@
 
 #include "sim_process.h"
 #include "test_support.h"
+#include "vx7/device/sim_transport.h"
+#include "vx7/profiles/mouse_flows.h"
 #include "vx7/profiles/profile_file.h"
 #include "vx7/profiles/profile_store.h"
 #include "vx7/profiles/program_paths.h"
@@ -228,6 +230,32 @@ TEST_F(CtlProfile, WithoutDataTheSettingsFileChoosesTheFolder)
     ::unsetenv("XDG_DATA_HOME");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::exists(ProfileListPath(expected)));
+}
+
+// The flows the windows call tell the user the same sentence as vx7ctl.
+TEST(MouseFlows, FailuresCarryTheStepAndTheCause)
+{
+    test::SimProcess sim;
+    SimTransport transport{sim.Socket()};
+    FakeClock clock;
+    HidChannel channel{transport, clock};
+    ProfileRecord record;
+
+    for (const char* fault : {"fail 3 crc", "fail 4 crc", "fail 5 crc", "fail 6 crc"}) sim.Ctl(fault);
+    FlowResult r = WriteBlockToMouse(channel, SettingsBlock{}, 0);
+    EXPECT_EQ(r.status, FlowStatus::kFailed);
+    EXPECT_EQ(r.message, "Writing the settings block failed: the mouse reported a CRC error 4 times.");
+
+    sim.Ctl("fail 4 not-connected");
+    r = ReadMouseIntoRecord(channel, record);
+    EXPECT_EQ(r.status, FlowStatus::kFailed);
+    EXPECT_EQ(r.message, "Reading the settings block failed: no reply (the mouse is not connected).");
+
+    EXPECT_TRUE(ReadMouseIntoRecord(channel, record).Ok());
+    sim.Ctl("unplug");
+    r = WriteBlockToMouse(channel, SettingsBlock{}, 0);
+    EXPECT_EQ(r.status, FlowStatus::kNoMouse);
+    EXPECT_EQ(r.message, "No VX7 mouse is connected.");
 }
 
 }  // namespace
