@@ -74,7 +74,7 @@ void AddDeviceCommands(CLI::App& app, CliContext& ctx)
     info->callback([&ctx, infoJson] {
         HidChannel& ch = ctx.Channel();
         auto lock = ch.LockAccess();
-        const bool found = ch.OpenHidDevice(kVendorId, kProductIdNormal) == 1;
+        const bool found = lock.Held() && ch.OpenHidDevice(kVendorId, kProductIdNormal) == 1;
         const std::string text = found ? FirmwareText(ch.GetVersionNumber()) : "-.--";
         if (infoJson->count() > 0) {
             nlohmann::json j{{"found", found}, {"firmware", text}};
@@ -83,7 +83,9 @@ void AddDeviceCommands(CLI::App& app, CliContext& ctx)
         } else {
             std::printf("%s\n", text.c_str());
         }
-        if (!found) ctx.Fail("No VX7 mouse was found.");
+        if (!found)
+            ctx.Fail(ch.MouseBusy() ? "The mouse is busy with another program."
+                                    : "No VX7 mouse was found.");
     });
 
     auto* block = app.add_subcommand("block", "Read or write the mouse's settings block");

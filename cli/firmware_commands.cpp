@@ -162,9 +162,11 @@ void RunFirmwareUpdate(CliContext& ctx, const std::string& dirOption)
     }
     TerminalView view;
     FirmwareUpdater updater(ctx.Channel(), view, dir);
+    const char* noMouse = "No VX7 mouse was found.";
+    const char* busy = "The mouse is busy with another program.";
     if (!updater.PresenceCheck()) {
         view.ShowFailureScreen();
-        ctx.Fail("No VX7 mouse was found.");
+        ctx.Fail(ctx.Channel().MouseBusy() ? busy : noMouse);
         return;
     }
     view.ShowReadyScreen();
@@ -180,7 +182,7 @@ void RunFirmwareUpdate(CliContext& ctx, const std::string& dirOption)
             return;
         case PrepareOutcome::NoMouse:
         case PrepareOutcome::Stopped:
-            ctx.Fail("No VX7 mouse was found.");
+            ctx.Fail(ctx.Channel().MouseBusy() ? busy : noMouse);
             return;
     }
     std::printf("Updating %d blocks from %s mode.\n", updater.Image().blockCount,

@@ -39,6 +39,9 @@ bool CliContext::Check(SequenceResult result, std::string_view failedSentence)
         case SequenceResult::NoMouse:
             Fail("No VX7 mouse was found.");
             return false;
+        case SequenceResult::Busy:
+            Fail("The mouse is busy with another program.");
+            return false;
         case SequenceResult::Failed:
             break;
     }

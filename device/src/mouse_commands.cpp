@@ -74,7 +74,9 @@ int CommitMouseSettings(HidChannel& channel, std::uint8_t onboardProfile)
 SequenceResult ReadMouseBlock(HidChannel& channel, SettingsBlock& block)
 {
     auto lock = channel.LockAccess();
-    if (channel.OpenHidDevice(kVendorId, kProductIdNormal) == 0) return SequenceResult::NoMouse;
+    if (!lock.Held()) return SequenceResult::Busy;
+    if (channel.OpenHidDevice(kVendorId, kProductIdNormal) == 0)
+        return channel.MouseBusy() ? SequenceResult::Busy : SequenceResult::NoMouse;
     std::uint8_t status = 0;
     if (ReadMouseStatus(channel, status) != kCommandOk) return SequenceResult::Failed;
     if (ReadSettingsBlock(channel, block) != kCommandOk) return SequenceResult::Failed;
@@ -85,7 +87,9 @@ SequenceResult WriteMouseBlock(HidChannel& channel, const SettingsBlock& block,
                                std::uint8_t onboardProfile)
 {
     auto lock = channel.LockAccess();
-    if (channel.OpenHidDevice(kVendorId, kProductIdNormal) == 0) return SequenceResult::NoMouse;
+    if (!lock.Held()) return SequenceResult::Busy;
+    if (channel.OpenHidDevice(kVendorId, kProductIdNormal) == 0)
+        return channel.MouseBusy() ? SequenceResult::Busy : SequenceResult::NoMouse;
     std::uint8_t status = 0;
     if (ReadMouseStatus(channel, status) != kCommandOk) return SequenceResult::Failed;
     if (WriteSettingsBlock(channel, block, onboardProfile) != kCommandOk)

@@ -13,6 +13,8 @@ FlowResult FromSequence(SequenceResult result, const char* failure)
         return {};
     case SequenceResult::NoMouse:
         return {FlowStatus::kNoMouse, "No VX7 mouse is connected."};
+    case SequenceResult::Busy:
+        return {FlowStatus::kFailed, "The mouse is busy with another program."};
     case SequenceResult::Failed:
         break;
     }

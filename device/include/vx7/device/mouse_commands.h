@@ -56,7 +56,8 @@ inline constexpr Milliseconds kAfterCommit{1500};
 [[nodiscard]] int CommitMouseSettings(HidChannel& channel, std::uint8_t onboardProfile);
 
 // Whole sequences under the device-access lock, each on a freshly opened handle.
-enum class SequenceResult { Ok, NoMouse, Failed };
+// Busy: another program kept the mouse past the wait.
+enum class SequenceResult { Ok, NoMouse, Failed, Busy };
 // Open, status, block read.
 [[nodiscard]] SequenceResult ReadMouseBlock(HidChannel& channel, SettingsBlock& block);
 // Open, status, block write, commit.
