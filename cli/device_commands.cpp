@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli_context.h"
+#include "vx7/device/file_io.h"
 #include "vx7/device/mouse_commands.h"
 #include "vx7/device/trace.h"
 
@@ -101,12 +102,18 @@ void AddDeviceCommands(CLI::App& app, CliContext& ctx)
     static std::string file;
     write->add_option("FILE", file, "Binary settings block, 1024 bytes")->required();
     write->callback([&ctx] {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            ctx.Fail("Cannot open " + file + ".");
-            return;
+        std::string bytes;
+        std::string problem;
+        switch (ReadBoundedFile(file, kSettingsBlockSize, bytes, problem)) {
+            case BoundedRead::Ok:
+                break;
+            case BoundedRead::CannotOpen:
+                ctx.Fail("Cannot open " + file + ": " + problem + ".");
+                return;
+            case BoundedRead::TooLarge:
+                ctx.Fail(file + " holds more than 1024 bytes; a settings block is exactly 1024.");
+                return;
         }
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (bytes.size() != kSettingsBlockSize) {
             ctx.Fail(file + " holds " + std::to_string(bytes.size()) +
                      " bytes; a settings block is exactly 1024.");
