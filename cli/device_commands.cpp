@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli_context.h"
+#include "vx7/device/file_io.h"
 #include "vx7/device/mouse_commands.h"
 #include "vx7/device/trace.h"
 
@@ -81,7 +82,7 @@ void AddDeviceCommands(CLI::App& app, CliContext& ctx)
     info->callback([&ctx, infoJson] {
         HidChannel& ch = ctx.Channel();
         auto lock = ch.LockAccess();
-        const bool found = ch.OpenHidDevice(kVendorId, kProductIdNormal) == 1;
+        const bool found = lock.Held() && ch.OpenHidDevice(kVendorId, kProductIdNormal) == 1;
         const std::string text = found ? FirmwareText(ch.GetVersionNumber()) : "-.--";
         if (infoJson->count() > 0) {
             nlohmann::json j{{"found", found}, {"firmware", text}};
@@ -90,7 +91,9 @@ void AddDeviceCommands(CLI::App& app, CliContext& ctx)
         } else {
             std::printf("%s\n", text.c_str());
         }
-        if (!found) ctx.Fail("No VX7 mouse was found.");
+        if (!found)
+            ctx.Fail(ch.MouseBusy() ? "The mouse is busy with another program."
+                                    : "No VX7 mouse was found.");
     });
 
     auto* block = app.add_subcommand("block", "Read or write the mouse's settings block");
@@ -107,12 +110,18 @@ void AddDeviceCommands(CLI::App& app, CliContext& ctx)
     static std::string file;
     write->add_option("FILE", file, "Binary settings block, 1024 bytes")->required();
     write->callback([&ctx] {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            ctx.Fail("Cannot open " + file + ".");
-            return;
+        std::string bytes;
+        std::string problem;
+        switch (ReadBoundedFile(file, kSettingsBlockSize, bytes, problem)) {
+            case BoundedRead::Ok:
+                break;
+            case BoundedRead::CannotOpen:
+                ctx.Fail("Cannot open " + file + ": " + problem + ".");
+                return;
+            case BoundedRead::TooLarge:
+                ctx.Fail(file + " holds more than 1024 bytes; a settings block is exactly 1024.");
+                return;
         }
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (bytes.size() != kSettingsBlockSize) {
             ctx.Fail(file + " holds " + std::to_string(bytes.size()) +
                      " bytes; a settings block is exactly 1024.");

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -10,6 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include "cli_context.h"
+#include "vx7/device/file_io.h"
+#include "vx7/profiles/byte_stream.h"
+#include "vx7/profiles/text.h"
 #include "vx7/updater/firmware_image.h"
 #include "vx7/updater/update_procedure.h"
 #include "vx7/updater/updater_config.h"
@@ -27,11 +31,20 @@ std::string Hex8(std::uint32_t v)
     return text;
 }
 
+// "PATH: cannot open: it is a folder." and the like.
+std::string ImageFailure(const std::string& path, ImageError error, const std::string& problem)
+{
+    std::string text = path + ": " + std::string(ImageErrorText(error));
+    if (!problem.empty()) text += ": " + problem;
+    return text + ".";
+}
+
 void CheckImage(CliContext& ctx, const std::string& path, bool json)
 {
     auto image = std::make_unique<FirmwareImage>();
     ImageError error = ImageError::None;
-    const bool accepted = LoadFirmwareImage(path, *image, error) == 1;
+    std::string problem;
+    const bool accepted = LoadFirmwareImage(path, *image, error, &problem) == 1;
     // Past the header and the size check, the fields say what the file holds.
     const bool read = accepted || error == ImageError::ChecksumMismatch;
     if (json) {
@@ -49,21 +62,29 @@ void CheckImage(CliContext& ctx, const std::string& path, bool json)
         std::printf("blocks: %d\n", image->blockCount);
         std::printf("checksum: %s\n", Hex8(image->checksum).c_str());
         std::printf("expected checksum: %s\n", Hex8(image->expectedChecksum).c_str());
-        std::printf("name: %s\n", image->imageName.c_str());
+        std::printf("name: %s\n", DisplayText(image->imageName).c_str());
     }
-    if (!accepted) ctx.Fail(path + ": " + std::string(ImageErrorText(error)) + ".");
+    if (!accepted) ctx.Fail(ImageFailure(path, error, problem));
 }
 
 void PackImage(CliContext& ctx, const std::string& name, const std::string& payloadPath,
                const std::string& outPath)
 {
-    std::ifstream in(payloadPath, std::ios::binary);
-    if (!in) {
-        ctx.Fail(payloadPath + ": cannot open.");
-        return;
+    std::string bytes;
+    std::string problem;
+    // One byte past the largest payload, so a larger one is still called too large below.
+    switch (ReadBoundedFile(payloadPath, kMaxPayloadSize + 1, bytes, problem)) {
+        case BoundedRead::Ok:
+            break;
+        case BoundedRead::CannotOpen:
+            ctx.Fail(payloadPath + ": cannot open: " + problem + ".");
+            return;
+        case BoundedRead::TooLarge:
+            ctx.Fail(payloadPath + " holds more than 122880 bytes; an image carries at most 122880 "
+                     "(120 blocks): too large.");
+            return;
     }
-    const std::vector<std::uint8_t> payload((std::istreambuf_iterator<char>(in)),
-                                            std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> payload(bytes.begin(), bytes.end());
     std::vector<std::uint8_t> file;
     switch (BuildFirmwareImageFile(payload, name, file)) {
         case PackError::None:
@@ -79,10 +100,10 @@ void PackImage(CliContext& ctx, const std::string& name, const std::string& payl
                      " bytes; an image carries at most 122880 (120 blocks): too large.");
             return;
     }
-    std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(file.data()),
-              static_cast<std::streamsize>(file.size()));
-    if (!out.flush()) ctx.Fail(outPath + ": cannot write.");
+    // A new file renamed into place: a link standing at OUT is replaced, never written through.
+    errno = 0;
+    if (WriteFileReplacing(outPath, file) != 1)
+        ctx.Fail(outPath + ": cannot write" + (errno != 0 ? ": " + ErrnoText(errno) : "") + ".");
 }
 
 // The window's screens and labels as lines on the terminal, the progress as a bar.
@@ -133,12 +154,8 @@ public:
         std::lock_guard lock(mutex_);
         EndBar();
     }
-    void ShowMessage(const std::string& text) override
-    {
-        std::lock_guard lock(mutex_);
-        EndBar();
-        std::fprintf(stderr, "vx7ctl: %s\n", text.c_str());
-    }
+    // The window's short notices; the terminal says the same in its own fuller sentence.
+    void ShowMessage(const std::string&) override {}
 
 private:
     void EndBar()
@@ -162,9 +179,11 @@ void RunFirmwareUpdate(CliContext& ctx, const std::string& dirOption)
     }
     TerminalView view;
     FirmwareUpdater updater(ctx.Channel(), view, dir);
+    const char* noMouse = "No VX7 mouse was found.";
+    const char* busy = "The mouse is busy with another program.";
     if (!updater.PresenceCheck()) {
         view.ShowFailureScreen();
-        ctx.Fail("No VX7 mouse was found.");
+        ctx.Fail(ctx.Channel().MouseBusy() ? busy : noMouse);
         return;
     }
     view.ShowReadyScreen();
@@ -174,13 +193,19 @@ void RunFirmwareUpdate(CliContext& ctx, const std::string& dirOption)
         case PrepareOutcome::ConfigUnusable:
             ctx.Fail(dir.string() + ": " + ConfigProblemText(updater.Config()) + ".");
             return;
-        case PrepareOutcome::ImageUnusable:
-            ctx.Fail(ImagePath(dir, updater.Config().name) + ": " +
-                     std::string(ImageErrorText(updater.LastImageError())) + ".");
+        case PrepareOutcome::ImageUnusable: {
+            // Read once more for the reason the window's notice leaves out.
+            const std::string path = ImagePath(dir, updater.Config().name);
+            auto image = std::make_unique<FirmwareImage>();
+            ImageError error = ImageError::None;
+            std::string problem;
+            (void)LoadFirmwareImage(path, *image, error, &problem);
+            ctx.Fail(ImageFailure(path, updater.LastImageError(), problem));
             return;
+        }
         case PrepareOutcome::NoMouse:
         case PrepareOutcome::Stopped:
-            ctx.Fail("No VX7 mouse was found.");
+            ctx.Fail(ctx.Channel().MouseBusy() ? busy : noMouse);
             return;
     }
     std::printf("Updating %d blocks from %s mode.\n", updater.Image().blockCount,

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
+#include <new>
 
 #include "cli_context.h"
 #include "vx7/version.h"
@@ -43,6 +44,9 @@ bool CliContext::Check(SequenceResult result, std::string_view failedSentence,
             return true;
         case SequenceResult::NoMouse:
             Fail("No VX7 mouse was found.");
+            return false;
+        case SequenceResult::Busy:
+            Fail("The mouse is busy with another program.");
             return false;
         case SequenceResult::Failed:
             break;
@@ -89,9 +93,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vx7ctl: %s\n", e.what());
         std::fprintf(stderr, "Run 'vx7ctl --help' for the commands.\n");
         return kExitUsage;
-    } catch (const std::exception& e) {
+    } catch (const std::bad_alloc&) {
         // Nothing should get here; if it does, the user still gets one sentence.
-        std::fprintf(stderr, "vx7ctl: %s\n", e.what());
+        std::fprintf(stderr, "vx7ctl: There was not enough memory to finish the command.\n");
+        return kExitFailed;
+    } catch (const std::exception&) {
+        std::fprintf(stderr, "vx7ctl: The command stopped on an unexpected error.\n");
         return kExitFailed;
     }
     return ctx.exitCode;

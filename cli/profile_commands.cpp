@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "cli_context.h"
+#include "vx7/device/file_io.h"
 #include "vx7/device/mouse_commands.h"
 #include "vx7/device/trace.h"
 #include "vx7/profiles/byte_stream.h"
@@ -19,6 +20,7 @@
 #include "vx7/profiles/profile_store.h"
 #include "vx7/profiles/program_paths.h"
 #include "vx7/profiles/settings_block.h"
+#include "vx7/profiles/text.h"
 
 namespace vx7::cli {
 namespace {
@@ -42,15 +44,28 @@ std::string DataFolder()
 }
 
 // Reads a profile file into the record, or says why not.
+// Why a file we could not take in was not even read, in one sentence; empty when it could be.
+std::string UnreadableFile(const std::string& path)
+{
+    std::string bytes;
+    std::string problem;
+    switch (ReadBoundedFile(path, static_cast<std::size_t>(ByteStream::kMaxFileSize), bytes, problem)) {
+        case BoundedRead::Ok:
+            return {};
+        case BoundedRead::CannotOpen:
+            return "Cannot open " + DisplayText(path) + ": " + problem + ".";
+        case BoundedRead::TooLarge:
+            return "Cannot read " + DisplayText(path) + ": " + problem + ".";
+    }
+    return {};
+}
+
 bool LoadProfileFile(CliContext& ctx, const std::string& path, ProfileRecord& record)
 {
     if (ReadProfile(path, record) == 1) return true;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        ctx.Fail("Cannot open " + path + ".");
-    } else {
-        ctx.Fail(path + " is not a VX7 profile file, or it is cut short.");
-    }
+    const std::string unreadable = UnreadableFile(path);
+    ctx.Fail(!unreadable.empty() ? unreadable
+                                 : DisplayText(path) + " is not a VX7 profile file, or it is cut short.");
     return false;
 }
 
@@ -64,7 +79,9 @@ void PrintProfile(const ProfileRecord& record, bool json)
         std::printf("%s\n", text.c_str());
         return;
     }
-    if (!record.filePath.empty()) std::printf("filePath: %s\n", record.filePath.c_str());
+    // Text from the file is escaped for the terminal; the JSON form above stays exact.
+    if (!record.filePath.empty())
+        std::printf("filePath: %s\n", DisplayText(record.filePath, 4096).c_str());
     const auto object = nlohmann::ordered_json::parse(text, nullptr, false);
     for (const auto& [key, value] : object.items()) {
         if (key == "buttons") {
@@ -78,7 +95,7 @@ void PrintProfile(const ProfileRecord& record, bool json)
             for (const auto& item : value) line += (line.empty() ? "" : " ") + item.dump();
             std::printf("%s: %s\n", key.c_str(), line.c_str());
         } else if (value.is_string()) {
-            std::printf("%s: %s\n", key.c_str(), value.get<std::string>().c_str());
+            std::printf("%s: %s\n", key.c_str(), DisplayText(value.get<std::string>(), 256).c_str());
         } else {
             std::printf("%s: %s\n", key.c_str(), value.dump().c_str());
         }
@@ -129,7 +146,8 @@ void ProfileImport(CliContext& ctx)
 {
     ByteStream in;
     if (in.ReadFromFile(Args().file) != 1) {
-        ctx.Fail("Cannot open " + Args().file + ".");
+        const std::string unreadable = UnreadableFile(Args().file);
+        ctx.Fail(!unreadable.empty() ? unreadable : "Cannot open " + DisplayText(Args().file) + ".");
         return;
     }
     const auto data = in.Data();

@@ -6,8 +6,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "vx7/device/file_io.h"
 #include "vx7/device/hid_channel.h"
 #include "vx7/device/trace.h"
+#include "vx7/profiles/byte_stream.h"
 
 namespace vx7::sim {
 
@@ -353,22 +355,21 @@ void SimMouse::SaveState()
     hex.erase(std::remove(hex.begin(), hex.end(), ' '), hex.end());
     values["block"] = hex;
     for (auto& hook : saveHooks_) hook(values);
-    // Whole file or nothing: a crash mid-write keeps the previous state.
-    const std::string temp = stateFile_ + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        for (const auto& [k, val] : values) out << k << '=' << val << '\n';
-        if (!out.flush()) return;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, stateFile_, ec);
+    std::string text;
+    for (const auto& [k, val] : values) text += k + '=' + val + '\n';
+    // Whole file or nothing: a crash mid-write keeps the previous state. A new file of our own
+    // is renamed into place, so a link planted at the name is never written through.
+    (void)WriteFileReplacing(stateFile_, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 void SimMouse::LoadState()
 {
     if (stateFile_.empty()) return;
-    std::ifstream in(stateFile_);
-    if (!in) return;
+    // A regular file of a sane size only: the state is a few kilobytes of hex.
+    std::string bytes;
+    std::string problem;
+    if (ReadBoundedFile(stateFile_, 16 << 20, bytes, problem) != BoundedRead::Ok) return;
+    std::istringstream in(bytes);
     std::map<std::string, std::string> values;
     std::string line;
     while (std::getline(in, line)) {

@@ -13,8 +13,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "vx7/device/sim_protocol.h"
 
@@ -22,10 +24,16 @@ namespace vx7::sim {
 
 namespace {
 
+// What one client may leave unread before it is dropped: far more than a client that reads its
+// replies ever has waiting, small enough that a stalled one costs little.
+constexpr std::size_t kMaxPendingOutput = 256 * 1024;
+
 struct Client {
     FrameBuffer frames;
     bool watcher = false;
     bool greeted = false;
+    std::vector<std::uint8_t> out;  // replies and events the socket has not taken yet
+    bool overflowed = false;
 };
 
 class Server {
@@ -33,18 +41,52 @@ public:
     Server(SimMouse& mouse, int listenFd) : mouse_(mouse), listenFd_(listenFd)
     {
         mouse_.SetEventSink([this](const DeviceEvent& e) { Broadcast(e); });
+        spareFd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     }
     ~Server()
     {
         mouse_.SetEventSink(nullptr);
         for (auto& [fd, c] : clients_) ::close(fd);
+        if (spareFd_ >= 0) ::close(spareFd_);
     }
 
-    void Accept()
+    // False when nothing could be accepted for want of descriptors: the caller stops listening
+    // for a moment instead of spinning on a socket that stays readable.
+    bool Accept()
     {
-        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0) clients_.emplace(fd, Client{});
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd >= 0) {
+            clients_.emplace(fd, Client{});
+            return true;
+        }
+        if (errno != EMFILE && errno != ENFILE) return true;
+        // Out of descriptors: give up the spare one to take the waiting client and close it at
+        // once, so it learns now that the emulator is full rather than waiting for ever.
+        if (spareFd_ >= 0) {
+            ::close(spareFd_);
+            const int refused = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (refused >= 0) ::close(refused);
+            spareFd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (refused >= 0) return true;
+        }
+        return false;
     }
+
+    // Sends what the socket takes now, never waiting. False when the client must be dropped.
+    bool Flush(int fd)
+    {
+        Client& c = clients_.at(fd);
+        while (!c.out.empty()) {
+            const ssize_t n = ::send(fd, c.out.data(), c.out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+            if (n <= 0) return false;
+            c.out.erase(c.out.begin(), c.out.begin() + n);
+        }
+        return !c.overflowed;
+    }
+
+    [[nodiscard]] bool WantsToWrite(int fd) const { return !clients_.at(fd).out.empty(); }
 
     // False when the client must be dropped.
     bool Serve(int fd)
@@ -56,9 +98,12 @@ public:
         if (n <= 0) return false;
         c.frames.Feed(std::span(buf, static_cast<std::size_t>(n)));
         while (auto payload = c.frames.Next()) {
-            if (!Handle(fd, c, *payload)) return false;
+            if (!Handle(fd, c, *payload)) {
+                (void)Flush(fd);  // a refusal still reaches a client that reads it
+                return false;
+            }
         }
-        return !c.frames.Broken();
+        return !c.frames.Broken() && Flush(fd);
     }
 
     void Drop(int fd)
@@ -77,6 +122,18 @@ public:
     }
 
 private:
+    // Queues a reply; false when the client has left too much unread and must be dropped.
+    bool Queue(int fd, const std::vector<std::uint8_t>& frame)
+    {
+        Client& c = clients_.at(fd);
+        if (c.out.size() + frame.size() > kMaxPendingOutput) {
+            c.overflowed = true;
+            return false;
+        }
+        c.out.insert(c.out.end(), frame.begin(), frame.end());
+        return true;
+    }
+
     bool Handle(int fd, Client& c, const std::vector<std::uint8_t>& payload)
     {
         Reader r(payload);
@@ -88,7 +145,7 @@ private:
             auto version = r.U16();
             const bool ok = version && *version == kProtocolVersion;
             c.greeted = ok;
-            return SendAll(fd, Writer(Op::Reply).U8(ok ? 0 : 1).U16(kProtocolVersion).Frame()) && ok;
+            return Queue(fd, Writer(Op::Reply).U8(ok ? 0 : 1).U16(kProtocolVersion).Frame()) && ok;
         }
         case Op::Enumerate: {
             auto list = mouse_.Interfaces();
@@ -97,7 +154,7 @@ private:
             for (const auto& i : list)
                 w.Str(i.path).Str(i.name).U16(i.vendorId).U16(i.productId).U16(i.versionNumber)
                     .U16(i.usagePage).U16(i.usage);
-            return SendAll(fd, w.Frame());
+            return Queue(fd, w.Frame());
         }
         case Op::Open: {
             auto path = r.Str();
@@ -105,20 +162,20 @@ private:
             std::uint32_t handle = 0;
             TransferError e = mouse_.Open(*path, handle);
             if (e == TransferError::None) owned_[fd].push_back(handle);
-            return SendAll(fd, Writer(Op::Reply).U8(static_cast<std::uint8_t>(e)).U32(handle).Frame());
+            return Queue(fd, Writer(Op::Reply).U8(static_cast<std::uint8_t>(e)).U32(handle).Frame());
         }
         case Op::Close: {
             auto handle = r.U32();
             if (!handle) return false;
             mouse_.Close(*handle);
-            return SendAll(fd, Writer(Op::Reply).U8(0).Frame());
+            return Queue(fd, Writer(Op::Reply).U8(0).Frame());
         }
         case Op::SetFeature: {
             auto handle = r.U32();
             auto report = r.Bytes();
             if (!handle || !report) return false;
             TransferError e = mouse_.SetFeature(*handle, *report);
-            return SendAll(fd, Writer(Op::Reply).U8(static_cast<std::uint8_t>(e)).Frame());
+            return Queue(fd, Writer(Op::Reply).U8(static_cast<std::uint8_t>(e)).Frame());
         }
         case Op::GetFeature: {
             auto handle = r.U32();
@@ -128,18 +185,18 @@ private:
             Writer w(Op::Reply);
             w.U8(static_cast<std::uint8_t>(e));
             if (e == TransferError::None) w.Bytes(*report);
-            return SendAll(fd, w.Frame());
+            return Queue(fd, w.Frame());
         }
         case Op::Watch:
             c.watcher = true;
-            return SendAll(fd, Writer(Op::Reply).U8(0).Frame());
+            return Queue(fd, Writer(Op::Reply).U8(0).Frame());
         case Op::Control: {
             auto line = r.Str();
             if (!line) return false;
             ControlAnswer a = mouse_.Control(*line);
             // Long answers (a flash dump) are cut to what one frame carries.
             if (a.text.size() > kMaxFrame - 16) a.text.resize(kMaxFrame - 16);
-            return SendAll(fd, Writer(Op::Reply).U8(a.ok ? 0 : 1).Str(a.text).Frame());
+            return Queue(fd, Writer(Op::Reply).U8(a.ok ? 0 : 1).Str(a.text).Frame());
         }
         default:
             return false;
@@ -153,8 +210,10 @@ private:
                          .Str(e.name)
                          .Frame();
         for (auto& [fd, c] : clients_) {
-            // A watcher that stops reading loses events rather than stalling the mouse.
-            if (c.watcher) (void)::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            // A watcher that stops reading loses events rather than stalling the mouse; what
+            // fits is sent by the poll loop.
+            if (c.watcher && c.out.size() + frame.size() <= kMaxPendingOutput)
+                c.out.insert(c.out.end(), frame.begin(), frame.end());
         }
     }
 
@@ -162,6 +221,7 @@ private:
     int listenFd_;
     std::map<int, Client> clients_;
     std::map<int, std::vector<std::uint32_t>> owned_;
+    int spareFd_ = -1;  // given up for a moment when the descriptors run out
 };
 
 // Refuses to replace anything that is not a stale socket of ours.
@@ -224,23 +284,36 @@ int RunServer(SimMouse& mouse, const std::string& socketPath)
         Server server(mouse, listenFd);
         std::fprintf(stdout, "vx7-sim: serving %s\n", socketPath.c_str());
         std::fflush(stdout);
+        using Clock = std::chrono::steady_clock;
+        // While the descriptors are used up, the listening socket rests instead of spinning.
+        Clock::time_point listenAgain{};
         for (bool running = true; running;) {
-            std::vector<pollfd> fds{{sigFd, POLLIN, 0}, {listenFd, POLLIN, 0}};
-            for (int fd : server.ClientFds()) fds.push_back({fd, POLLIN, 0});
+            const bool listening = Clock::now() >= listenAgain;
+            std::vector<pollfd> fds{{sigFd, POLLIN, 0}, {listening ? listenFd : -1, POLLIN, 0}};
+            for (int fd : server.ClientFds())
+                fds.push_back({fd, static_cast<short>(POLLIN | (server.WantsToWrite(fd) ? POLLOUT : 0)), 0});
+            std::optional<Clock::time_point> wake = mouse.NextDeadline();
+            if (!listening && (!wake || listenAgain < *wake)) wake = listenAgain;
             int timeout = -1;
-            if (auto next = mouse.NextDeadline()) {
-                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    *next - std::chrono::steady_clock::now());
-                timeout = static_cast<int>(std::max<long long>(0, left.count()));
+            if (wake) {
+                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*wake - Clock::now());
+                timeout = static_cast<int>(std::max<long long>(0, left.count() + 1));
             }
             if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) break;
-            mouse.RunDue(std::chrono::steady_clock::now());
+            mouse.RunDue(Clock::now());
             if ((fds[0].revents & POLLIN) != 0) running = false;
-            if ((fds[1].revents & POLLIN) != 0) server.Accept();
+            if ((fds[1].revents & POLLIN) != 0 && !server.Accept())
+                listenAgain = Clock::now() + std::chrono::milliseconds(100);
             for (std::size_t i = 2; i < fds.size(); ++i) {
                 if (fds[i].revents == 0) continue;
-                if (!server.Serve(fds[i].fd)) server.Drop(fds[i].fd);
+                const bool keep = (fds[i].revents & POLLIN) != 0 ? server.Serve(fds[i].fd)
+                                  : (fds[i].revents & POLLOUT) != 0 ? server.Flush(fds[i].fd)
+                                                                    : false;
+                if (!keep) server.Drop(fds[i].fd);
             }
+            // Events raised while serving wait in the watchers' buffers; send what fits now.
+            for (int fd : server.ClientFds())
+                if (server.WantsToWrite(fd) && !server.Flush(fd)) server.Drop(fd);
         }
     }
     ::close(listenFd);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "vx7/device/retry.h"
@@ -45,12 +46,49 @@ int HidChannel::OpenHidDevice(std::uint16_t vendorId, std::uint16_t productId)
             continue;
         }
         openFailure_.clear();
+        // Inside a sequence the handle is ours alone, or not used at all.
+        if (sequenceDepth_ > 0 && !handle->Hold(busyWait_)) {
+            mouseBusy_ = true;
+            continue;
+        }
         hidHandle_ = std::move(handle);
         hidConnected_ = 1;
         hidVersionNumber_ = info.versionNumber;
         return 1;
     }
     return 0;
+}
+
+HidChannel::AccessLock HidChannel::LockAccess()
+{
+    std::unique_lock lock(accessLock_);
+    if (sequenceDepth_ == 0) {
+        mouseBusy_ = false;
+        bool busy = false;
+        mouseHold_ = transport_.HoldMouse(busyWait_, busy);
+        // A handle kept from an earlier sequence is held again before it is used.
+        if (!busy && hidHandle_ && !hidHandle_->Hold(busyWait_)) busy = true;
+        if (busy) {
+            mouseHold_.reset();
+            mouseBusy_ = true;
+            return AccessLock(nullptr, {});
+        }
+    }
+    ++sequenceDepth_;
+    return AccessLock(this, std::move(lock));
+}
+
+HidChannel::AccessLock::AccessLock(AccessLock&& other) noexcept
+    : channel_(std::exchange(other.channel_, nullptr)), lock_(std::move(other.lock_))
+{}
+
+HidChannel::AccessLock::~AccessLock()
+{
+    if (channel_ == nullptr) return;
+    if (--channel_->sequenceDepth_ == 0) {
+        if (channel_->hidHandle_) channel_->hidHandle_->Release();
+        channel_->mouseHold_.reset();
+    }
 }
 
 int HidChannel::CloseHidDevice()

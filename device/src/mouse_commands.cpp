@@ -150,7 +150,9 @@ SequenceResult ReadMouseBlock(HidChannel& channel, SettingsBlock& block, std::st
 {
     auto lock = channel.LockAccess();
     if (detail != nullptr) detail->clear();
-    if (channel.OpenHidDevice(kVendorId, kProductIdNormal) == 0) return NoMouse(channel, detail);
+    if (!lock.Held()) return SequenceResult::Busy;
+    if (channel.OpenHidDevice(kVendorId, kProductIdNormal) == 0)
+        return channel.MouseBusy() ? SequenceResult::Busy : NoMouse(channel, detail);
     std::uint8_t status = 0;
     std::string cause;
     if (ReadMouseStatus(channel, status, cause) != kCommandOk)
@@ -165,7 +167,9 @@ SequenceResult WriteMouseBlock(HidChannel& channel, const SettingsBlock& block,
 {
     auto lock = channel.LockAccess();
     if (detail != nullptr) detail->clear();
-    if (channel.OpenHidDevice(kVendorId, kProductIdNormal) == 0) return NoMouse(channel, detail);
+    if (!lock.Held()) return SequenceResult::Busy;
+    if (channel.OpenHidDevice(kVendorId, kProductIdNormal) == 0)
+        return channel.MouseBusy() ? SequenceResult::Busy : NoMouse(channel, detail);
     std::uint8_t status = 0;
     std::string cause;
     if (ReadMouseStatus(channel, status, cause) != kCommandOk)

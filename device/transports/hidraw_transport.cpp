@@ -4,6 +4,7 @@
 #include <libudev.h>
 #include <linux/hidraw.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <sstream>
 #include <thread>
 
+#include "vx7/device/file_lock.h"
 #include "vx7/device/report_descriptor.h"
 
 namespace fs = std::filesystem;
@@ -176,6 +178,9 @@ public:
     }
 
     std::string LastSystemError() const override { return lastError_; }
+    // The lock sits on the node's open descriptor: every program using the mouse opens it.
+    bool Hold(std::chrono::milliseconds wait) override { return LockFileWithin(fd_, wait); }
+    void Release() override { (void)::flock(fd_, LOCK_UN); }
 
 private:
     TransferError Failed(int err)

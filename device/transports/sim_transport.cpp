@@ -1,5 +1,6 @@
 #include "vx7/device/sim_transport.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -9,9 +10,26 @@
 #include <cstring>
 #include <thread>
 
+#include "vx7/device/file_lock.h"
+
 namespace vx7 {
 
 using sim::Op;
+
+namespace {
+
+// The emulator answers every request at once; a reply this late means it is stalled or gone.
+// Well past the longest wait of any command, so a slow machine is not taken for a dead one.
+constexpr int kReplyTimeoutSeconds = 5;
+
+void SetReplyTimeout(int fd, int seconds)
+{
+    const timeval tv{seconds, 0};
+    (void)::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    (void)::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+}  // namespace
 
 int ConnectToSimulator(const std::string& socketPath)
 {
@@ -25,6 +43,7 @@ int ConnectToSimulator(const std::string& socketPath)
         ::close(fd);
         return -1;
     }
+    SetReplyTimeout(fd, kReplyTimeoutSeconds);
     std::vector<std::uint8_t> reply;
     auto hello = sim::Writer(Op::Hello).U16(sim::kProtocolVersion).Frame();
     if (!sim::SendAll(fd, hello) || !sim::ReadFrame(fd, reply)) {
@@ -45,11 +64,14 @@ namespace {
 
 class SimDevice final : public HidDevice {
 public:
-    SimDevice(SimTransport& transport, std::uint32_t handle) : transport_(transport), handle_(handle) {}
+    SimDevice(SimTransport& transport, std::uint32_t handle)
+        : transport_(transport), handle_(handle), connection_(transport.Connection())
+    {}
     ~SimDevice() override
     {
+        // The emulator closes a connection's handles with it; a new connection has none of ours.
         std::vector<std::uint8_t> reply;
-        (void)transport_.Call(sim::Writer(Op::Close).U32(handle_), reply);
+        (void)transport_.Call(sim::Writer(Op::Close).U32(handle_), reply, connection_);
     }
 
     TransferError SetFeature(std::span<const std::uint8_t> report) override
@@ -88,6 +110,7 @@ public:
 private:
     SimTransport& transport_;
     std::uint32_t handle_;
+    std::uint64_t connection_;
 };
 
 class SimWatcher final : public DeviceWatcher {
@@ -142,7 +165,14 @@ bool SimTransport::EnsureConnected()
 {
     if (fd_ >= 0) return true;
     fd_ = ConnectToSimulator(socketPath_);
+    if (fd_ >= 0) ++connection_;
     return fd_ >= 0;
+}
+
+std::uint64_t SimTransport::Connection()
+{
+    std::lock_guard lock(mutex_);
+    return connection_;
 }
 
 void SimTransport::Disconnect()
@@ -151,12 +181,15 @@ void SimTransport::Disconnect()
     fd_ = -1;
 }
 
-bool SimTransport::Call(const sim::Writer& request, std::vector<std::uint8_t>& reply)
+bool SimTransport::Call(const sim::Writer& request, std::vector<std::uint8_t>& reply,
+                        std::optional<std::uint64_t> onConnection)
 {
     std::lock_guard lock(mutex_);
+    if (onConnection && (fd_ < 0 || *onConnection != connection_)) return false;
     // One reconnect: the emulator may have been restarted since the last call.
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!EnsureConnected()) return false;
+        errno = 0;
         if (sim::SendAll(fd_, request.Frame()) && sim::ReadFrame(fd_, reply)) {
             sim::Reader r(reply);
             auto op = r.U8();
@@ -164,7 +197,11 @@ bool SimTransport::Call(const sim::Writer& request, std::vector<std::uint8_t>& r
             Disconnect();
             return false;
         }
+        // No answer in time: a stalled emulator, not a restarted one; asking again would only
+        // wait as long once more.
+        const bool timedOut = errno == EAGAIN || errno == EWOULDBLOCK;
         Disconnect();
+        if (timedOut || onConnection) return false;
     }
     return false;
 }
@@ -233,7 +270,40 @@ std::unique_ptr<DeviceWatcher> SimTransport::Watch(DeviceEventHandler handler)
         ::close(fd);
         return nullptr;
     }
+    // Events come when they come: the watcher waits without a limit.
+    SetReplyTimeout(fd, 0);
     return std::make_unique<SimWatcher>(fd, std::move(handler));
+}
+
+std::string SimulatorLockPath(const std::string& socketPath) { return socketPath + ".lock"; }
+
+namespace {
+
+class LockFileHold final : public MouseHold {
+public:
+    explicit LockFileHold(int fd) : fd_(fd) {}
+    ~LockFileHold() override { ::close(fd_); }  // closing drops the lock
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<MouseHold> SimTransport::HoldMouse(std::chrono::milliseconds wait, bool& busy)
+{
+    busy = false;
+    // Never through a link: the file is created here or opened as it is.
+    const int fd = ::open(SimulatorLockPath(socketPath_).c_str(),
+                          O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // A folder we cannot write to holds no other program's lock either.
+    if (fd < 0) return nullptr;
+    if (!LockFileWithin(fd, wait)) {
+        ::close(fd);
+        busy = true;
+        return nullptr;
+    }
+    return std::make_unique<LockFileHold>(fd);
 }
 
 bool SimTransport::Control(const std::string& line, std::string& answer)

@@ -16,6 +16,8 @@ FlowResult FromSequence(SequenceResult result, const std::string& detail, const 
         // The mouse's interface may be there but not openable; then say why.
         return {FlowStatus::kNoMouse,
                 detail.empty() ? std::string("No VX7 mouse is connected.") : AsSentence(detail)};
+    case SequenceResult::Busy:
+        return {FlowStatus::kFailed, "The mouse is busy with another program."};
     case SequenceResult::Failed:
         break;
     }

@@ -4,7 +4,9 @@
 #include <exception>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <new>
 #include <set>
+#include <vector>
 
 #include "vx7/profiles/text.h"
 
@@ -21,6 +23,8 @@ constexpr const char* kKeys[] = {
     "setting71",    "setting72",      "fileSetting", "setting88",  "setting69", "liftOffCode",
     "smoothing",    "setting89",      "buttons"};
 constexpr const char* kButtonKeys[] = {"button", "kind", "code", "key"};
+// Depth of the values inside a button object: top object 0, buttons 1, a button 2, its numbers 3.
+constexpr int kMaxDepth = 3;
 
 template <class Record, class Visit>
 void VisitNumbers(Record& r, Visit&& visit)
@@ -121,7 +125,7 @@ void CheckKeys(const Json& object, const char* const (&keys)[N], const std::stri
     std::set<std::string> expected(std::begin(keys), std::end(keys));
     for (const auto& item : object.items()) {
         if (expected.count(item.key()) == 0) {
-            throw ImportError{"unknown key \"" + where + item.key() + "\""};
+            throw ImportError{"unknown key \"" + DisplayText(where + item.key()) + "\""};
         }
     }
     for (const char* key : keys) {
@@ -185,7 +189,30 @@ bool ProfileToJson(const ProfileRecord& record, NameText nameText, std::string& 
 bool ProfileFromJson(std::string_view text, ProfileRecord& record, std::string& error)
 {
     try {
-        const Json in = Json::parse(text.begin(), text.end());
+        // A profile nests three levels (object, buttons, button); refuse deeper text while it
+        // is read, and refuse a key given twice rather than let the last one win.
+        std::vector<std::set<std::string>> keysSeen;
+        const Json::parser_callback_t check = [&](int depth, Json::parse_event_t event,
+                                                  Json& parsed) {
+            if (depth > kMaxDepth) throw ImportError{"the JSON text nests deeper than a profile"};
+            switch (event) {
+                case Json::parse_event_t::object_start:
+                    keysSeen.emplace_back();
+                    break;
+                case Json::parse_event_t::object_end:
+                    if (!keysSeen.empty()) keysSeen.pop_back();
+                    break;
+                case Json::parse_event_t::key:
+                    if (!keysSeen.empty() && !keysSeen.back().insert(parsed.get<std::string>()).second)
+                        throw ImportError{"the key \"" + DisplayText(parsed.get<std::string>()) +
+                                          "\" is given twice"};
+                    break;
+                default:
+                    break;
+            }
+            return true;
+        };
+        const Json in = Json::parse(text.begin(), text.end(), check);
         if (!in.is_object()) throw ImportError{"the JSON text must be one object"};
         CheckKeys(in, kKeys, "");
         ProfileRecord taken = record;
@@ -226,9 +253,11 @@ bool ProfileFromJson(std::string_view text, ProfileRecord& record, std::string& 
     } catch (const ImportError& e) {
         error = e.sentence;
     } catch (const Json::parse_error& e) {
-        error = std::string("not valid JSON: ") + e.what();
-    } catch (const std::exception& e) {
-        error = e.what();
+        error = "not valid JSON (at byte " + std::to_string(e.byte) + ")";
+    } catch (const std::bad_alloc&) {
+        error = "the JSON text is too large to read";
+    } catch (const std::exception&) {
+        error = "not a profile in JSON";
     }
     return false;
 }

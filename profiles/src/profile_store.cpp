@@ -92,6 +92,31 @@ void DeleteEntry(const fs::path& entry)
     }
 }
 
+// True when the profile folder, or a folder of ours above it, is a symbolic link: the user
+// keeps the profiles elsewhere, and what else lives there is not ours to delete.
+bool ReachedThroughLink(std::string_view dataFolder)
+{
+    std::error_code ec;
+    for (const std::string& p : {Join(dataFolder, "/Quorvex"), ModelDataFolder(dataFolder),
+                                 ProfileFolder(dataFolder)}) {
+        if (fs::is_symlink(fs::symlink_status(p, ec))) return true;
+    }
+    return false;
+}
+
+// What a save of ours leaves in the profile folder: profile files, the list, temporary files.
+bool IsOurFile(const fs::path& entry)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(entry, ec))) return false;
+    const std::string name = entry.filename().string();
+    auto endsWith = [&](std::string_view tail) {
+        return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    return name == kProfileListName || endsWith(kProfileExtension) ||
+           (name.starts_with(".vx7-") && endsWith(".tmp"));
+}
+
 }  // namespace
 
 std::string ModelDataFolder(std::string_view dataFolder)
@@ -189,10 +214,11 @@ int SaveProfileFiles(ProfileRecord& record, std::string_view dataFolder)
         ::unlink(profileTemp.c_str());
         return 0;
     }
+    const bool linked = ReachedThroughLink(dataFolder);
     // A folder standing where a file goes would make the rename fail; it is deleted below
-    // anyway.
+    // anyway (in a folder of our own).
     for (const std::string& target : {filePath, listPath}) {
-        if (fs::is_directory(fs::symlink_status(target, ec))) DeleteFolderTree(target);
+        if (!linked && fs::is_directory(fs::symlink_status(target, ec))) DeleteFolderTree(target);
     }
     if (::rename(profileTemp.c_str(), filePath.c_str()) != 0) {
         ::unlink(profileTemp.c_str());
@@ -205,10 +231,11 @@ int SaveProfileFiles(ProfileRecord& record, std::string_view dataFolder)
     }
     detail::SyncFolder(folder);
 
-    // Only now the folder is cleared down to the two files.
+    // Only now the folder is cleared down to the two files; through a link, only of our files.
     for (const fs::path& entry : Entries(folder)) {
         const std::string name = entry.filename().string();
         if (name == fileName || name == kProfileListName) continue;
+        if (linked && !IsOurFile(entry)) continue;
         DeleteEntry(entry);
     }
     record.filePath = filePath;

@@ -267,6 +267,35 @@ TEST(Hidraw, FailuresKeepTheSystemsWordsAndNameTheNode)
         EXPECT_EQ(transport.Enumerate().at(0).problem,
                   "permission denied (install the udev rule, see README)");
     }
+TEST(Hidraw, ASequenceHoldsTheNodeAgainstOtherPrograms)
+{
+    FakeSysfs sysfs;
+    sysfs.Add(2, 2, "0003", "22D4:1803", kVendor);
+    // Two channels on their own transports stand for two programs: each opens the node anew.
+    auto firstTransport = sysfs.Transport();
+    auto secondTransport = sysfs.Transport();
+    FakeClock clock;
+    HidChannel first(firstTransport, clock);
+    HidChannel second(secondTransport, clock);
+    second.SetBusyWait(std::chrono::milliseconds(50));
+    {
+        auto held = first.LockAccess();
+        ASSERT_TRUE(held.Held());
+        ASSERT_EQ(first.OpenHidDevice(kVendorId, kProductIdNormal), 1);
+        auto waiting = second.LockAccess();
+        ASSERT_TRUE(waiting.Held());  // the lock sits on the node, taken when it is opened
+        EXPECT_EQ(second.OpenHidDevice(kVendorId, kProductIdNormal), 0);
+        EXPECT_TRUE(second.MouseBusy());
+    }
+    // The first sequence has ended: its handle stays open but no longer holds the node.
+    auto later = second.LockAccess();
+    ASSERT_TRUE(later.Held());
+    EXPECT_EQ(second.OpenHidDevice(kVendorId, kProductIdNormal), 1);
+    EXPECT_FALSE(second.MouseBusy());
+    // And the first program, starting a sequence on its kept handle, now finds it busy.
+    first.SetBusyWait(std::chrono::milliseconds(50));
+    EXPECT_FALSE(first.LockAccess().Held());
+    EXPECT_TRUE(first.MouseBusy());
 }
 
 TEST(Hidraw, ErrnoTable)

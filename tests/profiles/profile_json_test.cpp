@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vx7/profiles/profile_file.h"
+#include "vx7/profiles/text.h"
 
 namespace vx7 {
 namespace {
@@ -118,6 +119,56 @@ TEST(ProfileJson, ImportRefusesAndNamesTheKey)
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(record, StartupProfile());
     }
+}
+
+TEST(ProfileJson, ImportRefusesDeepNestingAndKeysGivenTwice)
+{
+    // A valid export with one thing spliced in after its opening brace.
+    const std::string good = Export(Sample());
+    auto withFirst = [&](const std::string& member) { return "{" + member + ", " + good.substr(1); };
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string mention;
+    };
+    const std::vector<Case> cases = {
+        {"a key given twice, wrongly typed first", withFirst("\"setting50\": \"x\""),
+         "the key \"setting50\" is given twice"},
+        {"a button key given twice", [&] {
+             std::string t = good;
+             const auto at = t.find("\"kind\"");
+             return t.insert(at, "\"kind\": 1, ");
+         }(), "the key \"kind\" is given twice"},
+        {"nesting deeper than a profile", withFirst("\"x\": [[[1]]]"), "nests deeper"},
+        {"150000 nested arrays, then more keys",
+         withFirst("\"x\": " + std::string(150000, '[') + std::string(150000, ']')), "nests deeper"},
+    };
+    for (const Case& c : cases) {
+        ProfileRecord record = StartupProfile();
+        std::string error;
+        EXPECT_FALSE(ProfileFromJson(c.text, record, error)) << c.what;
+        EXPECT_NE(error.find(c.mention), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(record, StartupProfile()) << c.what;
+    }
+    // The deepest a profile goes is still fine.
+    ProfileRecord record = StartupProfile();
+    std::string error;
+    EXPECT_TRUE(ProfileFromJson(good, record, error)) << error;
+}
+
+TEST(ProfileJson, DisplayTextEscapesAndCuts)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"plain", "plain"},
+        {"tab\there", "tab\\x09here"},
+        {"\x1b[2J", "\\x1b[2J"},
+        {"back\\slash", "back\\\\slash"},
+        {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},   // UTF-8 stays
+        {"\xc2\x9b", "\\xc2\\x9b"},                     // a C1 control does not
+        {"\xff", "\\xff"},
+        {std::string(100, 'a'), std::string(80, 'a') + "..."},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(DisplayText(in), out) << in;
 }
 
 TEST(ProfileJson, ABrokenNameIsRefusedForExportButShownLossily)

@@ -39,6 +39,8 @@ public:
 
     [[nodiscard]] bool Running() const { return pid_ > 0; }
     [[nodiscard]] const std::string& Socket() const { return socket_; }
+    // The emulator's process id, to stop (SIGSTOP) or measure it.
+    [[nodiscard]] int Pid() const { return pid_; }
     [[nodiscard]] const std::filesystem::path& Dir() const { return dir_.Path(); }
     // "VX7_HID_SIMULATOR=<socket>" for a child program's environment.
     [[nodiscard]] std::string EnvEntry() const { return "VX7_HID_SIMULATOR=" + socket_; }

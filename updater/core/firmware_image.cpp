@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <fstream>
 #include <istream>
+#include <sstream>
+
+#include "vx7/device/file_io.h"
 
 namespace vx7::updater {
 
@@ -258,13 +261,24 @@ int ReadFirmwareImage(std::istream& in, FirmwareImage& image, ImageError& error)
     return 1;
 }
 
-int LoadFirmwareImage(const std::string& path, FirmwareImage& image, ImageError& error)
+int LoadFirmwareImage(const std::string& path, FirmwareImage& image, ImageError& error,
+                      std::string* problem)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = ImageError::CannotOpen;
-        return 0;
+    std::string bytes;
+    std::string why;
+    // Room for one byte past the largest image, so an oversized file is still called too large.
+    switch (ReadBoundedFile(path, image_header::kSize + kMaxPayloadSize + 1, bytes, why)) {
+        case BoundedRead::Ok:
+            break;
+        case BoundedRead::CannotOpen:
+            error = ImageError::CannotOpen;
+            if (problem) *problem = why;
+            return 0;
+        case BoundedRead::TooLarge:
+            error = ImageError::TooLarge;
+            return 0;
     }
+    std::istringstream in(std::move(bytes), std::ios::binary);
     return ReadFirmwareImage(in, image, error);
 }
 

@@ -69,6 +69,7 @@ FirmwareUpdater::~FirmwareUpdater()
 bool FirmwareUpdater::PresenceCheck()
 {
     auto lock = channel_.LockAccess();
+    if (!lock.Held()) return false;
     if (channel_.OpenHidDevice(kVendorId, kProductIdNormal) == 1) return true;
     return RepeatUntilSuccess(clock_, timing::kPresenceBootLoader, [&] {
         return channel_.OpenHidDevice(kVendorId, bootloaderProductId) == 1;
@@ -138,6 +139,7 @@ void FirmwareUpdater::RequestStop()
 PrepareOutcome FirmwareUpdater::PrepareUpdate()
 {
     auto lock = channel_.LockAccess();
+    if (!lock.Held()) return PrepareOutcome::NoMouse;
     if (!ReadUpdaterConfig(folder_, config_)) return PrepareOutcome::ConfigUnusable;
     view_.SetLatestVersionText(config_.version);
 
@@ -169,6 +171,7 @@ PrepareOutcome FirmwareUpdater::PrepareUpdate()
 int FirmwareUpdater::FindMouse()
 {
     auto lock = channel_.LockAccess();
+    if (!lock.Held()) return 0;
     deviceMode_.store(DeviceMode::None);
     if (channel_.OpenHidDevice(kVendorId, kProductIdNormal) == 1) {
         deviceMode_.store(DeviceMode::Normal);
@@ -219,7 +222,9 @@ int FirmwareUpdater::FailureEnd()
 
 int FirmwareUpdater::UpdateFromNormalMode()
 {
+    // Held from the boot-loader entry to the finish: no other program writes into the update.
     auto lock = channel_.LockAccess();
+    if (!lock.Held()) return FailureEnd();
     view_.SetUpdateEnabled(false);
     view_.SetCancelEnabled(false);
 
@@ -256,6 +261,7 @@ int FirmwareUpdater::UpdateFromNormalMode()
 int FirmwareUpdater::WriteImage()
 {
     auto lock = channel_.LockAccess();
+    if (!lock.Held()) return FailureEnd();
     view_.SetUpdateEnabled(false);
     view_.SetCancelEnabled(false);
     const FirmwareImage& image = *image_;

@@ -20,8 +20,16 @@ std::string ConfigProblemText(ConfigProblem problem)
             return "config.ini has no Name in its [VX7] section";
         case ConfigProblem::VersionNotInName:
             return "the Name in config.ini does not carry the Version after its first character";
+        case ConfigProblem::NameNotAFileName:
+            return "the Name in config.ini is not a file name in the update folder";
     }
     return "config.ini is unusable";
+}
+
+bool IsPlainFileName(std::string_view name)
+{
+    // The image must come from the update folder itself, never from beside or above it.
+    return name.find_first_of("/\\") == std::string_view::npos && name != "." && name != "..";
 }
 
 bool VersionInName(std::string_view name, std::string_view version)
@@ -42,6 +50,8 @@ bool TakeConfig(const SettingsFileText& file, UpdaterConfig& config)
         config.problem = ConfigProblem::MissingVersion;
     else if (config.name.empty())
         config.problem = ConfigProblem::MissingName;
+    else if (!IsPlainFileName(config.name))
+        config.problem = ConfigProblem::NameNotAFileName;
     else if (!VersionInName(config.name, config.version))
         config.problem = ConfigProblem::VersionNotInName;
     else

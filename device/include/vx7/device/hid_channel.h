@@ -61,12 +61,29 @@ public:
     [[nodiscard]] const std::string& OpenFailureText() const { return openFailure_; }
 
     // Held for a whole command sequence (status, write, commit; status, read), so a read from
-    // the window never interleaves with an apply on a worker. Recursive: a sequence may call
-    // helpers that lock again.
-    [[nodiscard]] std::unique_lock<std::recursive_mutex> LockAccess()
-    {
-        return std::unique_lock(accessLock_);
-    }
+    // the window never interleaves with an apply on a worker, nor with another program's: the
+    // outermost lock also takes the transport's cross-process hold on the mouse. Recursive: a
+    // sequence may call helpers that lock again.
+    class AccessLock {
+    public:
+        AccessLock(AccessLock&& other) noexcept;
+        AccessLock& operator=(AccessLock&&) = delete;
+        ~AccessLock();
+        // False when another program kept the mouse past the wait; the sequence must not run.
+        [[nodiscard]] bool Held() const { return channel_ != nullptr; }
+
+    private:
+        friend class HidChannel;
+        AccessLock(HidChannel* channel, std::unique_lock<std::recursive_mutex> lock)
+            : channel_(channel), lock_(std::move(lock)) {}
+        HidChannel* channel_;
+        std::unique_lock<std::recursive_mutex> lock_;
+    };
+    [[nodiscard]] AccessLock LockAccess();
+    // True when the last sequence found the mouse held by another program.
+    [[nodiscard]] bool MouseBusy() const { return mouseBusy_; }
+    // How long a sequence waits for another program to let go of the mouse.
+    void SetBusyWait(Milliseconds wait) { busyWait_ = wait; }
 
     [[nodiscard]] Clock& GetClock() { return clock_; }
     [[nodiscard]] HidTransport& Transport() { return transport_; }
@@ -89,6 +106,11 @@ private:
     std::string openFailure_;
     std::unique_ptr<DeviceWatcher> watcher_;
     std::recursive_mutex accessLock_;
+    int sequenceDepth_ = 0;
+    std::unique_ptr<MouseHold> mouseHold_;
+    bool mouseBusy_ = false;
+    // Longer than any normal-mode sequence another program may be running.
+    Milliseconds busyWait_{10000};
 };
 
 // The version number's hexadecimal digits read as a decimal number (0x010A -> 10).

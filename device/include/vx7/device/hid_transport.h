@@ -4,6 +4,7 @@
 // socket.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,6 +61,17 @@ public:
     // The system's own words for the last failed transfer ("input/output error"); empty when
     // the transport has none beyond the error class.
     [[nodiscard]] virtual std::string LastSystemError() const { return {}; }
+    // This program's hold on the mouse through the open handle, for transports whose lock
+    // lives on the device node: waits at most `wait`, false when another program keeps it.
+    // Ends with Release or when the handle closes.
+    [[nodiscard]] virtual bool Hold(std::chrono::milliseconds /*wait*/) { return true; }
+    virtual void Release() {}
+};
+
+// A hold on the mouse that outlives handles; released when destroyed.
+class MouseHold {
+public:
+    virtual ~MouseHold() = default;
 };
 
 enum class DeviceEventKind { Arrival, Removal };
@@ -91,6 +103,16 @@ public:
     // True when the devices behind it are real hardware (the kernel's hidraw), not the emulator
     // or a test's stand-in: images made for the emulator must never reach them.
     [[nodiscard]] virtual bool ReachesHardware() const { return false; }
+    // A hold on the mouse for a whole command sequence, across processes, for transports whose
+    // mouse keeps one name while it restarts (the emulator's socket). Waits at most `wait`;
+    // nullptr with `busy` set when another program keeps it, nullptr alone when the transport
+    // holds through its handles instead.
+    [[nodiscard]] virtual std::unique_ptr<MouseHold> HoldMouse(std::chrono::milliseconds /*wait*/,
+                                                               bool& busy)
+    {
+        busy = false;
+        return nullptr;
+    }
 };
 
 }  // namespace vx7

@@ -58,7 +58,8 @@ inline constexpr Milliseconds kAfterCommit{1500};
 [[nodiscard]] int CommitMouseSettings(HidChannel& channel, std::uint8_t onboardProfile);
 
 // Whole sequences under the device-access lock, each on a freshly opened handle.
-enum class SequenceResult { Ok, NoMouse, Failed };
+// Busy: another program kept the mouse past the wait.
+enum class SequenceResult { Ok, NoMouse, Failed, Busy };
 // When `detail` is given, a result other than Ok leaves in it the step that failed and why, as
 // a clause for the user: "writing the settings block failed: the mouse reported a CRC error 4
 // times", "opening /dev/hidraw3 failed: permission denied (...)". For NoMouse it stays empty

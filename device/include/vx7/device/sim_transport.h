@@ -2,6 +2,7 @@
 // The emulator's socket as a HID transport. A missing emulator looks like an unplugged mouse.
 
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "vx7/device/hid_transport.h"
@@ -18,9 +19,16 @@ public:
     [[nodiscard]] std::unique_ptr<HidDevice> Open(const HidInterfaceInfo& info,
                                                   TransferError& error) override;
     [[nodiscard]] std::unique_ptr<DeviceWatcher> Watch(DeviceEventHandler handler) override;
+    // A lock file beside the socket: the emulated mouse keeps its socket while it restarts.
+    [[nodiscard]] std::unique_ptr<MouseHold> HoldMouse(std::chrono::milliseconds wait,
+                                                       bool& busy) override;
 
-    // One request, one reply; false when the emulator cannot be reached or answers nonsense.
-    [[nodiscard]] bool Call(const sim::Writer& request, std::vector<std::uint8_t>& reply);
+    // One request, one reply; false when the emulator cannot be reached, answers nonsense or
+    // does not answer within a few seconds. With `onConnection`, only on that connection.
+    [[nodiscard]] bool Call(const sim::Writer& request, std::vector<std::uint8_t>& reply,
+                            std::optional<std::uint64_t> onConnection = std::nullopt);
+    // Counts the connections made so far; handles live as long as theirs.
+    [[nodiscard]] std::uint64_t Connection();
     // Sends a control command line; the emulator's answer text in `answer`.
     [[nodiscard]] bool Control(const std::string& line, std::string& answer);
 
@@ -33,7 +41,11 @@ private:
     std::string socketPath_;
     std::mutex mutex_;  // one request/reply at a time on the shared connection
     int fd_ = -1;
+    std::uint64_t connection_ = 0;
 };
+
+// The lock file every program using the emulator at `socketPath` holds for a command sequence.
+[[nodiscard]] std::string SimulatorLockPath(const std::string& socketPath);
 
 // A connected, greeted socket to the emulator, or -1.
 [[nodiscard]] int ConnectToSimulator(const std::string& socketPath);

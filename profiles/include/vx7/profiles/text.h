@@ -15,4 +15,8 @@ namespace vx7 {
 [[nodiscard]] std::string Utf16ToUtf8Lossy(std::u16string_view text);
 [[nodiscard]] std::u16string Utf8ToUtf16Lossy(std::string_view text);
 
+// Text from a file made safe for a terminal: control characters, DEL and bytes that are not
+// UTF-8 as \xNN escapes, a backslash doubled, and anything past `maxBytes` cut off with "...".
+[[nodiscard]] std::string DisplayText(std::string_view text, std::size_t maxBytes = 80);
+
 }  // namespace vx7

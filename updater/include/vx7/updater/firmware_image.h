@@ -99,9 +99,10 @@ enum class ImageError {
 // Reads an image from `in` (positioned at the file's start). 1 = loaded and checked, 0 = failed
 // with `error` saying why. A failed load may leave part of `image` filled.
 [[nodiscard]] int ReadFirmwareImage(std::istream& in, FirmwareImage& image, ImageError& error);
-// Opens `path` as raw bytes and reads it as above.
+// Opens `path` as raw bytes and reads it as above: a regular file of at most one image's size.
+// For CannotOpen, `problem` (when given) says why in a few words.
 [[nodiscard]] int LoadFirmwareImage(const std::string& path, FirmwareImage& image,
-                                    ImageError& error);
+                                    ImageError& error, std::string* problem = nullptr);
 
 enum class PackError { None, NameTooLong, NameNotText, TooLarge };
 

@@ -24,6 +24,7 @@ enum class ConfigProblem {
     MissingVersion,    // no Version key, or an empty one
     MissingName,       // no Name key, or an empty one
     VersionNotInName,  // Version does not occur in Name after its first character
+    NameNotAFileName,  // Name holds a path separator or is "." or ".."
 };
 
 struct UpdaterConfig {
@@ -45,6 +46,8 @@ struct UpdaterConfig {
 // UTF-16LE with a byte-order mark). A missing file reads as empty text.
 [[nodiscard]] bool ReadUpdaterConfig(const std::filesystem::path& folder, UpdaterConfig& config);
 
+// True for a name that stays in its folder: no path separator, not "." or "..".
+[[nodiscard]] bool IsPlainFileName(std::string_view name);
 // Usable only when `version` occurs in `name` at a character position of 1 or more (the first
 // occurrence counts; an empty version never is).
 [[nodiscard]] bool VersionInName(std::string_view name, std::string_view version);
