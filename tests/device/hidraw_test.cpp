@@ -267,6 +267,8 @@ TEST(Hidraw, FailuresKeepTheSystemsWordsAndNameTheNode)
         EXPECT_EQ(transport.Enumerate().at(0).problem,
                   "permission denied (install the udev rule, see README)");
     }
+}
+
 TEST(Hidraw, ASequenceHoldsTheNodeAgainstOtherPrograms)
 {
     FakeSysfs sysfs;
