@@ -40,7 +40,16 @@ win=$(wait_window "VX7 Firmware Update Tool")
 sleep 2  # the preparation finds the mouse and reads its version
 away; shot "$win" "$out/update-ready.png"
 click "$win" 269 223
-sleep 1.5
+# While the blocks are written: the first shot whose bar differs from the ready screen's.
+bar() { convert "$1" -crop 238x6+187+144 +repage "$2"; }
+bar "$out/update-ready.png" "$E2E_TMP/bar-ready.png"
+writing() {
+    shot "$win" "$E2E_TMP/writing.png"
+    bar "$E2E_TMP/writing.png" "$E2E_TMP/bar-now.png"
+    [ "$(compare -metric AE "$E2E_TMP/bar-now.png" "$E2E_TMP/bar-ready.png" null: 2>&1 || true)" != 0 ]
+}
+until_true 30 writing || fail "the bar did not move"
+sleep 1
 shot "$win" "$out/update-writing.png"
 # The success screen: its left part is the success picture once the mouse is back.
 pictures="$VX7_BUILD_DIR/artwork/updater"
