@@ -16,6 +16,10 @@ class App;
 class Option;
 }  // namespace CLI
 
+namespace vx7 {
+struct FlowResult;
+}  // namespace vx7
+
 namespace vx7::cli {
 
 inline constexpr int kExitOk = 0;
@@ -38,6 +42,8 @@ public:
     // sentence when it has one, else no mouse or `failedSentence`.
     bool Check(SequenceResult result, std::string_view failedSentence,
                std::string_view detail = {});
+    // The same for a flow of the core: its own sentence when it failed.
+    bool Check(const FlowResult& result);
     // Same, for a usage error: exit status 2.
     void UsageError(std::string_view sentence);
 

@@ -8,6 +8,7 @@
 #include "cli_context.h"
 #include "vx7/version.h"
 #include "vx7/device/transport_factory.h"
+#include "vx7/profiles/mouse_flows.h"
 
 namespace vx7::cli {
 
@@ -52,6 +53,20 @@ bool CliContext::Check(SequenceResult result, std::string_view failedSentence,
             break;
     }
     Fail(failedSentence);
+    return false;
+}
+
+bool CliContext::Check(const FlowResult& result)
+{
+    switch (result.status) {
+        case FlowStatus::kDone:
+            return true;
+        case FlowStatus::kNoMouse:
+            return Check(SequenceResult::NoMouse, {});
+        case FlowStatus::kFailed:
+            break;
+    }
+    Fail(result.message);
     return false;
 }
 

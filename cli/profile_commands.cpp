@@ -14,6 +14,7 @@
 #include "vx7/device/mouse_commands.h"
 #include "vx7/device/trace.h"
 #include "vx7/profiles/byte_stream.h"
+#include "vx7/profiles/mouse_flows.h"
 #include "vx7/profiles/profile_file.h"
 #include "vx7/profiles/profile_json.h"
 #include "vx7/profiles/profile_record.h"
@@ -173,13 +174,7 @@ void ReadCommand(CliContext& ctx, bool json)
 {
     ProfileRecord record = StartupProfile();
     (void)LoadSavedProfile(record, DataFolder());
-    SettingsBlock block{};
-    std::string detail;
-    const SequenceResult result = ReadMouseBlock(ctx.Channel(), block, &detail);
-    if (ctx.Check(result, "The mouse did not return its settings block.", detail)) {
-        BlockToProfile(block, record);
-        PrintProfile(record, json);
-    }
+    if (ctx.Check(ReadMouseIntoRecord(ctx.Channel(), record))) PrintProfile(record, json);
 }
 
 // Saves the profile, then writes it to the mouse: status, block write, commit.
@@ -194,13 +189,9 @@ void ApplyCommand(CliContext& ctx)
     }
     // As in the program, a failed save does not hold back the write to the mouse, but it is
     // reported.
-    if (SaveProfileFiles(record, dataFolder) != 1) {
-        ctx.Fail("The profile could not be saved in " + ProfileFolder(dataFolder) + ".");
-    }
-    std::string detail;
-    const SequenceResult result =
-        WriteMouseBlock(ctx.Channel(), ProfileToBlock(record), record.onboardProfile, &detail);
-    (void)ctx.Check(result, "Apply Failed", detail);
+    (void)ctx.Check(SaveRecord(record, dataFolder));
+    (void)ctx.Check(
+        WriteBlockToMouse(ctx.Channel(), ProfileToBlock(record), record.onboardProfile));
 }
 
 void AddDataOption(CLI::App& command)
