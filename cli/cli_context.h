@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "vx7/device/clock.h"
+#include "vx7/base/clock.h"
 #include "vx7/device/hid_channel.h"
 #include "vx7/device/hid_transport.h"
 #include "vx7/device/mouse_commands.h"

@@ -7,9 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include "cli_context.h"
+#include "vx7/base/hex_dump.h"
+#include "vx7/base/version_text.h"
 #include "vx7/device/file_io.h"
 #include "vx7/device/mouse_commands.h"
-#include "vx7/device/trace.h"
 
 namespace vx7::cli {
 
@@ -19,13 +20,6 @@ std::string Hex4(std::uint16_t v)
 {
     char text[8];
     std::snprintf(text, sizeof text, "0x%04X", v);
-    return text;
-}
-
-std::string FirmwareText(std::uint16_t firmwareNumber)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "V%.2f", firmwareNumber / 100.0);
     return text;
 }
 
@@ -63,12 +57,6 @@ void ListDevices(CliContext& ctx, bool json)
     if (json) std::printf("%s\n", list.dump(2).c_str());
 }
 
-void PrintBlock(const SettingsBlock& block)
-{
-    for (std::size_t i = 0; i < block.size(); i += 16)
-        std::printf("%s\n", HexBytes(std::span(block).subspan(i, 16)).c_str());
-}
-
 }  // namespace
 
 void AddDeviceCommands(CLI::App& app, CliContext& ctx)
@@ -83,7 +71,8 @@ void AddDeviceCommands(CLI::App& app, CliContext& ctx)
         HidChannel& ch = ctx.Channel();
         auto lock = ch.LockAccess();
         const bool found = lock.Held() && ch.OpenHidDevice(kVendorId, kProductIdNormal) == 1;
-        const std::string text = found ? FirmwareText(ch.GetVersionNumber()) : "-.--";
+        const std::string text =
+            found ? LabelledVersionText(ch.GetVersionNumber()) : kNoVersionText;
         if (infoJson->count() > 0) {
             nlohmann::json j{{"found", found}, {"firmware", text}};
             if (found) j["versionNumber"] = Hex4(ch.HidVersionNumber());
@@ -104,7 +93,7 @@ void AddDeviceCommands(CLI::App& app, CliContext& ctx)
         std::string detail;
         const SequenceResult result = ReadMouseBlock(ctx.Channel(), b, &detail);
         if (ctx.Check(result, "The mouse did not return its settings block.", detail))
-            PrintBlock(b);
+            std::fputs(HexDump(b).c_str(), stdout);
     });
     auto* write = block->add_subcommand("write", "Write a 1024-byte block to on-board profile 0");
     static std::string file;

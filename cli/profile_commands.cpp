@@ -10,9 +10,9 @@
 #include <system_error>
 
 #include "cli_context.h"
+#include "vx7/base/hex_dump.h"
 #include "vx7/device/file_io.h"
 #include "vx7/device/mouse_commands.h"
-#include "vx7/device/trace.h"
 #include "vx7/profiles/byte_stream.h"
 #include "vx7/profiles/mouse_flows.h"
 #include "vx7/profiles/profile_file.h"
@@ -103,13 +103,6 @@ void PrintProfile(const ProfileRecord& record, bool json)
     }
 }
 
-void PrintBlock(const SettingsBlock& block)
-{
-    for (std::size_t i = 0; i < block.size(); i += 16) {
-        std::printf("%s\n", HexBytes(std::span(block).subspan(i, 16)).c_str());
-    }
-}
-
 bool WriteText(const std::string& path, const std::string& text)
 {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
@@ -166,7 +159,7 @@ void ProfileBlock(CliContext& ctx)
 {
     ProfileRecord record = StartupProfile();
     if (!LoadProfileFile(ctx, Args().file, record)) return;
-    PrintBlock(ProfileToBlock(record));
+    std::fputs(HexDump(ProfileToBlock(record)).c_str(), stdout);
 }
 
 // The saved profile with the mouse's block read over it, as the program does at start-up.

@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "vx7/profiles/text.h"
+#include "vx7/base/utf.h"
 
 namespace vx7 {
 namespace {

@@ -6,10 +6,10 @@
 
 #include "sim_process.h"
 #include "test_support.h"
-#include "vx7/device/clock.h"
+#include "vx7/base/clock.h"
+#include "vx7/base/hex_dump.h"
 #include "vx7/device/hid_channel.h"
 #include "vx7/device/sim_transport.h"
-#include "vx7/device/trace.h"
 #include "vx7/profiles/mouse_flows.h"
 #include "vx7/profiles/profile_file.h"
 #include "vx7/profiles/profile_store.h"
@@ -37,11 +37,7 @@ TEST_F(MouseFlows, WrittenBlockIsReadBackOverTheRecordKeepingWhatTheMouseDoesNot
     const SettingsBlock block = ProfileToBlock(applied);
     ASSERT_TRUE(WriteBlockToMouse(channel_, block, applied.onboardProfile).Ok());
 
-    std::string expected;
-    for (std::size_t i = 0; i < block.size(); i += 16) {
-        expected += HexBytes(std::span(block).subspan(i, 16)) + "\n";
-    }
-    EXPECT_EQ(sim_.Ctl("dump-block"), expected);
+    EXPECT_EQ(sim_.Ctl("dump-block"), HexDump(block));
 
     ProfileRecord record = StartupProfile();
     record.name = u"Mine";
