@@ -13,7 +13,6 @@
 
 namespace CLI {
 class App;
-class Option;
 }  // namespace CLI
 
 namespace vx7 {
@@ -58,13 +57,6 @@ private:
 std::string ResolveDataFolder(const std::string& option);
 
 // The --json flag every printing command takes.
-CLI::Option* AddJsonFlag(CLI::App& command);
-
-// Each group of commands registers its subcommands on the app; their callbacks set
-// ctx.exitCode through Fail.
-void AddDeviceCommands(CLI::App& app, CliContext& ctx);
-void AddProfileCommands(CLI::App& app, CliContext& ctx);
-void AddFirmwareCommands(CLI::App& app, CliContext& ctx);
-void AddSettingsCommands(CLI::App& app, CliContext& ctx);
+void AddJsonFlag(CLI::App& command, bool& json);
 
 }  // namespace vx7::cli

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "cli_context.h"
+#include "commands.h"
 #include "vx7/base/hex_dump.h"
 #include "vx7/base/version_text.h"
 #include "vx7/device/file_io.h"
@@ -15,6 +17,15 @@
 namespace vx7::cli {
 
 namespace {
+
+// Each command's options; the command's callback owns them.
+struct JsonOptions {  // devices, info
+    bool json = false;
+};
+
+struct BlockWriteOptions {
+    std::string file;
+};
 
 std::string Hex4(std::uint16_t v)
 {
@@ -62,18 +73,20 @@ void ListDevices(CliContext& ctx, bool json)
 void AddDeviceCommands(CLI::App& app, CliContext& ctx)
 {
     auto* devices = app.add_subcommand("devices", "List every HID interface of a VX7");
-    auto* devicesJson = AddJsonFlag(*devices);
-    devices->callback([&ctx, devicesJson] { ListDevices(ctx, devicesJson->count() > 0); });
+    auto devicesOptions = std::make_shared<JsonOptions>();
+    AddJsonFlag(*devices, devicesOptions->json);
+    devices->callback([&ctx, devicesOptions] { ListDevices(ctx, devicesOptions->json); });
 
     auto* info = app.add_subcommand("info", "Show the mouse's firmware version");
-    auto* infoJson = AddJsonFlag(*info);
-    info->callback([&ctx, infoJson] {
+    auto infoOptions = std::make_shared<JsonOptions>();
+    AddJsonFlag(*info, infoOptions->json);
+    info->callback([&ctx, infoOptions] {
         HidChannel& ch = ctx.Channel();
         auto lock = ch.LockAccess();
         const bool found = lock.Held() && ch.OpenHidDevice(kVendorId, kProductIdNormal) == 1;
         const std::string text =
             found ? LabelledVersionText(ch.GetVersionNumber()) : kNoVersionText;
-        if (infoJson->count() > 0) {
+        if (infoOptions->json) {
             nlohmann::json j{{"found", found}, {"firmware", text}};
             if (found) j["versionNumber"] = Hex4(ch.HidVersionNumber());
             std::printf("%s\n", j.dump(2).c_str());
@@ -96,9 +109,10 @@ void AddDeviceCommands(CLI::App& app, CliContext& ctx)
             std::fputs(HexDump(b).c_str(), stdout);
     });
     auto* write = block->add_subcommand("write", "Write a 1024-byte block to on-board profile 0");
-    static std::string file;
-    write->add_option("FILE", file, "Binary settings block, 1024 bytes")->required();
-    write->callback([&ctx] {
+    auto writeOptions = std::make_shared<BlockWriteOptions>();
+    write->add_option("FILE", writeOptions->file, "Binary settings block, 1024 bytes")->required();
+    write->callback([&ctx, writeOptions] {
+        const std::string& file = writeOptions->file;
         std::string bytes;
         std::string problem;
         switch (ReadBoundedFile(file, kSettingsBlockSize, bytes, problem)) {
