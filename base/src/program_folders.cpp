@@ -41,7 +41,7 @@ std::string UpdaterFolder(std::string_view programFolder)
 
 std::string FirmwareUpdateProgramPath(std::string_view programFolder)
 {
-    return Join(UpdaterFolder(programFolder), kUpdaterProgramName);
+    return Join(UpdaterFolder(programFolder), kUpdaterExecutableName);
 }
 
 }  // namespace vx7

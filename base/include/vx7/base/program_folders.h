@@ -11,7 +11,7 @@ namespace vx7 {
 inline constexpr std::string_view kResourcesFolderName = "Resources";
 inline constexpr std::string_view kSettingsFileName = "Config.ini";
 inline constexpr std::string_view kUpdaterFolderName = "VX7 Firmware Update Tool";
-inline constexpr std::string_view kUpdaterProgramName = "vx7-firmware-update";
+inline constexpr std::string_view kUpdaterExecutableName = "vx7-firmware-update";
 
 // The running executable's folder, symbolic links resolved; empty if it cannot be found.
 [[nodiscard]] std::string GetProgramFolder();
