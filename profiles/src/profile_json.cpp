@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vx7/base/utf.h"
+#include "vx7/profiles/text.h"
 
 namespace vx7 {
 namespace {
