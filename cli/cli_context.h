@@ -6,15 +6,18 @@
 #include <string>
 #include <string_view>
 
-#include "vx7/device/clock.h"
+#include "vx7/base/clock.h"
 #include "vx7/device/hid_channel.h"
 #include "vx7/device/hid_transport.h"
 #include "vx7/device/mouse_commands.h"
 
 namespace CLI {
 class App;
-class Option;
 }  // namespace CLI
+
+namespace vx7 {
+struct FlowResult;
+}  // namespace vx7
 
 namespace vx7::cli {
 
@@ -38,6 +41,8 @@ public:
     // sentence when it has one, else no mouse or `failedSentence`.
     bool Check(SequenceResult result, std::string_view failedSentence,
                std::string_view detail = {});
+    // The same for a flow of the core: its own sentence when it failed.
+    bool Check(const FlowResult& result);
     // Same, for a usage error: exit status 2.
     void UsageError(std::string_view sentence);
 
@@ -52,13 +57,6 @@ private:
 std::string ResolveDataFolder(const std::string& option);
 
 // The --json flag every printing command takes.
-CLI::Option* AddJsonFlag(CLI::App& command);
-
-// Each group of commands registers its subcommands on the app; their callbacks set
-// ctx.exitCode through Fail.
-void AddDeviceCommands(CLI::App& app, CliContext& ctx);
-void AddProfileCommands(CLI::App& app, CliContext& ctx);
-void AddFirmwareCommands(CLI::App& app, CliContext& ctx);
-void AddSettingsCommands(CLI::App& app, CliContext& ctx);
+void AddJsonFlag(CLI::App& command, bool& json);
 
 }  // namespace vx7::cli

@@ -4,28 +4,33 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "cli_context.h"
+#include "commands.h"
+#include "vx7/base/hex_dump.h"
+#include "vx7/base/version_text.h"
 #include "vx7/device/file_io.h"
 #include "vx7/device/mouse_commands.h"
-#include "vx7/device/trace.h"
 
 namespace vx7::cli {
 
 namespace {
 
+// Each command's options; the command's callback owns them.
+struct JsonOptions {  // devices, info
+    bool json = false;
+};
+
+struct BlockWriteOptions {
+    std::string file;
+};
+
 std::string Hex4(std::uint16_t v)
 {
     char text[8];
     std::snprintf(text, sizeof text, "0x%04X", v);
-    return text;
-}
-
-std::string FirmwareText(std::uint16_t firmwareNumber)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "V%.2f", firmwareNumber / 100.0);
     return text;
 }
 
@@ -63,28 +68,25 @@ void ListDevices(CliContext& ctx, bool json)
     if (json) std::printf("%s\n", list.dump(2).c_str());
 }
 
-void PrintBlock(const SettingsBlock& block)
-{
-    for (std::size_t i = 0; i < block.size(); i += 16)
-        std::printf("%s\n", HexBytes(std::span(block).subspan(i, 16)).c_str());
-}
-
 }  // namespace
 
 void AddDeviceCommands(CLI::App& app, CliContext& ctx)
 {
     auto* devices = app.add_subcommand("devices", "List every HID interface of a VX7");
-    auto* devicesJson = AddJsonFlag(*devices);
-    devices->callback([&ctx, devicesJson] { ListDevices(ctx, devicesJson->count() > 0); });
+    auto devicesOptions = std::make_shared<JsonOptions>();
+    AddJsonFlag(*devices, devicesOptions->json);
+    devices->callback([&ctx, devicesOptions] { ListDevices(ctx, devicesOptions->json); });
 
     auto* info = app.add_subcommand("info", "Show the mouse's firmware version");
-    auto* infoJson = AddJsonFlag(*info);
-    info->callback([&ctx, infoJson] {
+    auto infoOptions = std::make_shared<JsonOptions>();
+    AddJsonFlag(*info, infoOptions->json);
+    info->callback([&ctx, infoOptions] {
         HidChannel& ch = ctx.Channel();
         auto lock = ch.LockAccess();
         const bool found = lock.Held() && ch.OpenHidDevice(kVendorId, kProductIdNormal) == 1;
-        const std::string text = found ? FirmwareText(ch.GetVersionNumber()) : "-.--";
-        if (infoJson->count() > 0) {
+        const std::string text =
+            found ? LabelledVersionText(ch.GetVersionNumber()) : kNoVersionText;
+        if (infoOptions->json) {
             nlohmann::json j{{"found", found}, {"firmware", text}};
             if (found) j["versionNumber"] = Hex4(ch.HidVersionNumber());
             std::printf("%s\n", j.dump(2).c_str());
@@ -104,12 +106,13 @@ void AddDeviceCommands(CLI::App& app, CliContext& ctx)
         std::string detail;
         const SequenceResult result = ReadMouseBlock(ctx.Channel(), b, &detail);
         if (ctx.Check(result, "The mouse did not return its settings block.", detail))
-            PrintBlock(b);
+            std::fputs(HexDump(b).c_str(), stdout);
     });
     auto* write = block->add_subcommand("write", "Write a 1024-byte block to on-board profile 0");
-    static std::string file;
-    write->add_option("FILE", file, "Binary settings block, 1024 bytes")->required();
-    write->callback([&ctx] {
+    auto writeOptions = std::make_shared<BlockWriteOptions>();
+    write->add_option("FILE", writeOptions->file, "Binary settings block, 1024 bytes")->required();
+    write->callback([&ctx, writeOptions] {
+        const std::string& file = writeOptions->file;
         std::string bytes;
         std::string problem;
         switch (ReadBoundedFile(file, kSettingsBlockSize, bytes, problem)) {

@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "cli_context.h"
+#include "commands.h"
 #include "vx7/device/file_io.h"
 #include "vx7/profiles/byte_stream.h"
 #include "vx7/profiles/text.h"
@@ -23,6 +25,22 @@ namespace vx7::cli {
 namespace {
 
 using namespace vx7::updater;
+
+// Each command's options; the command's callback owns them.
+struct CheckOptions {
+    std::string image;
+    bool json = false;
+};
+
+struct PackOptions {
+    std::string name;
+    std::string payload;
+    std::string out;
+};
+
+struct UpdateOptions {
+    std::string dir;
+};
 
 std::string Hex8(std::uint32_t v)
 {
@@ -222,32 +240,31 @@ void RunFirmwareUpdate(CliContext& ctx, const std::string& dirOption)
 
 void AddFirmwareCommands(CLI::App& app, CliContext& ctx)
 {
-    // CLI11 keeps pointers to the option targets: they live as long as the program.
-    static std::string checkPath;
-    static std::string packName;
-    static std::string packPayload;
-    static std::string packOut;
-    static std::string updateDir;
-
     auto* firmware = app.add_subcommand("firmware", "Check, pack and write firmware images");
     firmware->require_subcommand(1);
 
     auto* check = firmware->add_subcommand("check", "Check an image file as the update would");
-    check->add_option("IMAGE", checkPath, "Firmware image file")->required();
-    auto* checkJson = AddJsonFlag(*check);
-    check->callback([&ctx, checkJson] { CheckImage(ctx, checkPath, checkJson->count() > 0); });
+    auto checkOptions = std::make_shared<CheckOptions>();
+    check->add_option("IMAGE", checkOptions->image, "Firmware image file")->required();
+    AddJsonFlag(*check, checkOptions->json);
+    check->callback(
+        [&ctx, checkOptions] { CheckImage(ctx, checkOptions->image, checkOptions->json); });
 
     auto* pack = firmware->add_subcommand("pack", "Make an image file from a payload");
-    pack->add_option("--name", packName, "Image name, at most 11 characters")->required();
-    pack->add_option("PAYLOAD", packPayload, "The firmware bytes")->required();
-    pack->add_option("OUT", packOut, "Image file to write")->required();
-    pack->callback([&ctx] { PackImage(ctx, packName, packPayload, packOut); });
+    auto packOptions = std::make_shared<PackOptions>();
+    pack->add_option("--name", packOptions->name, "Image name, at most 11 characters")->required();
+    pack->add_option("PAYLOAD", packOptions->payload, "The firmware bytes")->required();
+    pack->add_option("OUT", packOptions->out, "Image file to write")->required();
+    pack->callback([&ctx, packOptions] {
+        PackImage(ctx, packOptions->name, packOptions->payload, packOptions->out);
+    });
 
     auto* update = firmware->add_subcommand(
         "update", "Write the image named by config.ini to the mouse, as the update program does");
-    update->add_option("--dir", updateDir,
+    auto updateOptions = std::make_shared<UpdateOptions>();
+    update->add_option("--dir", updateOptions->dir,
                        "Folder of config.ini and the image (default: the update program's folder)");
-    update->callback([&ctx] { RunFirmwareUpdate(ctx, updateDir); });
+    update->callback([&ctx, updateOptions] { RunFirmwareUpdate(ctx, updateOptions->dir); });
 }
 
 }  // namespace vx7::cli

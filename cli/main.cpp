@@ -6,68 +6,8 @@
 #include <new>
 
 #include "cli_context.h"
+#include "commands.h"
 #include "vx7/version.h"
-#include "vx7/device/transport_factory.h"
-
-namespace vx7::cli {
-
-CliContext::CliContext() = default;
-CliContext::~CliContext() = default;
-
-HidTransport& CliContext::Transport()
-{
-    if (!transport_) transport_ = CreateTransportFromEnvironment();
-    return *transport_;
-}
-
-HidChannel& CliContext::Channel()
-{
-    if (!channel_) channel_ = std::make_unique<HidChannel>(Transport(), GetClock());
-    return *channel_;
-}
-
-void CliContext::Fail(std::string_view sentence)
-{
-    std::fprintf(stderr, "vx7ctl: %.*s\n", static_cast<int>(sentence.size()), sentence.data());
-    exitCode = kExitFailed;
-}
-
-bool CliContext::Check(SequenceResult result, std::string_view failedSentence,
-                       std::string_view detail)
-{
-    if (result != SequenceResult::Ok && !detail.empty()) {
-        Fail(AsSentence(detail));
-        return false;
-    }
-    switch (result) {
-        case SequenceResult::Ok:
-            return true;
-        case SequenceResult::NoMouse:
-            Fail("No VX7 mouse was found.");
-            return false;
-        case SequenceResult::Busy:
-            Fail("The mouse is busy with another program.");
-            return false;
-        case SequenceResult::Failed:
-            break;
-    }
-    Fail(failedSentence);
-    return false;
-}
-
-void CliContext::UsageError(std::string_view sentence)
-{
-    std::fprintf(stderr, "vx7ctl: %.*s\n", static_cast<int>(sentence.size()), sentence.data());
-    exitCode = kExitUsage;
-}
-
-CLI::Option* AddJsonFlag(CLI::App& command)
-{
-    static const std::string kDescription = "Machine-readable output";
-    return command.add_flag("--json", kDescription);
-}
-
-}  // namespace vx7::cli
 
 int main(int argc, char** argv)
 {

@@ -4,16 +4,19 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <system_error>
 
 #include "cli_context.h"
+#include "commands.h"
+#include "vx7/base/hex_dump.h"
 #include "vx7/device/file_io.h"
 #include "vx7/device/mouse_commands.h"
-#include "vx7/device/trace.h"
 #include "vx7/profiles/byte_stream.h"
+#include "vx7/profiles/mouse_flows.h"
 #include "vx7/profiles/profile_file.h"
 #include "vx7/profiles/profile_json.h"
 #include "vx7/profiles/profile_record.h"
@@ -25,22 +28,35 @@
 namespace vx7::cli {
 namespace {
 
-// The inputs of the commands; they live as long as the parse.
-struct ProfileArgs {
+// Each command's options; the command's callback owns them, so they live as long as the parse.
+struct FileOptions {  // profile new, profile block
     std::string file;
+};
+
+struct ShowOptions {
+    std::string file;
+    bool json = false;
+};
+
+struct ConvertOptions {  // profile export, profile import
+    std::string in;
     std::string out;
+};
+
+struct ReadOptions {
+    std::string dataFolder;
+    bool json = false;
+};
+
+struct ApplyOptions {
+    std::string file;
     std::string dataFolder;
 };
 
-ProfileArgs& Args()
+// --data as given, or the settings file's choice.
+std::string DataFolder(const std::string& option)
 {
-    static ProfileArgs args;
-    return args;
-}
-
-std::string DataFolder()
-{
-    return ResolveDataFolder(Args().dataFolder);
+    return ResolveDataFolder(option);
 }
 
 // Reads a profile file into the record, or says why not.
@@ -102,52 +118,45 @@ void PrintProfile(const ProfileRecord& record, bool json)
     }
 }
 
-void PrintBlock(const SettingsBlock& block)
-{
-    for (std::size_t i = 0; i < block.size(); i += 16) {
-        std::printf("%s\n", HexBytes(std::span(block).subspan(i, 16)).c_str());
-    }
-}
-
 bool WriteText(const std::string& path, const std::string& text)
 {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     return WriteFileReplacing(path, std::span(bytes, text.size())) == 1;
 }
 
-void ProfileNew(CliContext& ctx)
+void ProfileNew(CliContext& ctx, const FileOptions& options)
 {
-    if (WriteProfile(StartupProfile(), Args().file) != 1) {
-        ctx.Fail("Cannot write " + Args().file + ".");
+    if (WriteProfile(StartupProfile(), options.file) != 1) {
+        ctx.Fail("Cannot write " + options.file + ".");
     }
 }
 
-void ProfileShow(CliContext& ctx, bool json)
+void ProfileShow(CliContext& ctx, const ShowOptions& options)
 {
     ProfileRecord record = StartupProfile();
-    if (!LoadProfileFile(ctx, Args().file, record)) return;
-    PrintProfile(record, json);
+    if (!LoadProfileFile(ctx, options.file, record)) return;
+    PrintProfile(record, options.json);
 }
 
-void ProfileExport(CliContext& ctx)
+void ProfileExport(CliContext& ctx, const ConvertOptions& options)
 {
     ProfileRecord record = StartupProfile();
-    if (!LoadProfileFile(ctx, Args().file, record)) return;
+    if (!LoadProfileFile(ctx, options.in, record)) return;
     std::string json;
     std::string error;
     if (!ProfileToJson(record, NameText::Exact, json, error)) {
-        ctx.Fail("Cannot export " + Args().file + ": " + error + ".");
+        ctx.Fail("Cannot export " + options.in + ": " + error + ".");
         return;
     }
-    if (!WriteText(Args().out, json + "\n")) ctx.Fail("Cannot write " + Args().out + ".");
+    if (!WriteText(options.out, json + "\n")) ctx.Fail("Cannot write " + options.out + ".");
 }
 
-void ProfileImport(CliContext& ctx)
+void ProfileImport(CliContext& ctx, const ConvertOptions& options)
 {
     ByteStream in;
-    if (in.ReadFromFile(Args().file) != 1) {
-        const std::string unreadable = UnreadableFile(Args().file);
-        ctx.Fail(!unreadable.empty() ? unreadable : "Cannot open " + DisplayText(Args().file) + ".");
+    if (in.ReadFromFile(options.in) != 1) {
+        const std::string unreadable = UnreadableFile(options.in);
+        ctx.Fail(!unreadable.empty() ? unreadable : "Cannot open " + DisplayText(options.in) + ".");
         return;
     }
     const auto data = in.Data();
@@ -155,57 +164,47 @@ void ProfileImport(CliContext& ctx)
     ProfileRecord record = StartupProfile();
     std::string error;
     if (!ProfileFromJson(text, record, error)) {
-        ctx.Fail("Cannot import " + Args().file + ": " + error + ".");
+        ctx.Fail("Cannot import " + options.in + ": " + error + ".");
         return;
     }
-    if (WriteProfile(record, Args().out) != 1) ctx.Fail("Cannot write " + Args().out + ".");
+    if (WriteProfile(record, options.out) != 1) ctx.Fail("Cannot write " + options.out + ".");
 }
 
-void ProfileBlock(CliContext& ctx)
+void ProfileBlock(CliContext& ctx, const FileOptions& options)
 {
     ProfileRecord record = StartupProfile();
-    if (!LoadProfileFile(ctx, Args().file, record)) return;
-    PrintBlock(ProfileToBlock(record));
+    if (!LoadProfileFile(ctx, options.file, record)) return;
+    std::fputs(HexDump(ProfileToBlock(record)).c_str(), stdout);
 }
 
 // The saved profile with the mouse's block read over it, as the program does at start-up.
-void ReadCommand(CliContext& ctx, bool json)
+void ReadCommand(CliContext& ctx, const ReadOptions& options)
 {
     ProfileRecord record = StartupProfile();
-    (void)LoadSavedProfile(record, DataFolder());
-    SettingsBlock block{};
-    std::string detail;
-    const SequenceResult result = ReadMouseBlock(ctx.Channel(), block, &detail);
-    if (ctx.Check(result, "The mouse did not return its settings block.", detail)) {
-        BlockToProfile(block, record);
-        PrintProfile(record, json);
-    }
+    (void)LoadSavedProfile(record, DataFolder(options.dataFolder));
+    if (ctx.Check(ReadMouseIntoRecord(ctx.Channel(), record))) PrintProfile(record, options.json);
 }
 
 // Saves the profile, then writes it to the mouse: status, block write, commit.
-void ApplyCommand(CliContext& ctx)
+void ApplyCommand(CliContext& ctx, const ApplyOptions& options)
 {
-    const std::string dataFolder = DataFolder();
+    const std::string dataFolder = DataFolder(options.dataFolder);
     ProfileRecord record = StartupProfile();
-    if (!Args().file.empty()) {
-        if (!LoadProfileFile(ctx, Args().file, record)) return;
+    if (!options.file.empty()) {
+        if (!LoadProfileFile(ctx, options.file, record)) return;
     } else {
         (void)LoadSavedProfile(record, dataFolder);
     }
     // As in the program, a failed save does not hold back the write to the mouse, but it is
     // reported.
-    if (SaveProfileFiles(record, dataFolder) != 1) {
-        ctx.Fail("The profile could not be saved in " + ProfileFolder(dataFolder) + ".");
-    }
-    std::string detail;
-    const SequenceResult result =
-        WriteMouseBlock(ctx.Channel(), ProfileToBlock(record), record.onboardProfile, &detail);
-    (void)ctx.Check(result, "Apply Failed", detail);
+    (void)ctx.Check(SaveRecord(record, dataFolder));
+    (void)ctx.Check(
+        WriteBlockToMouse(ctx.Channel(), ProfileToBlock(record), record.onboardProfile));
 }
 
-void AddDataOption(CLI::App& command)
+void AddDataOption(CLI::App& command, std::string& dataFolder)
 {
-    command.add_option("--data", Args().dataFolder,
+    command.add_option("--data", dataFolder,
                        "Data folder to keep the profile in (default: from Config.ini)");
 }
 
@@ -226,43 +225,48 @@ std::string ResolveDataFolder(const std::string& option)
 
 void AddProfileCommands(CLI::App& app, CliContext& ctx)
 {
-    ProfileArgs& args = Args();
-
     auto* profile = app.add_subcommand("profile", "Create, show, convert profile files");
     profile->require_subcommand(1);
 
     auto* create = profile->add_subcommand("new", "Write the default profile to FILE");
-    create->add_option("FILE", args.file, "Profile file to write")->required();
-    create->callback([&ctx] { ProfileNew(ctx); });
+    auto createOptions = std::make_shared<FileOptions>();
+    create->add_option("FILE", createOptions->file, "Profile file to write")->required();
+    create->callback([&ctx, createOptions] { ProfileNew(ctx, *createOptions); });
 
     auto* show = profile->add_subcommand("show", "Print every field of a profile file");
-    show->add_option("FILE", args.file, "Profile file")->required();
-    auto* showJson = AddJsonFlag(*show);
-    show->callback([&ctx, showJson] { ProfileShow(ctx, showJson->count() > 0); });
+    auto showOptions = std::make_shared<ShowOptions>();
+    show->add_option("FILE", showOptions->file, "Profile file")->required();
+    AddJsonFlag(*show, showOptions->json);
+    show->callback([&ctx, showOptions] { ProfileShow(ctx, *showOptions); });
 
     auto* exportCommand = profile->add_subcommand("export", "Convert a profile file to JSON");
-    exportCommand->add_option("FILE", args.file, "Profile file")->required();
-    exportCommand->add_option("OUT", args.out, "JSON file to write")->required();
-    exportCommand->callback([&ctx] { ProfileExport(ctx); });
+    auto exportOptions = std::make_shared<ConvertOptions>();
+    exportCommand->add_option("FILE", exportOptions->in, "Profile file")->required();
+    exportCommand->add_option("OUT", exportOptions->out, "JSON file to write")->required();
+    exportCommand->callback([&ctx, exportOptions] { ProfileExport(ctx, *exportOptions); });
 
     auto* importCommand = profile->add_subcommand("import", "Convert JSON to a profile file");
-    importCommand->add_option("IN", args.file, "JSON file")->required();
-    importCommand->add_option("OUT", args.out, "Profile file to write")->required();
-    importCommand->callback([&ctx] { ProfileImport(ctx); });
+    auto importOptions = std::make_shared<ConvertOptions>();
+    importCommand->add_option("IN", importOptions->in, "JSON file")->required();
+    importCommand->add_option("OUT", importOptions->out, "Profile file to write")->required();
+    importCommand->callback([&ctx, importOptions] { ProfileImport(ctx, *importOptions); });
 
     auto* block = profile->add_subcommand("block", "Print the settings block of a profile file");
-    block->add_option("FILE", args.file, "Profile file")->required();
-    block->callback([&ctx] { ProfileBlock(ctx); });
+    auto blockOptions = std::make_shared<FileOptions>();
+    block->add_option("FILE", blockOptions->file, "Profile file")->required();
+    block->callback([&ctx, blockOptions] { ProfileBlock(ctx, *blockOptions); });
 
     auto* read = app.add_subcommand("read", "Show the saved profile with the mouse's settings");
-    auto* readJson = AddJsonFlag(*read);
-    AddDataOption(*read);
-    read->callback([&ctx, readJson] { ReadCommand(ctx, readJson->count() > 0); });
+    auto readOptions = std::make_shared<ReadOptions>();
+    AddJsonFlag(*read, readOptions->json);
+    AddDataOption(*read, readOptions->dataFolder);
+    read->callback([&ctx, readOptions] { ReadCommand(ctx, *readOptions); });
 
     auto* apply = app.add_subcommand("apply", "Save a profile and write it to the mouse");
-    apply->add_option("FILE", args.file, "Profile file (default: the saved profile)");
-    AddDataOption(*apply);
-    apply->callback([&ctx] { ApplyCommand(ctx); });
+    auto applyOptions = std::make_shared<ApplyOptions>();
+    apply->add_option("FILE", applyOptions->file, "Profile file (default: the saved profile)");
+    AddDataOption(*apply, applyOptions->dataFolder);
+    apply->callback([&ctx, applyOptions] { ApplyCommand(ctx, *applyOptions); });
 }
 
 }  // namespace vx7::cli

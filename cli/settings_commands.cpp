@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli_context.h"
+#include "commands.h"
 #include "vx7/profiles/actions.h"
 #include "vx7/profiles/mouse_flows.h"
 #include "vx7/profiles/profile_store.h"

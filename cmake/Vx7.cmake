@@ -16,11 +16,7 @@ function(vx7_test)
     VX7_BUILD_DIR="${CMAKE_BINARY_DIR}"
     VX7_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   # Tests that cross the device run the built emulator and command-line tool.
-  foreach(program vx7-sim vx7ctl)
-    if(TARGET ${program})
-      add_dependencies(${T_NAME} ${program})
-    endif()
-  endforeach()
+  add_dependencies(${T_NAME} vx7-sim vx7ctl)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()

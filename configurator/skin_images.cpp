@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <optional>
 
+#include "vx7/base/program_folders.h"
+
 namespace vx7 {
 
 namespace {
@@ -131,11 +133,7 @@ QImage LoadImageFile(const QString& path)
 
 QString SkinImageSet::DefaultResourceFolder()
 {
-    const QString exe = QCoreApplication::instance() != nullptr
-                            ? QCoreApplication::applicationFilePath()
-                            : QStringLiteral("/proc/self/exe");
-    const QFileInfo resolved(QFileInfo(exe).canonicalFilePath());
-    return resolved.absolutePath() + QStringLiteral("/Resources");
+    return QString::fromStdString(vx7::ResourceFolder(vx7::GetProgramFolder()));
 }
 
 SkinImageSet::SkinImageSet(QString resource_folder, SkinFailureHooks hooks)

@@ -5,9 +5,10 @@
 #include <memory>
 #include <optional>
 
+#include "vx7/base/hex_dump.h"
+#include "vx7/base/little_endian.h"
 #include "vx7/device/sim_protocol.h"
-#include "vx7/device/trace.h"
-#include "vx7/updater/boot_loader_commands.h"
+#include "vx7/updater/boot_loader_layout.h"
 
 namespace vx7::sim {
 
@@ -96,8 +97,7 @@ private:
     void Enter(const std::vector<std::uint8_t>& report, std::vector<std::uint8_t>& reply)
     {
         const bool guarded = report.size() > entry_report::kTailOffset &&
-                             (report[entry_report::kGuardOffset] |
-                              (report[entry_report::kGuardOffset + 1] << 8)) == entryGuard &&
+                             GetLe16(report, entry_report::kGuardOffset) == entryGuard &&
                              report[entry_report::kTailOffset] == entry_report::kTail;
         if (!guarded) {
             reply[kStatusByteOffset] = kStatusRefused;
@@ -149,13 +149,10 @@ private:
     void FillInfo(std::vector<std::uint8_t>& reply) const
     {
         const std::uint16_t product = infoProduct_ != 0 ? infoProduct_ : bootloaderProductId;
-        auto put16 = [&](std::size_t at, std::uint16_t v) {
-            reply[boot_report::kInfoOffset + at] = static_cast<std::uint8_t>(v & 0xFF);
-            reply[boot_report::kInfoOffset + at + 1] = static_cast<std::uint8_t>(v >> 8);
-        };
-        put16(info_block::kVendorOffset, kVendorId);
-        put16(info_block::kProductOffset, product);
-        put16(4, kBootLoaderVersion);
+        const auto info = std::span(reply).subspan(boot_report::kInfoOffset, boot_report::kInfoSize);
+        PutLe16(info, info_block::kVendorOffset, kVendorId);
+        PutLe16(info, info_block::kProductOffset, product);
+        PutLe16(info, 4, kBootLoaderVersion);
         reply[boot_report::kInfoOffset + 6] = static_cast<std::uint8_t>(kFlashBlocks);
         reply[boot_report::kInfoOffset + 7] = static_cast<std::uint8_t>(firstFlashBlock);
         reply[boot_report::kInfoOffset + 8] = firmwareValid_ ? 1 : 0;
@@ -165,10 +162,7 @@ private:
     {
         const int count = report[boot_report::kBlockCountOffset];
         if (count < 1 || count > kMaxImageBlocks) return false;
-        std::uint32_t checksum = 0;
-        for (std::size_t i = 0; i < 4; ++i)
-            checksum |= static_cast<std::uint32_t>(report[boot_report::kChecksumOffset + i])
-                        << (8 * i);
+        const std::uint32_t checksum = GetLe32(report, boot_report::kChecksumOffset);
         ++begins_;
         announcedCount_ = count;
         announcedChecksum_ = checksum;
@@ -186,9 +180,7 @@ private:
                const std::vector<std::uint8_t>& report)
     {
         if (!begun_ || number < firstFlashBlock || number >= kFlashBlocks) return false;
-        const auto sum = static_cast<std::uint16_t>(
-            report[boot_report::kBlockSumOffset] | (report[boot_report::kBlockSumOffset + 1] << 8));
-        if (sum != BlockSum(data)) return false;
+        if (GetLe16(report, boot_report::kBlockSumOffset) != BlockSum(data)) return false;
         std::copy(data.begin(), data.end(), flash_[number].begin());
         ++writes_;
         if (dropAfterWrites_ > 0 && --dropAfterWrites_ == 0) {
@@ -204,9 +196,7 @@ private:
         ++reads_;
         const ImageBlock& block = flash_[number];
         std::copy(block.begin(), block.end(), reply.begin() + boot_report::kDataOffset);
-        const std::uint16_t sum = BlockSum(block);
-        reply[boot_report::kReplySumOffset] = static_cast<std::uint8_t>(sum & 0xFF);
-        reply[boot_report::kReplySumOffset + 1] = static_cast<std::uint8_t>(sum >> 8);
+        PutLe16(reply, boot_report::kReplySumOffset, BlockSum(block));
         if (corruptRead_ && *corruptRead_ == number) {
             corruptRead_.reset();
             reply[boot_report::kDataOffset + 100] ^= 0x5A;
@@ -227,8 +217,7 @@ private:
         const ImageBlock& first = flash_[firstFlashBlock];
         using namespace firmware_descriptor;
         if (std::equal(kMarker.begin(), kMarker.end(), first.begin() + kMarkerOffset))
-            mouse_.SetVersionNumber(static_cast<std::uint16_t>(first[kVersionOffset] |
-                                                               (first[kVersionOffset + 1] << 8)));
+            mouse_.SetVersionNumber(GetLe16(first, kVersionOffset));
         mouse_.SaveState();
         RestartAfterAnswer(Mode::Normal);
         return true;
@@ -280,8 +269,7 @@ private:
         using namespace firmware_descriptor;
         ImageBlock& first = flash_[firstFlashBlock];
         std::copy(kMarker.begin(), kMarker.end(), first.begin() + kMarkerOffset);
-        first[kVersionOffset] = static_cast<std::uint8_t>(mouse_.VersionNumber() & 0xFF);
-        first[kVersionOffset + 1] = static_cast<std::uint8_t>(mouse_.VersionNumber() >> 8);
+        PutLe16(first, kVersionOffset, mouse_.VersionNumber());
     }
 
     void Save(std::map<std::string, std::string>& values) const

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "vx7/base/hex_dump.h"
 #include "vx7/device/file_io.h"
 #include "vx7/device/hid_channel.h"
 #include "vx7/device/trace.h"
@@ -62,16 +63,6 @@ bool ParseHexText(const std::string& text, std::vector<std::uint8_t>& out)
 }
 
 }  // namespace
-
-std::string HexDump(std::span<const std::uint8_t> bytes)
-{
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); i += 16) {
-        out += HexBytes(bytes.subspan(i, std::min<std::size_t>(16, bytes.size() - i)));
-        out += '\n';
-    }
-    return out;
-}
 
 SimMouse::SimMouse() : block_(FactoryBlock())
 {

@@ -140,7 +140,4 @@ public:
 // The settings block a new mouse carries.
 [[nodiscard]] SettingsBlock FactoryBlock();
 
-// "dump-block" text: 16 bytes a line, two lowercase digits a byte, one space between.
-[[nodiscard]] std::string HexDump(std::span<const std::uint8_t> bytes);
-
 }  // namespace vx7::sim

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "vx7/device/retry.h"
+#include "vx7/base/retry.h"
 #include "vx7/device/trace.h"
 
 namespace vx7 {

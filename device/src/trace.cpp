@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "vx7/base/hex_dump.h"
+
 namespace vx7 {
 
 bool TraceEnabled()
@@ -13,19 +15,6 @@ bool TraceEnabled()
         return v != nullptr && std::strcmp(v, "0") != 0 && *v != '\0';
     }();
     return enabled;
-}
-
-std::string HexBytes(std::span<const std::uint8_t> bytes)
-{
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 3);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i != 0) out += ' ';
-        out += kDigits[bytes[i] >> 4];
-        out += kDigits[bytes[i] & 0xF];
-    }
-    return out;
 }
 
 void TraceReport(std::string_view direction, std::span<const std::uint8_t> report,

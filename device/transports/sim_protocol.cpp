@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "vx7/base/little_endian.h"
+
 namespace vx7::sim {
 
 Writer& Writer::U8(std::uint8_t v)
@@ -15,14 +17,15 @@ Writer& Writer::U8(std::uint8_t v)
 
 Writer& Writer::U16(std::uint16_t v)
 {
-    bytes_.push_back(static_cast<std::uint8_t>(v));
-    bytes_.push_back(static_cast<std::uint8_t>(v >> 8));
+    bytes_.resize(bytes_.size() + 2);
+    PutLe16(bytes_, bytes_.size() - 2, v);
     return *this;
 }
 
 Writer& Writer::U32(std::uint32_t v)
 {
-    for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    bytes_.resize(bytes_.size() + 4);
+    PutLe32(bytes_, bytes_.size() - 4, v);
     return *this;
 }
 
@@ -67,7 +70,7 @@ std::optional<std::uint8_t> Reader::U8()
 std::optional<std::uint16_t> Reader::U16()
 {
     if (!Has(2)) return std::nullopt;
-    auto v = static_cast<std::uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
+    const std::uint16_t v = GetLe16(data_, pos_);
     pos_ += 2;
     return v;
 }
@@ -75,8 +78,7 @@ std::optional<std::uint16_t> Reader::U16()
 std::optional<std::uint32_t> Reader::U32()
 {
     if (!Has(4)) return std::nullopt;
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(data_[pos_ + i]) << (8 * i);
+    const std::uint32_t v = GetLe32(data_, pos_);
     pos_ += 4;
     return v;
 }

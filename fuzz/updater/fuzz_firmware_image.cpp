@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "vx7/base/utf.h"
 #include "vx7/updater/firmware_image.h"
 
 using namespace vx7::updater;
@@ -39,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (image->blocks[i / kImageBlockSize][i % kImageBlockSize] != want) std::abort();
     }
     if (image->checksum != PayloadChecksum({data + image_header::kSize, payload})) std::abort();
-    if (!Utf8ToUtf16(image->imageName) ||
-        Utf8ToUtf16(image->imageName)->size() > image_header::kNameUnits)
+    std::u16string name;
+    if (!Utf8ToUtf16(image->imageName, name) || name.size() > image_header::kNameUnits)
         std::abort();
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <random>
 
 #include "file_util.h"
+#include "vx7/base/little_endian.h"
 
 namespace vx7 {
 namespace {
@@ -112,18 +113,15 @@ void ByteStream::AppendByte(std::uint8_t value)
 
 void ByteStream::AppendInt16(std::int16_t value)
 {
-    const auto v = static_cast<std::uint16_t>(value);
-    const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(v & 0xFF),
-                                   static_cast<std::uint8_t>(v >> 8)};
+    std::uint8_t bytes[2];
+    PutLe16(bytes, 0, static_cast<std::uint16_t>(value));
     AppendRaw(bytes, 2);
 }
 
 void ByteStream::AppendInt32(std::int32_t value)
 {
-    const auto v = static_cast<std::uint32_t>(value);
-    const std::uint8_t bytes[4] = {
-        static_cast<std::uint8_t>(v & 0xFF), static_cast<std::uint8_t>((v >> 8) & 0xFF),
-        static_cast<std::uint8_t>((v >> 16) & 0xFF), static_cast<std::uint8_t>(v >> 24)};
+    std::uint8_t bytes[4];
+    PutLe32(bytes, 0, static_cast<std::uint32_t>(value));
     AppendRaw(bytes, 4);
 }
 
@@ -158,8 +156,7 @@ bool ByteStream::TakeByte(std::uint8_t& value)
 bool ByteStream::TakeInt16(std::int16_t& value)
 {
     if (Remaining() < 2) return false;
-    const auto at = static_cast<std::size_t>(position_);
-    value = static_cast<std::int16_t>(buffer_[at] | (buffer_[at + 1] << 8));
+    value = static_cast<std::int16_t>(GetLe16(buffer_, static_cast<std::size_t>(position_)));
     position_ += 2;
     return true;
 }
@@ -167,12 +164,7 @@ bool ByteStream::TakeInt16(std::int16_t& value)
 bool ByteStream::TakeInt32(std::int32_t& value)
 {
     if (Remaining() < 4) return false;
-    const auto at = static_cast<std::size_t>(position_);
-    const std::uint32_t v = static_cast<std::uint32_t>(buffer_[at]) |
-                            (static_cast<std::uint32_t>(buffer_[at + 1]) << 8) |
-                            (static_cast<std::uint32_t>(buffer_[at + 2]) << 16) |
-                            (static_cast<std::uint32_t>(buffer_[at + 3]) << 24);
-    value = static_cast<std::int32_t>(v);
+    value = static_cast<std::int32_t>(GetLe32(buffer_, static_cast<std::size_t>(position_)));
     position_ += 4;
     return true;
 }

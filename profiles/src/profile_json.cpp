@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "vx7/base/utf.h"
 #include "vx7/profiles/text.h"
 
 namespace vx7 {

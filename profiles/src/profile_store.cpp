@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "file_util.h"
+#include "vx7/base/utf.h"
 #include "vx7/profiles/profile_file.h"
-#include "vx7/profiles/text.h"
 
 namespace vx7 {
 namespace {

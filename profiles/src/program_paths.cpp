@@ -58,14 +58,6 @@ std::string HomeFolder()
 
 }  // namespace
 
-std::string GetProgramFolder()
-{
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return {};
-    return exe.parent_path().string();
-}
-
 std::string GetAppDataFolder()
 {
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -73,21 +65,6 @@ std::string GetAppDataFolder()
     const std::string home = HomeFolder();
     if (home.empty()) return {};
     return home + "/.local/share";
-}
-
-std::string ResourceFolder(std::string_view programFolder)
-{
-    return std::string(programFolder) + std::string(kResourcesSubfolder);
-}
-
-std::string SettingsFilePath(std::string_view programFolder)
-{
-    return std::string(programFolder) + std::string(kSettingsFileSubpath);
-}
-
-std::string FirmwareUpdateProgramPath(std::string_view programFolder)
-{
-    return std::string(programFolder) + std::string(kUpdaterSubpath);
 }
 
 namespace {

@@ -1,22 +1,12 @@
 #include "vx7/profiles/settings_block.h"
 
+#include "vx7/base/little_endian.h"
 #include "vx7/profiles/actions.h"
 
 namespace vx7 {
 namespace {
 
 using namespace block_layout;
-
-void Put16(SettingsBlock& block, std::size_t offset, std::uint16_t value)
-{
-    block[offset] = static_cast<std::uint8_t>(value & 0xFF);
-    block[offset + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-std::uint16_t Get16(const SettingsBlock& block, std::size_t offset)
-{
-    return static_cast<std::uint16_t>(block[offset] | (block[offset + 1] << 8));
-}
 
 std::uint8_t Low(std::int64_t value)
 {
@@ -81,13 +71,13 @@ SettingsBlock ProfileToBlock(const ProfileRecord& record)
     for (std::size_t step = 0; step < kCpiStepCount; ++step) {
         const std::size_t at = kCpiSteps[step];
         block[at] = Low(record.cpiStepOff[step]);
-        Put16(block, at + kCpiXInStep, record.cpiX[step]);
-        Put16(block, at + kCpiYInStep, record.cpiY[step]);
+        PutLe16(block, at + kCpiXInStep, record.cpiX[step]);
+        PutLe16(block, at + kCpiYInStep, record.cpiY[step]);
     }
     block[kSetting69] = Low(record.setting69);
     block[kLiftOffCode] = record.liftOffCode;
     block[kSetting71] = Low(record.setting71);
-    Put16(block, kSetting72, record.setting72);
+    PutLe16(block, kSetting72, record.setting72);
     block[kSetting86] = record.setting86;
     block[kSmoothing] = Low(record.smoothing);
     block[kSetting88] = record.setting88;
@@ -101,7 +91,7 @@ SettingsBlock ProfileToBlock(const ProfileRecord& record)
             block[at + kKindInBinding] = Low(binding.kind);
             block[at + kCodeInBinding] = Low(binding.code);
             if (binding.kind == action_kind::kKeyboardKey) {
-                Put16(block, at + kKeyInBinding, binding.key);
+                PutLe16(block, at + kKeyInBinding, binding.key);
             }
         }
         block[at + kTrailerInBinding] = kBindingTrailer;
@@ -122,8 +112,8 @@ void BlockToProfile(const SettingsBlock& block, ProfileRecord& record)
     for (std::size_t step = 0; step < kCpiStepCount; ++step) {
         const std::size_t at = kCpiSteps[step];
         record.cpiStepOff[step] = block[at];
-        record.cpiX[step] = Get16(block, at + kCpiXInStep);
-        record.cpiY[step] = Get16(block, at + kCpiYInStep);
+        record.cpiX[step] = GetLe16(block, at + kCpiXInStep);
+        record.cpiY[step] = GetLe16(block, at + kCpiYInStep);
     }
     record.setting69 = block[kSetting69];
     record.setting71 = block[kSetting71];
@@ -143,7 +133,7 @@ void BlockToProfile(const SettingsBlock& block, ProfileRecord& record)
             binding.kind = kind;
             binding.code = block[at + kCodeInBinding];
             if (kind == action_kind::kKeyboardKey) {
-                binding.key = Get16(block, at + kKeyInBinding);
+                binding.key = GetLe16(block, at + kKeyInBinding);
             }
         }
     }

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "vx7/profiles/text.h"
+#include "vx7/base/utf.h"
 
 namespace vx7 {
 namespace {

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QTimerEvent>
 
-#include "vx7/device/clock.h"
+#include "vx7/base/clock.h"
 
 namespace vx7 {
 

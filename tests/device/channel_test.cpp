@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scripted_transport.h"
-#include "vx7/device/hid_channel.h"
-#include "vx7/device/mouse_commands.h"
+#include "open_channel_fixture.h"
 
 namespace vx7 {
 namespace {
@@ -13,13 +11,8 @@ using test::Outcome;
 using test::ScriptedTransport;
 using E = TransferError;
 
-class ChannelTest : public ::testing::Test {
+class ChannelTest : public test::OpenChannelTest {
 protected:
-    void SetUp() override
-    {
-        transport.AddMouse(kProductIdNormal, 0x0109);
-        ASSERT_EQ(channel.OpenHidDevice(kVendorId, kProductIdNormal), 1);
-    }
     std::vector<std::uint8_t> Request() const
     {
         std::vector<std::uint8_t> r(64, 0);
@@ -27,10 +20,6 @@ protected:
         r[1] = 0x03;
         return r;
     }
-
-    ScriptedTransport transport;
-    FakeClock clock;
-    HidChannel channel{transport, clock};
 };
 
 TEST_F(ChannelTest, OpenFindsVendorCollectionWhateverTheOrder)

@@ -4,8 +4,7 @@
 
 #include <numeric>
 
-#include "scripted_transport.h"
-#include "vx7/device/mouse_commands.h"
+#include "open_channel_fixture.h"
 
 namespace vx7 {
 namespace {
@@ -14,13 +13,8 @@ using test::Outcome;
 using test::ScriptedTransport;
 using E = TransferError;
 
-class CommandsTest : public ::testing::Test {
+class CommandsTest : public test::OpenChannelTest {
 protected:
-    void SetUp() override
-    {
-        transport.AddMouse(kProductIdNormal, 0x0109);
-        ASSERT_EQ(channel.OpenHidDevice(kVendorId, kProductIdNormal), 1);
-    }
     static std::vector<std::uint8_t> Expected(std::size_t length, std::uint8_t id, std::uint8_t code,
                                               std::uint8_t profile = 0)
     {
@@ -30,9 +24,6 @@ protected:
         r[5] = profile;
         return r;
     }
-    ScriptedTransport transport;
-    FakeClock clock;
-    HidChannel channel{transport, clock};
 };
 
 TEST_F(CommandsTest, StatusSendsRequestWaitsAndReturnsByte16Unchanged)

@@ -14,11 +14,11 @@
 #include <thread>
 
 #include "sim_process.h"
+#include "vx7/base/hex_dump.h"
 #include "vx7/device/hid_channel.h"
 #include "vx7/device/mouse_commands.h"
 #include "vx7/device/sim_protocol.h"
 #include "vx7/device/sim_transport.h"
-#include "vx7/device/trace.h"
 
 namespace vx7 {
 namespace {
@@ -51,12 +51,7 @@ TEST_F(EmulatorTest, StatusWriteCommitReadRoundTrip)
     EXPECT_EQ(read, written);
 
     // The emulator's own dump shows the same bytes.
-    std::string expected;
-    for (std::size_t i = 0; i < written.size(); i += 16) {
-        expected += HexBytes(std::span(written).subspan(i, 16));
-        expected += '\n';
-    }
-    EXPECT_EQ(sim.Ctl("dump-block"), expected);
+    EXPECT_EQ(sim.Ctl("dump-block"), HexDump(written));
 }
 
 TEST_F(EmulatorTest, WriteWithoutCommitChangesNothing)

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "skin_test_support.h"
-#include "vx7/device/clock.h"
+#include "vx7/base/clock.h"
 #include "vx7/skin/wdx_combo_button.h"
 
 namespace vx7 {

@@ -6,8 +6,8 @@
 
 #include "procedure_fixture.h"
 #include "sim_process.h"
+#include "vx7/base/hex_dump.h"
 #include "vx7/device/sim_transport.h"
-#include "vx7/device/trace.h"
 
 namespace vx7::updater::test {
 namespace {
@@ -47,10 +47,7 @@ protected:
     {
         auto padded = payload;
         padded.resize(kBlocks * kImageBlockSize, 0);
-        std::string out;
-        for (std::size_t i = 0; i < padded.size(); i += 16)
-            out += HexBytes(std::span(padded).subspan(i, 16)) + "\n";
-        return out;
+        return HexDump(padded);
     }
 
     // One run of the update program: preparation, then Update.

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "vx7/device/clock.h"
+#include "vx7/base/clock.h"
 #include "vx7/device/hid_transport.h"
 #include "vx7/updater/boot_loader_commands.h"
 

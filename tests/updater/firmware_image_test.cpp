@@ -9,6 +9,7 @@
 
 #include "fake_mouse.h"
 #include "sim_process.h"
+#include "vx7/base/utf.h"
 
 namespace vx7::updater {
 namespace {
@@ -172,7 +173,7 @@ TEST(FirmwareImageNameTest, Utf16IsReadAsText)
     ASSERT_EQ(Read(ImageFile({}, "Mäus 😀"), *image, error), 1);
     EXPECT_EQ(image->imageName, "Mäus 😀");
     // An unpaired surrogate becomes a replacement character, not broken bytes.
-    EXPECT_EQ(Utf16ToUtf8(u"a\xD800z"), "a\xEF\xBF\xBDz");
+    EXPECT_EQ(Utf16ToUtf8Lossy(u"a\xD800z"), "a\xEF\xBF\xBDz");
 }
 
 TEST(FirmwareImagePackTest, RefusesWhatTheFormatCannotCarry)

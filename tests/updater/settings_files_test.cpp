@@ -19,7 +19,7 @@
 #include "sim_process.h"
 #include "vx7/profiles/program_paths.h"
 #include "vx7/profiles/settings_file.h"
-#include "vx7/profiles/text.h"
+#include "vx7/base/utf.h"
 #include "vx7/updater/updater_config.h"
 
 namespace vx7 {
@@ -101,7 +101,9 @@ std::string Fill(std::string text, const Reader& r)
 std::string Utf16LeWithBom(const std::string& utf8)
 {
     std::string out = "\xFF\xFE";
-    for (char16_t u : Utf8ToUtf16Lossy(utf8)) {
+    std::u16string units;
+    EXPECT_TRUE(Utf8ToUtf16(utf8, units));
+    for (char16_t u : units) {
         out += static_cast<char>(u & 0xFF);
         out += static_cast<char>(u >> 8);
     }

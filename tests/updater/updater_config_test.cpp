@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "sim_process.h"
-#include "vx7/profiles/program_paths.h"
+#include "vx7/base/program_folders.h"
 
 namespace vx7::updater {
 namespace {

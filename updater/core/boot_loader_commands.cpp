@@ -3,22 +3,12 @@
 #include <algorithm>
 #include <optional>
 
-#include "vx7/device/retry.h"
+#include "vx7/base/little_endian.h"
+#include "vx7/base/retry.h"
 
 namespace vx7::updater {
 
 namespace {
-
-void PutU16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v)
-{
-    b[at] = static_cast<std::uint8_t>(v & 0xFF);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-std::uint16_t GetU16(std::span<const std::uint8_t> b, std::size_t at)
-{
-    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
 
 std::vector<std::uint8_t> BootReplyBuffer()
 {
@@ -46,13 +36,6 @@ Exchange Transact(HidChannel& channel, const std::vector<std::uint8_t>& request,
 
 }  // namespace
 
-std::uint16_t BlockSum(std::span<const std::uint8_t> block)
-{
-    std::uint32_t sum = 0;
-    for (std::uint8_t b : block) sum += b;
-    return static_cast<std::uint16_t>(sum & 0xFFFF);
-}
-
 std::uint8_t DeviceBlockNumber(int imageBlock)
 {
     return static_cast<std::uint8_t>((firstFlashBlock + imageBlock) & 0xFF);
@@ -63,7 +46,7 @@ std::vector<std::uint8_t> EnterBootloaderRequest()
     std::vector<std::uint8_t> r(report::kShortLength, 0);
     r[report::kIdOffset] = report::kShortId;
     r[report::kCommandOffset] = command::kEnterBootLoader;
-    PutU16(r, entry_report::kGuardOffset, entryGuard);
+    PutLe16(r, entry_report::kGuardOffset, entryGuard);
     r[entry_report::kTailOffset] = entry_report::kTail;
     return r;
 }
@@ -97,7 +80,7 @@ std::vector<std::uint8_t> WriteBlockRequest(const ImageBlock& block, std::uint8_
 {
     auto r = BootRequest(boot_command::kWriteBlock);
     r[boot_report::kBlockNumberOffset] = deviceBlock;
-    PutU16(r, boot_report::kBlockSumOffset, BlockSum(block));
+    PutLe16(r, boot_report::kBlockSumOffset, BlockSum(block));
     std::copy(block.begin(), block.end(), r.begin() + boot_report::kDataOffset);
     return r;
 }
@@ -168,7 +151,7 @@ int VerifyBlock(HidChannel& channel, const ImageBlock& block, std::uint8_t devic
     channel.GetClock().Sleep(boot_wait::kAfterReadBack);
     const bool sameData =
         std::equal(block.begin(), block.end(), reply.begin() + boot_report::kDataOffset);
-    if (sameData && GetU16(reply, boot_report::kReplySumOffset) == sum) return 1;
+    if (sameData && GetLe16(reply, boot_report::kReplySumOffset) == sum) return 1;
 
     int last = 0;
     const bool rewritten = RepeatUntilSuccess(
@@ -187,12 +170,12 @@ int VerifyBlock(HidChannel& channel, const ImageBlock& block, std::uint8_t devic
 
 std::uint16_t InfoVendorId(const BootloaderInfo& info)
 {
-    return GetU16(info, info_block::kVendorOffset);
+    return GetLe16(info, info_block::kVendorOffset);
 }
 
 std::uint16_t InfoProductId(const BootloaderInfo& info)
 {
-    return GetU16(info, info_block::kProductOffset);
+    return GetLe16(info, info_block::kProductOffset);
 }
 
 }  // namespace vx7::updater

@@ -7,58 +7,18 @@
 
 #include "vx7/device/file_io.h"
 
+#include "vx7/base/little_endian.h"
+#include "vx7/base/utf.h"
+
 namespace vx7::updater {
 
 namespace {
-
-std::uint16_t GetU16(std::span<const std::uint8_t> b, std::size_t at)
-{
-    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
-
-std::uint32_t GetU32(std::span<const std::uint8_t> b, std::size_t at)
-{
-    return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-           (static_cast<std::uint32_t>(b[at + 2]) << 16) |
-           (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-
-void PutU16(std::span<std::uint8_t> b, std::size_t at, std::uint16_t v)
-{
-    b[at] = static_cast<std::uint8_t>(v & 0xFF);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void PutU32(std::span<std::uint8_t> b, std::size_t at, std::uint32_t v)
-{
-    for (std::size_t i = 0; i < 4; ++i)
-        b[at + i] = static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF);
-}
 
 // Reads exactly `size` bytes; false on a short read.
 bool ReadExactly(std::istream& in, std::uint8_t* into, std::size_t size)
 {
     in.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(size));
     return static_cast<std::size_t>(in.gcount()) == size;
-}
-
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 }  // namespace
@@ -92,83 +52,19 @@ bool IsEmulatorImage(const FirmwareImage& image)
     return std::equal(kMarker.begin(), kMarker.end(), image.blocks[0].begin());
 }
 
-std::string Utf16ToUtf8(std::u16string_view text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            const char32_t c = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) +
-                               (static_cast<char32_t>(text[i + 1]) - 0xDC00);
-            AppendUtf8(out, c);
-            ++i;
-        } else if (u >= 0xD800 && u <= 0xDFFF) {
-            AppendUtf8(out, 0xFFFD);
-        } else {
-            AppendUtf8(out, u);
-        }
-    }
-    return out;
-}
-
-std::optional<std::u16string> Utf8ToUtf16(std::string_view text)
-{
-    std::u16string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto b0 = static_cast<std::uint8_t>(text[i]);
-        std::size_t length = 0;
-        char32_t c = 0;
-        if (b0 < 0x80) {
-            length = 1;
-            c = b0;
-        } else if ((b0 & 0xE0) == 0xC0) {
-            length = 2;
-            c = b0 & 0x1F;
-        } else if ((b0 & 0xF0) == 0xE0) {
-            length = 3;
-            c = b0 & 0x0F;
-        } else if ((b0 & 0xF8) == 0xF0) {
-            length = 4;
-            c = b0 & 0x07;
-        } else {
-            return std::nullopt;
-        }
-        if (i + length > text.size()) return std::nullopt;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto b = static_cast<std::uint8_t>(text[i + k]);
-            if ((b & 0xC0) != 0x80) return std::nullopt;
-            c = (c << 6) | (b & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-        static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (c < kMinimum[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            return std::nullopt;
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (c >> 10));
-            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(c);
-        }
-        i += length;
-    }
-    return out;
-}
-
 std::array<std::uint8_t, image_header::kSize> EncodeImageHeader(const ImageHeader& header)
 {
     using namespace image_header;
     std::array<std::uint8_t, kSize> bytes{};
-    PutU16(bytes, 0, kHeaderMark);
-    PutU32(bytes, kInfoWordOffset, header.headerInfo.word);
-    PutU16(bytes, kInfoHalf0Offset, header.headerInfo.halves[0]);
-    PutU16(bytes, kInfoHalf1Offset, header.headerInfo.halves[1]);
-    PutU16(bytes, kInfoHalf2Offset, header.headerInfo.halves[2]);
-    PutU32(bytes, kExpectedChecksumOffset, header.expectedChecksum);
+    PutLe16(bytes, 0, kHeaderMark);
+    PutLe32(bytes, kInfoWordOffset, header.headerInfo.word);
+    PutLe16(bytes, kInfoHalf0Offset, header.headerInfo.halves[0]);
+    PutLe16(bytes, kInfoHalf1Offset, header.headerInfo.halves[1]);
+    PutLe16(bytes, kInfoHalf2Offset, header.headerInfo.halves[2]);
+    PutLe32(bytes, kExpectedChecksumOffset, header.expectedChecksum);
     const std::size_t units = std::min(header.name.size(), kNameUnits);
     for (std::size_t i = 0; i < units; ++i)
-        PutU16(bytes, kNameOffset + 2 * i, static_cast<std::uint16_t>(header.name[i]));
+        PutLe16(bytes, kNameOffset + 2 * i, static_cast<std::uint16_t>(header.name[i]));
     return bytes;
 }
 
@@ -176,13 +72,13 @@ ImageHeader DecodeImageHeader(std::span<const std::uint8_t, image_header::kSize>
 {
     using namespace image_header;
     ImageHeader header;
-    header.headerInfo.word = GetU32(bytes, kInfoWordOffset);
-    header.headerInfo.halves = {GetU16(bytes, kInfoHalf0Offset), GetU16(bytes, kInfoHalf1Offset),
-                                GetU16(bytes, kInfoHalf2Offset)};
-    header.expectedChecksum = GetU32(bytes, kExpectedChecksumOffset);
+    header.headerInfo.word = GetLe32(bytes, kInfoWordOffset);
+    header.headerInfo.halves = {GetLe16(bytes, kInfoHalf0Offset), GetLe16(bytes, kInfoHalf1Offset),
+                                GetLe16(bytes, kInfoHalf2Offset)};
+    header.expectedChecksum = GetLe32(bytes, kExpectedChecksumOffset);
     // A name that fills the field without a terminator is cut at the field's end.
     for (std::size_t i = 0; i < kNameUnits; ++i) {
-        const auto unit = static_cast<char16_t>(GetU16(bytes, kNameOffset + 2 * i));
+        const auto unit = static_cast<char16_t>(GetLe16(bytes, kNameOffset + 2 * i));
         if (unit == 0) break;
         header.name += unit;
     }
@@ -252,7 +148,7 @@ int ReadFirmwareImage(std::istream& in, FirmwareImage& image, ImageError& error)
     const ImageHeader decoded = DecodeImageHeader(header);
     image.headerInfo = decoded.headerInfo;
     image.expectedChecksum = decoded.expectedChecksum;
-    image.imageName = Utf16ToUtf8(decoded.name);
+    image.imageName = Utf16ToUtf8Lossy(decoded.name);
     image.checksum = ImageChecksum(image);
     if (image.checksum != image.expectedChecksum) {
         error = ImageError::ChecksumMismatch;
@@ -285,15 +181,15 @@ int LoadFirmwareImage(const std::string& path, FirmwareImage& image, ImageError&
 PackError BuildFirmwareImageFile(std::span<const std::uint8_t> payload, std::string_view name,
                                  std::vector<std::uint8_t>& out)
 {
-    const auto units = Utf8ToUtf16(name);
-    if (!units) return PackError::NameNotText;
-    if (units->size() >= image_header::kNameUnits) return PackError::NameTooLong;
-    if (units->find(u'\0') != std::u16string::npos) return PackError::NameNotText;
+    std::u16string units;
+    if (!Utf8ToUtf16(name, units)) return PackError::NameNotText;
+    if (units.size() >= image_header::kNameUnits) return PackError::NameTooLong;
+    if (units.find(u'\0') != std::u16string::npos) return PackError::NameNotText;
     if (payload.size() > kMaxPayloadSize) return PackError::TooLarge;
     ImageHeader header;
     header.headerInfo.word = static_cast<std::uint32_t>(payload.size());
     header.expectedChecksum = PayloadChecksum(payload);
-    header.name = *units;
+    header.name = units;
     const auto bytes = EncodeImageHeader(header);
     out.assign(bytes.begin(), bytes.end());
     out.insert(out.end(), payload.begin(), payload.end());

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "vx7/base/retry.h"
 #include "vx7/device/mouse_commands.h"
-#include "vx7/device/retry.h"
 #include "vx7/updater/boot_loader_commands.h"
 
 namespace vx7::updater {
@@ -43,13 +43,6 @@ std::optional<Milliseconds> NoPause(int)
 }
 
 }  // namespace
-
-std::string VersionText(std::uint16_t firmwareNumber)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%.2f", firmwareNumber / 100.0);
-    return text;
-}
 
 FirmwareUpdater::FirmwareUpdater(HidChannel& channel, UpdaterView& view,
                                  std::filesystem::path folder)

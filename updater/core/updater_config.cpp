@@ -1,5 +1,6 @@
 #include "vx7/updater/updater_config.h"
 
+#include "vx7/base/program_folders.h"
 #include "vx7/profiles/program_paths.h"
 #include "vx7/profiles/settings_file.h"
 
@@ -94,9 +95,9 @@ std::string ImagePath(const std::filesystem::path& folder, std::string_view name
 
 std::filesystem::path UpdaterFolder()
 {
-    const std::filesystem::path folder = GetProgramFolder();
+    const std::string folder = GetProgramFolder();
     if (folder.empty()) return {};
-    return folder / std::string(kUpdaterFolderName);
+    return vx7::UpdaterFolder(folder);
 }
 
 }  // namespace vx7::updater

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "vx7/device/clock.h"
+#include "vx7/base/clock.h"
 #include "vx7/device/hid_transport.h"
 
 namespace vx7 {

@@ -16,7 +16,5 @@ namespace vx7 {
 // non-zero one, how many zero bytes follow, and the result ("ok" or the error class's name).
 void TraceReport(std::string_view direction, std::span<const std::uint8_t> report,
                  TransferError result);
-// Hex bytes, two lowercase digits each, one space between.
-[[nodiscard]] std::string HexBytes(std::span<const std::uint8_t> bytes);
 
 }  // namespace vx7

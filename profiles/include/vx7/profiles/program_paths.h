@@ -5,13 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "vx7/base/program_folders.h"
 #include "vx7/profiles/settings_file.h"
 
 namespace vx7 {
-
-inline constexpr std::string_view kResourcesSubfolder = "/Resources";
-inline constexpr std::string_view kSettingsFileSubpath = "/Resources/Config.ini";
-inline constexpr std::string_view kUpdaterSubpath = "/VX7 Firmware Update Tool/vx7-firmware-update";
 
 inline constexpr std::string_view kSettingsSection = "ConfigData";
 inline constexpr std::string_view kDataPathKey = "DataPath";
@@ -22,14 +19,8 @@ inline constexpr std::string_view kDefaultSupportHost = "www.quorvex.com";
 // Values are cut to this many UTF-16 units, as a 260-unit buffer holds.
 inline constexpr std::size_t kMaxSettingUnits = kMaxSettingValueUnits;
 
-// The running executable's folder, symbolic links resolved; empty if it cannot be found.
-[[nodiscard]] std::string GetProgramFolder();
 // $XDG_DATA_HOME when it is an absolute path, else ~/.local/share. Not created.
 [[nodiscard]] std::string GetAppDataFolder();
-
-[[nodiscard]] std::string ResourceFolder(std::string_view programFolder);
-[[nodiscard]] std::string SettingsFilePath(std::string_view programFolder);
-[[nodiscard]] std::string FirmwareUpdateProgramPath(std::string_view programFolder);
 
 // The raw values of section "ConfigData", each with its default when the file, the section
 // or the key is missing.

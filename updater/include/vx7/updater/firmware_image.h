@@ -12,15 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "vx7/updater/boot_loader_layout.h"
+
 namespace vx7::updater {
 
-inline constexpr std::size_t kImageBlockSize = 1024;
-// The boot loader carries block numbers and the block count in one byte each; device blocks
-// 8..127 hold the firmware.
-inline constexpr int kMaxImageBlocks = 120;
 inline constexpr std::size_t kMaxPayloadSize = kMaxImageBlocks * kImageBlockSize;
-
-using ImageBlock = std::array<std::uint8_t, kImageBlockSize>;
 
 // Header layout, declared once. Little-endian throughout.
 namespace image_header {
@@ -111,10 +107,5 @@ enum class PackError { None, NameTooLong, NameNotText, TooLarge };
 [[nodiscard]] PackError BuildFirmwareImageFile(std::span<const std::uint8_t> payload,
                                                std::string_view name,
                                                std::vector<std::uint8_t>& out);
-
-// UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
-[[nodiscard]] std::string Utf16ToUtf8(std::u16string_view text);
-// UTF-8 to UTF-16; nullopt for bytes that are not UTF-8.
-[[nodiscard]] std::optional<std::u16string> Utf8ToUtf16(std::string_view text);
 
 }  // namespace vx7::updater

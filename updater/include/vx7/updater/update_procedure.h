@@ -11,11 +11,15 @@
 #include <string>
 #include <thread>
 
+#include "vx7/base/version_text.h"
 #include "vx7/device/hid_channel.h"
 #include "vx7/updater/firmware_image.h"
 #include "vx7/updater/updater_config.h"
 
 namespace vx7::updater {
+
+// The update window names it from here.
+using vx7::kNoVersionText;
 
 // What the procedure shows. Called from the procedure's worker thread: a window posts each
 // call to its own thread.
@@ -46,15 +50,11 @@ enum class PrepareOutcome {
     Stopped,  // RequestStop during the search
 };
 
-inline constexpr const char* kNoVersionText = "-.--";
 inline constexpr const char* kUnableOpenFirmwareFile = "Unable open firmware file";
 inline constexpr const char* kFirmwareFileTooLarge =
     "Firmware file too large: it holds more than 120 blocks";
 inline constexpr const char* kEmulatorImageRefused =
     "This firmware image is made for the VX7 emulator and cannot be written to a real mouse";
-
-// "%.2f" of the decimal firmware number divided by 100: 109 gives "1.09".
-[[nodiscard]] std::string VersionText(std::uint16_t firmwareNumber);
 
 class FirmwareUpdater {
 public:

@@ -56,8 +56,8 @@ struct UpdaterConfig {
 // the folder even when it starts with "/".
 [[nodiscard]] std::string ImagePath(const std::filesystem::path& folder, std::string_view name);
 
-// Where the update program lives in the install layout: <program folder>/VX7 Firmware Update Tool.
+// Where the update program lives in the install layout: <program folder>/VX7 Firmware Update
+// Tool; empty when the program folder cannot be found.
 [[nodiscard]] std::filesystem::path UpdaterFolder();
-inline constexpr std::string_view kUpdaterFolderName = "VX7 Firmware Update Tool";
 
 }  // namespace vx7::updater

@@ -1,4 +1,4 @@
-#include "vx7/device/clock.h"
+#include "vx7/base/clock.h"
 
 #include <thread>
 
