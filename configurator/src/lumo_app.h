@@ -8,7 +8,7 @@
 
 #include "lumo_dlg.h"
 #include "skin_images.h"
-#include "vx7/device/clock.h"
+#include "vx7/base/clock.h"
 #include "vx7/device/hid_channel.h"
 #include "vx7/device/hid_transport.h"
 #include "vx7/profiles/profile_record.h"

@@ -1,5 +1,7 @@
 #include "support_update_dlg.h"
 
+#include "vx7/base/version_text.h"
+
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QProcess>
@@ -61,7 +63,7 @@ CSupportUpdateDlg::CSupportUpdateDlg(SkinImageSet& skin, HidChannel& channel, QS
     softwareVersion_ = MakeVersionText(this, skin_, sp::kSoftwareVersion,
                                        QString::fromLatin1(kSoftwareVersionText));
     firmwareVersion_ = MakeVersionText(this, skin_, sp::kFirmwareVersion,
-                                       QString::fromLatin1(kNoFirmwareVersionText));
+                                       QString::fromLatin1(kNoVersionText));
     download_ = MakeButton(this, skin_, sp::kDownload);
     update_ = MakeButton(this, skin_, sp::kUpdate);
     default_ = MakeButton(this, skin_, sp::kDefault);
@@ -75,9 +77,10 @@ CSupportUpdateDlg::~CSupportUpdateDlg() = default;
 
 void CSupportUpdateDlg::SetFirmwareVersion(int versionNumber)
 {
-    const QString text = versionNumber < 0
-                             ? QString::fromLatin1(kNoFirmwareVersionText)
-                             : QString::asprintf("V%.2f", static_cast<double>(versionNumber) / 100);
+    const QString text =
+        versionNumber < 0
+            ? QString::fromLatin1(kNoVersionText)
+            : QString::fromStdString(LabelledVersionText(static_cast<std::uint16_t>(versionNumber)));
     // Kept while the page is hidden; shown as it is the next time the page comes up.
     firmwareVersion_->SetText(text);
 }

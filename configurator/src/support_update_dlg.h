@@ -45,7 +45,6 @@ public:
 
     // The program's own version, shown as it stands.
     static constexpr const char* kSoftwareVersionText = "V1.09";
-    static constexpr const char* kNoFirmwareVersionText = "-.--";
 
     // Update: the firmware update program, started on its own when the mouse is there.
     FirmwareToolLaunch LaunchFirmwareTool();

@@ -3,7 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 
-#include "vx7/device/clock.h"
+#include "vx7/base/clock.h"
 #include "vx7/pages/wdx_bn_menu.h"
 #include "vx7/skin/skin_common.h"
 

@@ -14,7 +14,7 @@
 #include "pop_system_message_dlg.h"
 #include "sim_process.h"
 #include "support_update_dlg.h"
-#include "vx7/device/clock.h"
+#include "vx7/base/clock.h"
 #include "vx7/device/hid_channel.h"
 #include "vx7/device/sim_transport.h"
 #include "vx7/skin/skn_button.h"

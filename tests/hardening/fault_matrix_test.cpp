@@ -21,7 +21,7 @@
 #include <thread>
 
 #include "sim_process.h"
-#include "vx7/device/clock.h"
+#include "vx7/base/clock.h"
 #include "vx7/device/hid_channel.h"
 #include "vx7/device/mouse_commands.h"
 #include "vx7/device/sim_protocol.h"

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "vx7/device/clock.h"
+#include "vx7/base/clock.h"
 #include "vx7/pages/wdx_bn_combo_button.h"
 #include "vx7/pages/wdx_bn_menu.h"
 #include "vx7/skin/skin_common.h"

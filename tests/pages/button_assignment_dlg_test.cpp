@@ -15,7 +15,7 @@
 
 #include "sim_process.h"
 #include "skin_images.h"
-#include "vx7/device/clock.h"
+#include "vx7/base/clock.h"
 #include "vx7/device/sim_transport.h"
 #include "vx7/layout/windows.h"
 #include "vx7/pages/custom_hotkey_pop.h"

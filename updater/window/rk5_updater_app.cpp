@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "vx7/device/clock.h"
+#include "vx7/base/clock.h"
 #include "vx7/device/hid_channel.h"
 #include "vx7/device/transport_factory.h"
 #include "vx7/skin/single_instance.h"

@@ -200,7 +200,7 @@ void CRK5UpdaterDlg::ShowReadyScreen()
     const layout::Rect current = uw::kReadyCurrentVersion.rect;
     Place(currentVersion_, current);
     currentVersion_.SetBackgroundImage(Cut(s.normal_picture, current));
-    currentVersion_.SetText(QString::fromLatin1(updater::kNoVersionText));
+    currentVersion_.SetText(QString::fromLatin1(vx7::kNoVersionText));
     currentVersion_.SetCenterHorizontally(true);
     currentVersion_.SetTextColor(kLabelWhite);
     currentVersion_.show();

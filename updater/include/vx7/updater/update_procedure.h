@@ -18,9 +18,6 @@
 
 namespace vx7::updater {
 
-// The update window names it from here.
-using vx7::kNoVersionText;
-
 // What the procedure shows. Called from the procedure's worker thread: a window posts each
 // call to its own thread.
 class UpdaterView {
