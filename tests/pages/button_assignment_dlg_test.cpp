@@ -126,14 +126,14 @@ TEST_F(ButtonPageTest, EveryControlOfTheLayoutStandsAtItsRectangle)
 {
     Show();
     EXPECT_EQ(page_->size(), QSize(bp::kSize.width, bp::kSize.height));
-    for (const layout::Control& spec : bp::kControls) {
-        SCOPED_TRACE(spec.name);
+    for (const layout::Control& control : bp::kControls) {
+        SCOPED_TRACE(control.name);
         QWidget* found = nullptr;
         for (QWidget* child : page_->findChildren<QWidget*>()) {
-            if (child->accessibleName() == Name(spec) && child->isVisible()) found = child;
+            if (child->accessibleName() == Name(control) && child->isVisible()) found = child;
         }
         ASSERT_NE(found, nullptr);
-        EXPECT_EQ(found->geometry(), ToQRect(spec.rect));
+        EXPECT_EQ(found->geometry(), ToQRect(control.rect));
     }
     EXPECT_EQ(Captions(*page_), (QStringList{"Left click", "Right click", "Middle click",
                                              "IE Forward", "IE Backward"}));
