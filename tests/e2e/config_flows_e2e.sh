@@ -24,15 +24,24 @@ start_config
 expect_page Buttons_Normal.bmp
 
 # window pixels of the sensor page (its page starts at 3, 90)
-CPI1=(142 277); LIFTOFF=(867 306); ROW3=(767 312); ROW4=(767 350); SMOOTHING=(752 232); SENSOR_APPLY=(893 577); BUTTON_APPLY=(798 546)
+CPI1=(142 277); FRAME1=(153 375); LIFTOFF=(867 306); ROW3=(767 312); ROW4=(767 350); SMOOTHING=(752 232); SENSOR_APPLY=(893 577); BUTTON_APPLY=(798 546)
+# colour popup pixels: B2 (155, 0, 255) and Save
+COLOUR_B2=(162 141); COLOUR_SAVE=(108 214)
 
-note "sensor page: a CPI value and smoothing, Apply"
+note "sensor page: a CPI value, step 1's colour from the colour popup, smoothing, 3mm, Apply"
 click "$CONFIG_WIN" "${TAB_ADVANCED[@]}"
 expect_page MSensor_Normal.png
 click "$CONFIG_WIN" "${CPI1[@]}"
 xdotool key --clearmodifiers ctrl+a BackSpace
 xdotool type --delay 30 "1250"
 xdotool key Return
+before=$(top_windows)
+click "$CONFIG_WIN" "${FRAME1[@]}"
+colour=$(new_window "$before") || fail "the colour popup did not open"
+sleep 0.3
+click "$colour" "${COLOUR_B2[@]}"
+click "$colour" "${COLOUR_SAVE[@]}"
+until_true 5 bash -c "! xwininfo -id $colour | grep -q IsViewable" || fail "the colour popup stayed open"
 click "$CONFIG_WIN" "${SMOOTHING[@]}"
 before=$(top_windows)
 click "$CONFIG_WIN" "${LIFTOFF[@]}"
@@ -48,7 +57,8 @@ until_true 15 bash -c "[ \"\$('$PROGRAMS/vx7-sim' ctl --socket '$VX7_HID_SIMULAT
     || fail "the mouse does not hold the profile's block"
 [ "$expected" != "$FACTORY" ] || fail "the apply changed nothing"
 json=$("$PROGRAMS/vx7ctl" profile show --json "$PROFILE" | tr -d ' \n')
-for want in '"cpiX":[1250,' '"smoothing":1' '"liftOffCode":11'; do
+# (155, 0, 255) with red in the low byte: 155 + 255 * 65536
+for want in '"cpiX":[1250,' '"cpiLedColour":[16711835,' '"smoothing":1' '"liftOffCode":11'; do
     grep -qF "$want" <<<"$json" || fail "the profile file lacks $want"
 done
 
