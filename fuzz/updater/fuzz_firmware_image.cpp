@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (image->checksum != PayloadChecksum({data + image_header::kSize, payload})) std::abort();
     std::u16string name;
-    if (!Utf8ToUtf16(image->imageName, name) || name.size() > image_header::kNameUnits)
+    if (!vx7::Utf8ToUtf16(image->imageName, name) || name.size() > image_header::kNameUnits)
         std::abort();
     return 0;
 }
