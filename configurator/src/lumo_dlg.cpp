@@ -500,25 +500,28 @@ void CLumoDlg::ResetActiveProfile()
         }
         if (ShowPopup(kSysMsgResetConfirm) != 1) return;
         if (activeProfile_ == nullptr) return;
-        if (activeProfile_->onboardProfile == 0) {
-            ResetProfile(profile_);
-            profile_.onboardProfile = 0;
-            profile_.name = kDefaultProfileName;
-            activeProfile_ = &profile_;
-        }
-        sensorPage_->LoadSensorSettings(*activeProfile_);
-        buttonPage_->LoadBindings(*activeProfile_);
-        ApplyActiveProfile();
+        if (activeProfile_->onboardProfile == 0) ResetRecordToDefaults();
+        LoadPagesAndApply();
     });
 }
 
 void CLumoDlg::RestoreDefaultProfile()
 {
     // Reset before the save takes the pages' values: unsaved edits are discarded.
+    ResetRecordToDefaults();
+    LoadPagesAndApply();
+}
+
+void CLumoDlg::ResetRecordToDefaults()
+{
     ResetProfile(profile_);
     profile_.onboardProfile = 0;
     profile_.name = kDefaultProfileName;
     activeProfile_ = &profile_;
+}
+
+void CLumoDlg::LoadPagesAndApply()
+{
     sensorPage_->LoadSensorSettings(*activeProfile_);
     buttonPage_->LoadBindings(*activeProfile_);
     ApplyActiveProfile();

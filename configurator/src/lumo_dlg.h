@@ -106,6 +106,10 @@ public:
     void ResetActiveProfile();
     // The support page's Default, once the user has confirmed it.
     void RestoreDefaultProfile();
+    // The record back to the defaults as "Default Profile", and made the active one.
+    void ResetRecordToDefaults();
+    // The pages show the active record, which is then applied.
+    void LoadPagesAndApply();
 
     // A device event as the watcher reports it; runs on the user-interface thread.
     void OnDeviceChange(bool arrival, const QString& path);
