@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "../skin/skin_test_support.h"
 #include "vx7/base/clock.h"
 #include "vx7/pages/wdx_bn_combo_button.h"
 #include "vx7/pages/wdx_bn_menu.h"
@@ -28,28 +29,6 @@ constexpr QPoint kOnButton(150, 35);
 constexpr QPoint kOnHostElsewhere(350, 250);
 constexpr QRgb kNormalPicture = 0xFF203040;
 constexpr QRgb kHoverPicture = 0xFF405060;
-
-QImage Solid(QSize size, QRgb color)
-{
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(QColor::fromRgba(color));
-    return image;
-}
-
-bool HasColour(const QImage& image, QRgb color, int tolerance = 0)
-{
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(color)) <= tolerance &&
-                std::abs(qGreen(p) - qGreen(color)) <= tolerance &&
-                std::abs(qBlue(p) - qBlue(color)) <= tolerance) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
 
 // A window that records the presses it gets, to prove a closing press goes on to it.
 class PressRecorder : public QWidget {
@@ -77,8 +56,9 @@ protected:
         button_ = new CWdxBnComboButton(host_.get(), &clock_);
         button_->setGeometry(kPlace);
         button_->SetDlgCtrlID(kId);
-        button_->SetImages(Solid(kPlace.size(), kNormalPicture),
-                           Solid(kPlace.size(), kHoverPicture), Solid(kPlace.size(), 0xFF000000));
+        button_->SetImages(test::Solid(kPlace.size(), kNormalPicture),
+                           test::Solid(kPlace.size(), kHoverPicture),
+                           test::Solid(kPlace.size(), 0xFF000000));
         connect();
     }
     void TearDown() override { host_.reset(); }
@@ -208,10 +188,10 @@ TEST_F(BnComboTest, MenuPaintsItsColoursAndHoveredEntry)
     EXPECT_EQ(shot.pixel(shot.width() - 5, 2) & 0xFFFFFF, 0x1A1A1Au);  // background
     const QRect hovered = menu->Entries().at(2).rect;
     const QRect plain = menu->Entries().at(3).rect;
-    EXPECT_TRUE(HasColour(shot.copy(hovered), 0xFDC415, 8));
-    EXPECT_FALSE(HasColour(shot.copy(hovered), 0xFFFFFF, 8));
-    EXPECT_TRUE(HasColour(shot.copy(plain), 0xFFFFFF, 8));
-    EXPECT_FALSE(HasColour(shot.copy(plain), 0xFDC415, 8));
+    EXPECT_TRUE(test::ContainsColor(shot.copy(hovered), 0xFDC415, 8));
+    EXPECT_FALSE(test::ContainsColor(shot.copy(hovered), 0xFFFFFF, 8));
+    EXPECT_TRUE(test::ContainsColor(shot.copy(plain), 0xFFFFFF, 8));
+    EXPECT_FALSE(test::ContainsColor(shot.copy(plain), 0xFDC415, 8));
     menu->CloseMenu();
 }
 
@@ -381,14 +361,14 @@ TEST_F(BnComboTest, CaptionWhiteHoverYellowSelectionAndAccessibleValue)
 
     QTest::mouseMove(host_.get(), kOnHostElsewhere);
     QImage shot = host_->grab(kPlace).toImage();
-    EXPECT_TRUE(HasColour(shot, 0xFFFFFF, 8));
-    EXPECT_FALSE(HasColour(shot, 0xFDC415, 8));
+    EXPECT_TRUE(test::ContainsColor(shot, 0xFFFFFF, 8));
+    EXPECT_FALSE(test::ContainsColor(shot, 0xFDC415, 8));
     QTest::mouseMove(host_.get(), kOnButton);
     ASSERT_EQ(button_->State(), 1);
     shot = host_->grab(kPlace).toImage();
-    EXPECT_TRUE(HasColour(shot, 0xFDC415, 8));
-    EXPECT_TRUE(HasColour(shot, kHoverPicture));
-    EXPECT_FALSE(HasColour(shot, 0xFFFFFF, 8));
+    EXPECT_TRUE(test::ContainsColor(shot, 0xFDC415, 8));
+    EXPECT_TRUE(test::ContainsColor(shot, kHoverPicture));
+    EXPECT_FALSE(test::ContainsColor(shot, 0xFFFFFF, 8));
 
     button_->SetBinding(QStringLiteral("CTRL+A"), 1067, 1);
     EXPECT_EQ(button_->Caption(), QStringLiteral("CTRL+A"));
