@@ -12,56 +12,55 @@ namespace vx7::artwork {
 
 namespace {
 
-namespace lw = layout;
 
 constexpr int kMargin = 40;
 constexpr int kGap = 28;
 constexpr int kLabelHeight = 24;
 constexpr int kMaxWidth = 3 * 1068 + 2 * kGap + 2 * kMargin;
 
-QString FamilyName(lw::Family family)
+QString FamilyName(layout::Family family)
 {
     switch (family) {
-        case lw::Family::MainWindow:
+        case layout::Family::MainWindow:
             return QStringLiteral("Main window");
-        case lw::Family::SensorPage:
+        case layout::Family::SensorPage:
             return QStringLiteral("Sensor settings page (Advanced)");
-        case lw::Family::NoMouseMessage:
+        case layout::Family::NoMouseMessage:
             return QStringLiteral("Message popup: no mouse");
-        case lw::Family::ButtonPage:
+        case layout::Family::ButtonPage:
             return QStringLiteral("Button assignment page");
-        case lw::Family::SupportPage:
+        case layout::Family::SupportPage:
             return QStringLiteral("Support and update page");
-        case lw::Family::MessagePopup:
+        case layout::Family::MessagePopup:
             return QStringLiteral("Message popup: restore defaults");
-        case lw::Family::ColourPopup:
+        case layout::Family::ColourPopup:
             return QStringLiteral("CPI LED colour popup");
-        case lw::Family::HelpPage:
+        case layout::Family::HelpPage:
             return QStringLiteral("Help page");
-        case lw::Family::ErrorMessage:
+        case layout::Family::ErrorMessage:
             return QStringLiteral("Error message");
-        case lw::Family::NoMousePage:
+        case layout::Family::NoMousePage:
             return QStringLiteral("No-mouse page");
-        case lw::Family::HotkeyPopup:
+        case layout::Family::HotkeyPopup:
             return QStringLiteral("Custom hotkey popup");
-        case lw::Family::ResetMessage:
+        case layout::Family::ResetMessage:
             return QStringLiteral("Message popup: reset to default");
     }
     return {};
 }
 
-QString StateName(lw::SheetState state)
+QString StateName(layout::SheetState state)
 {
     switch (state) {
-        case lw::SheetState::Background:
+        case layout::SheetState::Background:
             return QStringLiteral("background");
-        case lw::SheetState::Normal:
+        case layout::SheetState::Normal:
             return QStringLiteral("normal");
-        case lw::SheetState::Hover:
+        case layout::SheetState::Hover:
             return QStringLiteral("hover");
-        case lw::SheetState::Pressed:
+        case layout::SheetState::Pressed:
             return QStringLiteral("pressed");
-        case lw::SheetState::Disabled:
+        case layout::SheetState::Disabled:
             return QStringLiteral("disabled");
     }
     return {};
@@ -90,15 +89,15 @@ QImage ReadBack(const QString& path, QString* error)
 
 // The main window as the program puts it together: its background, the selected tab's
 // pressed picture and one page in the page area.
-QImage Compose(const QImage& background, const QImage& selected_sheet,
-               const lw::Control* selected_tab, const QImage& page, const lw::Rect& area)
+QImage Compose(const QImage& background, const QImage& selectedSheet,
+               const layout::Control* selectedTab, const QImage& page, const layout::Rect& area)
 {
     QImage window = background.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QPainter p(&window);
-    if (selected_tab != nullptr) {
-        const lw::Rect& r = selected_tab->rect;
+    if (selectedTab != nullptr) {
+        const layout::Rect& r = selectedTab->rect;
         p.drawImage(QPoint(r.left, r.top),
-                    selected_sheet.copy(r.left, r.top, r.Width(), r.Height()));
+                    selectedSheet.copy(r.left, r.top, r.Width(), r.Height()));
     }
     p.drawImage(QPoint(area.left, area.top), page);
     p.end();
@@ -107,72 +106,72 @@ QImage Compose(const QImage& background, const QImage& selected_sheet,
 
 }  // namespace
 
-QImage MakeContactSheet(const QString& resources_folder, const QString& updater_folder,
+QImage MakeContactSheet(const QString& resourcesFolder, const QString& updaterFolder,
                         QString* error)
 {
     std::vector<Group> groups;
     // How the windows put the pictures together.
     {
-        auto sheet = [&](lw::SheetId id) {
-            const std::string_view file = lw::Sheet(id).file;
-            return ReadBack(resources_folder + QLatin1Char('/') +
+        auto sheet = [&](layout::SheetId id) {
+            const std::string_view file = layout::Sheet(id).file;
+            return ReadBack(resourcesFolder + QLatin1Char('/') +
                                 QString::fromUtf8(file.data(), static_cast<int>(file.size())),
                             error);
         };
-        const QImage background = sheet(lw::SheetId::MainBk);
-        const QImage pressed = sheet(lw::SheetId::MainDown);
-        namespace mw = lw::main_window;
+        const QImage background = sheet(layout::SheetId::MainBk);
+        const QImage pressed = sheet(layout::SheetId::MainDown);
+        namespace main_window = layout::main_window;
         if (!background.isNull() && !pressed.isNull()) {
             Group group{QStringLiteral("Put together: the main window with each page"), {}};
             const struct {
                 const char* label;
-                const lw::Control* tab;
-                lw::SheetId page;
-                bool short_page;
+                const layout::Control* tab;
+                layout::SheetId page;
+                bool shortPage;
             } views[] = {
-                {"Button Setting selected", &mw::kButtonSetting, lw::SheetId::ButtonsNormal, false},
-                {"Advanced selected", &mw::kAdvanced, lw::SheetId::MSensorNormal, false},
-                {"Support selected", &mw::kSupport, lw::SheetId::UpdateNormal, false},
-                {"Help selected", &mw::kHelp, lw::SheetId::SupportNormal, true},
-                {"no mouse connected", nullptr, lw::SheetId::NoDeviceNormal, true},
+                {"Button Setting selected", &main_window::kButtonSetting, layout::SheetId::ButtonsNormal, false},
+                {"Advanced selected", &main_window::kAdvanced, layout::SheetId::MSensorNormal, false},
+                {"Support selected", &main_window::kSupport, layout::SheetId::UpdateNormal, false},
+                {"Help selected", &main_window::kHelp, layout::SheetId::SupportNormal, true},
+                {"no mouse connected", nullptr, layout::SheetId::NoDeviceNormal, true},
             };
             for (const auto& view : views) {
                 QImage page = sheet(view.page);
                 if (page.isNull()) continue;
-                if (view.page == lw::SheetId::MSensorNormal) page = SensorPreview(page);
+                if (view.page == layout::SheetId::MSensorNormal) page = SensorPreview(page);
                 group.items.push_back(
                     {QString::fromLatin1(view.label),
                      Compose(background, pressed, view.tab, page,
-                             view.short_page ? mw::kShortPageArea : mw::kPageArea)});
+                             view.shortPage ? main_window::kShortPageArea : main_window::kPageArea)});
             }
             groups.push_back(std::move(group));
         }
     }
 
-    for (const lw::SheetInfo& sheet : lw::kSheets) {
+    for (const layout::SheetInfo& sheet : layout::kSheets) {
         const QString title = FamilyName(sheet.family);
         if (groups.empty() || groups.back().title != title) groups.push_back({title, {}});
         const QString file =
             QString::fromUtf8(sheet.file.data(), static_cast<int>(sheet.file.size()));
-        QImage image = ReadBack(resources_folder + QLatin1Char('/') + file, error);
+        QImage image = ReadBack(resourcesFolder + QLatin1Char('/') + file, error);
         QString label = file + QStringLiteral("  \u2014  ") + StateName(sheet.state);
         if (!sheet.used) label += QStringLiteral("  (no window uses it)");
-        if (sheet.id == lw::SheetId::MSensorNormal && !image.isNull()) {
+        if (sheet.id == layout::SheetId::MSensorNormal && !image.isNull()) {
             image = SensorPreview(image);
             label += QStringLiteral("  (frames see-through, shown over the first step colours)");
         }
         groups.back().items.push_back({label, image});
     }
-    for (const lw::updater_window::Screen& screen : lw::updater_window::kScreens) {
+    for (const layout::updater_window::Screen& screen : layout::updater_window::kScreens) {
         Group group{
             QStringLiteral("Firmware update program: %1 screen")
                 .arg(QString::fromUtf8(screen.name.data(), static_cast<int>(screen.name.size()))),
             {}};
-        const std::pair<int, const char*> pictures[] = {{screen.normal_picture, "normal"},
-                                                        {screen.hover_picture, "hover"},
-                                                        {screen.pressed_picture, "pressed"}};
+        const std::pair<int, const char*> pictures[] = {{screen.normalPicture, "normal"},
+                                                        {screen.hoverPicture, "hover"},
+                                                        {screen.pressedPicture, "pressed"}};
         for (const auto& [id, state] : pictures) {
-            const QString path = updater_folder + QStringLiteral("/%1.png").arg(id);
+            const QString path = updaterFolder + QStringLiteral("/%1.png").arg(id);
             group.items.push_back(
                 {QStringLiteral("picture %1  \u2014  %2").arg(id).arg(QLatin1String(state)),
                  ReadBack(path, error)});
@@ -196,20 +195,20 @@ QImage MakeContactSheet(const QString& resources_folder, const QString& updater_
         headings.push_back({y, group.title});
         y += 36;
         int x = kMargin;
-        int row_height = 0;
+        int rowHeight = 0;
         for (const Item& item : group.items) {
             const int w = item.image.isNull() ? 200 : item.image.width();
             const int h = (item.image.isNull() ? 100 : item.image.height()) + kLabelHeight;
             if (x > kMargin && x + w > kMaxWidth - kMargin) {
                 x = kMargin;
-                y += row_height + kGap;
-                row_height = 0;
+                y += rowHeight + kGap;
+                rowHeight = 0;
             }
             placed.push_back({QPoint(x, y), &item});
             x += w + kGap;
-            row_height = std::max(row_height, h);
+            rowHeight = std::max(rowHeight, h);
         }
-        y += row_height + kGap + 12;
+        y += rowHeight + kGap + 12;
     }
 
     QImage sheet(kMaxWidth, y + kMargin, QImage::Format_RGB32);
@@ -223,8 +222,8 @@ QImage MakeContactSheet(const QString& resources_folder, const QString& updater_
          QStringLiteral("The %1 skin sheets of the configuration program and the %2 pictures of "
                         "the firmware update program, read back from the build tree, at full "
                         "size.")
-             .arg(lw::kSheetCount)
-             .arg(lw::updater_window::kPictureIds.size()),
+             .arg(layout::kSheetCount)
+             .arg(layout::updater_window::kPictureIds.size()),
          Font(16), colour::kTextDim);
     for (const Heading& heading : headings) {
         Text(p, QRectF(kMargin, heading.y, 2000, 30), heading.title, Font(20, QFont::Bold),
@@ -233,17 +232,17 @@ QImage MakeContactSheet(const QString& resources_folder, const QString& updater_
     for (const Placed& at : placed) {
         Text(p, QRectF(at.at.x(), at.at.y(), 1400, kLabelHeight - 4), at.item->label, Font(14),
              colour::kTextDim);
-        const QPoint image_at(at.at.x(), at.at.y() + kLabelHeight);
+        const QPoint imageAt(at.at.x(), at.at.y() + kLabelHeight);
         if (at.item->image.isNull()) {
-            p.fillRect(QRect(image_at, QSize(200, 100)), QColor(120, 0, 0));
-            Text(p, QRectF(image_at, QSizeF(200, 100)), QStringLiteral("MISSING"),
+            p.fillRect(QRect(imageAt, QSize(200, 100)), QColor(120, 0, 0));
+            Text(p, QRectF(imageAt, QSizeF(200, 100)), QStringLiteral("MISSING"),
                  Font(20, QFont::Bold), colour::kText, Qt::AlignCenter);
             continue;
         }
-        p.drawImage(image_at, at.item->image);
+        p.drawImage(imageAt, at.item->image);
         p.setPen(QPen(QColor(90, 90, 90), 1));
         p.setBrush(Qt::NoBrush);
-        p.drawRect(QRectF(image_at, at.item->image.size()).adjusted(-1.5, -1.5, 0.5, 0.5));
+        p.drawRect(QRectF(imageAt, at.item->image.size()).adjusted(-1.5, -1.5, 0.5, 0.5));
     }
     p.end();
     return sheet;

@@ -8,7 +8,7 @@ namespace vx7::artwork {
 
 // Reads the pictures back from where they were written (resource folder for the sheets,
 // updater folder for the update program's pictures) and lays them out by window.
-QImage MakeContactSheet(const QString& resources_folder, const QString& updater_folder,
+QImage MakeContactSheet(const QString& resourcesFolder, const QString& updaterFolder,
                         QString* error);
 
 }  // namespace vx7::artwork

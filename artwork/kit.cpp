@@ -8,14 +8,14 @@
 
 namespace vx7::artwork {
 
-QFont Font(double pixel_size, QFont::Weight weight, double letter_spacing)
+QFont Font(double pixelSize, QFont::Weight weight, double letterSpacing)
 {
     QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(static_cast<int>(pixel_size));
+    font.setPixelSize(static_cast<int>(pixelSize));
     font.setWeight(weight);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setStyleStrategy(QFont::PreferAntialias);
-    if (letter_spacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, letter_spacing);
+    if (letterSpacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     return font;
 }
 
@@ -84,7 +84,7 @@ void Glow(QPainter& p, const QRectF& box, double radius, const QColor& c)
 }  // namespace
 
 void PrimaryButton(QPainter& p, const QRectF& box, const QString& caption, Paint state,
-                   double font_px)
+                   double fontPx)
 {
     p.save();
     const double radius = std::min(6.0, box.height() / 4);
@@ -125,12 +125,12 @@ void PrimaryButton(QPainter& p, const QRectF& box, const QString& caption, Paint
                    QPointF(body.right() - radius, body.top() + 1.5));
     }
     const QRectF label = state == Paint::Pressed ? body.translated(0, 1) : body;
-    Text(p, label, caption, CaptionFont(font_px), text, Qt::AlignCenter);
+    Text(p, label, caption, CaptionFont(fontPx), text, Qt::AlignCenter);
     p.restore();
 }
 
 void SecondaryButton(QPainter& p, const QRectF& box, const QString& caption, Paint state,
-                     double font_px)
+                     double fontPx)
 {
     p.save();
     const double radius = std::min(6.0, box.height() / 4);
@@ -161,7 +161,7 @@ void SecondaryButton(QPainter& p, const QRectF& box, const QString& caption, Pai
     p.setPen(QPen(border, state == Paint::Normal ? 1 : 1.6));
     p.drawRoundedRect(body, radius, radius);
     const QRectF label = state == Paint::Pressed ? body.translated(0, 1) : body;
-    Text(p, label, caption, CaptionFont(font_px), text, Qt::AlignCenter);
+    Text(p, label, caption, CaptionFont(fontPx), text, Qt::AlignCenter);
     p.restore();
 }
 
@@ -268,11 +268,11 @@ void ComboField(QPainter& p, const QRectF& box, Paint state, bool locked)
     p.drawRoundedRect(body, 5, 5);
     // Button well on the right.
     const double well = box.height();
-    const QRectF glyph_box(box.right() - well, box.top(), well, box.height());
+    const QRectF glyphBox(box.right() - well, box.top(), well, box.height());
     p.setPen(QPen(state == Paint::Normal ? QColor(44, 44, 44) : border.darker(140), 1));
-    p.drawLine(QPointF(glyph_box.left() + 0.5, box.top() + 6),
-               QPointF(glyph_box.left() + 0.5, box.bottom() - 6));
-    const QPointF c = glyph_box.center();
+    p.drawLine(QPointF(glyphBox.left() + 0.5, box.top() + 6),
+               QPointF(glyphBox.left() + 0.5, box.bottom() - 6));
+    const QPointF c = glyphBox.center();
     if (locked) {
         IconLock(p, QRectF(c.x() - 7, c.y() - 7, 14, 14), glyph);
     } else {

@@ -35,7 +35,7 @@ inline const QColor kSuccess{179, 211, 53};
 }  // namespace colour
 
 // Liberation Sans at a pixel size; the programs' "Arial" has the same metrics.
-QFont Font(double pixel_size, QFont::Weight weight = QFont::Normal, double letter_spacing = 0);
+QFont Font(double pixelSize, QFont::Weight weight = QFont::Normal, double letterSpacing = 0);
 
 QRectF ToRectF(const layout::Rect& rect);
 
@@ -54,10 +54,10 @@ void Card(QPainter& p, const QRectF& box, double radius = 8, const QColor& fill 
 
 // Main call to action: solid accent.
 void PrimaryButton(QPainter& p, const QRectF& box, const QString& caption, Paint state,
-                   double font_px = 14);
+                   double fontPx = 14);
 // Secondary action: outlined.
 void SecondaryButton(QPainter& p, const QRectF& box, const QString& caption, Paint state,
-                     double font_px = 14);
+                     double fontPx = 14);
 
 // A square box with an optional tick.
 void CheckBox(QPainter& p, const QRectF& box, bool checked, Paint state);

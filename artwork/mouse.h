@@ -9,7 +9,7 @@ namespace vx7::artwork {
 
 struct MouseStyle {
     bool dim = false;            // a muted outline, for "no mouse" pictures
-    bool highlight_cpi = false;  // light the CPI button
+    bool highlightCpi = false;  // light the CPI button
     bool lit = true;             // the rear light strip
 };
 

@@ -16,9 +16,8 @@ namespace vx7::artwork {
 namespace {
 
 using layout::Control;
-namespace lw = layout;
 
-QImage NewCanvas(lw::Size size)
+QImage NewCanvas(layout::Size size)
 {
     QImage image(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
     image.fill(colour::kSurface);
@@ -32,17 +31,17 @@ void Prepare(QPainter& p)
     p.setRenderHint(QPainter::SmoothPixmapTransform);
 }
 
-Paint PaintOf(lw::SheetState state)
+Paint PaintOf(layout::SheetState state)
 {
     switch (state) {
-        case lw::SheetState::Background:
-        case lw::SheetState::Normal:
+        case layout::SheetState::Background:
+        case layout::SheetState::Normal:
             return Paint::Normal;
-        case lw::SheetState::Hover:
+        case layout::SheetState::Hover:
             return Paint::Hover;
-        case lw::SheetState::Pressed:
+        case layout::SheetState::Pressed:
             return Paint::Pressed;
-        case lw::SheetState::Disabled:
+        case layout::SheetState::Disabled:
             return Paint::Disabled;
     }
     return Paint::Normal;
@@ -80,7 +79,7 @@ void Divider(QPainter& p, QPointF a, QPointF b)
 }
 
 // Page sheets share a quiet frame: a faint grid of dots in the corner and a hairline top.
-void PageSurface(QPainter& p, lw::Size size)
+void PageSurface(QPainter& p, layout::Size size)
 {
     const QRectF all(0, 0, size.width, size.height);
     Surface(p, all);
@@ -100,8 +99,8 @@ void DrawTab(QPainter& p, const Control& tab, const QString& caption,
 {
     const QRectF box = R(tab);
     p.save();
-    QColor icon_colour{150, 150, 150};
-    QColor text_colour{165, 165, 165};
+    QColor iconColour{150, 150, 150};
+    QColor textColour{165, 165, 165};
     switch (state) {
         case Paint::Normal:
             break;
@@ -112,8 +111,8 @@ void DrawTab(QPainter& p, const Control& tab, const QString& caption,
             p.setPen(Qt::NoPen);
             p.setBrush(bg);
             p.drawRoundedRect(box.adjusted(1, 3, -1, 6), 6, 6);
-            icon_colour = colour::kText;
-            text_colour = colour::kText;
+            iconColour = colour::kText;
+            textColour = colour::kText;
             p.fillRect(QRectF(box.left() + 14, box.bottom() - 3, box.width() - 28, 2),
                        QColor(150, 116, 18));
             break;
@@ -125,8 +124,8 @@ void DrawTab(QPainter& p, const Control& tab, const QString& caption,
             p.setPen(Qt::NoPen);
             p.setBrush(bg);
             p.drawRoundedRect(box.adjusted(1, 3, -1, 6), 6, 6);
-            icon_colour = colour::kAccent;
-            text_colour = colour::kText;
+            iconColour = colour::kAccent;
+            textColour = colour::kText;
             QLinearGradient bar(box.bottomLeft(), box.bottomRight());
             bar.setColorAt(0, QColor(253, 196, 21, 0));
             bar.setColorAt(0.15, colour::kAccent);
@@ -136,15 +135,15 @@ void DrawTab(QPainter& p, const Control& tab, const QString& caption,
             break;
         }
         case Paint::Disabled:
-            icon_colour = QColor(72, 72, 72);
-            text_colour = QColor(80, 80, 80);
+            iconColour = QColor(72, 72, 72);
+            textColour = QColor(80, 80, 80);
             break;
     }
-    const double icon_side = 22;
-    icon(p, QRectF(box.center().x() - icon_side / 2, box.top() + 8, icon_side, icon_side),
-         icon_colour);
+    const double iconSide = 22;
+    icon(p, QRectF(box.center().x() - iconSide / 2, box.top() + 8, iconSide, iconSide),
+         iconColour);
     Text(p, QRectF(box.left(), box.top() + 34, box.width(), 16), caption,
-         Font(11, QFont::Bold, 1.3), text_colour, Qt::AlignCenter);
+         Font(11, QFont::Bold, 1.3), textColour, Qt::AlignCenter);
     p.restore();
 }
 
@@ -179,8 +178,8 @@ void DrawWindowGlyph(QPainter& p, const Control& control, bool close, Paint stat
 
 void DrawMainWindow(QPainter& p, Paint state)
 {
-    namespace mw = lw::main_window;
-    const QRectF all(0, 0, mw::kSize.width, mw::kSize.height);
+    namespace main_window = layout::main_window;
+    const QRectF all(0, 0, main_window::kSize.width, main_window::kSize.height);
     Surface(p, all);
 
     // Title strip.
@@ -206,17 +205,17 @@ void DrawMainWindow(QPainter& p, Paint state)
     Divider(p, QPointF(0, 31), QPointF(all.width(), 31));
     Divider(p, QPointF(0, 89), QPointF(all.width(), 89));
 
-    DrawTab(p, mw::kButtonSetting, QStringLiteral("BUTTON SETTING"), IconMouse, state);
-    DrawTab(p, mw::kAdvanced, QStringLiteral("ADVANCED"), IconSensor, state);
-    DrawTab(p, mw::kSupport, QStringLiteral("SUPPORT"), IconSupport, state);
-    DrawTab(p, mw::kHelp, QStringLiteral("HELP"), IconHelp, state);
-    DrawWindowGlyph(p, mw::kMin, false, state);
-    DrawWindowGlyph(p, mw::kClose, true, state);
+    DrawTab(p, main_window::kButtonSetting, QStringLiteral("BUTTON SETTING"), IconMouse, state);
+    DrawTab(p, main_window::kAdvanced, QStringLiteral("ADVANCED"), IconSensor, state);
+    DrawTab(p, main_window::kSupport, QStringLiteral("SUPPORT"), IconSupport, state);
+    DrawTab(p, main_window::kHelp, QStringLiteral("HELP"), IconHelp, state);
+    DrawWindowGlyph(p, main_window::kMin, false, state);
+    DrawWindowGlyph(p, main_window::kClose, true, state);
 
     // The page area is covered by the pages; a quiet mark shows through only while none is up.
     QFont mark = Font(180, QFont::Black);
     mark.setItalic(true);
-    Text(p, ToRectF(mw::kPageArea), QStringLiteral("VX7"), mark, QColor(31, 31, 31),
+    Text(p, ToRectF(main_window::kPageArea), QStringLiteral("VX7"), mark, QColor(31, 31, 31),
          Qt::AlignCenter);
 
     // The window's edge.
@@ -232,8 +231,8 @@ void DrawMainWindow(QPainter& p, Paint state)
 
 void DrawButtonPage(QPainter& p, Paint state)
 {
-    namespace bp = lw::button_page;
-    PageSurface(p, bp::kSize);
+    namespace button_page = layout::button_page;
+    PageSurface(p, button_page::kSize);
 
     // The mouse, with numbered callouts to its five buttons.
     const MouseAnchors m = DrawMouse(p, QRectF(130, 62, 240, 432));
@@ -242,14 +241,14 @@ void DrawButtonPage(QPainter& p, Paint state)
         QPointF to;
         int number;
     };
-    const double left_x = 78;
-    const double right_x = 440;
+    const double leftX = 78;
+    const double rightX = 440;
     const Callout callouts[] = {
-        {m.left, QPointF(left_x, m.left.y()), 1},
-        {m.right, QPointF(right_x, m.right.y()), 2},
+        {m.left, QPointF(leftX, m.left.y()), 1},
+        {m.right, QPointF(rightX, m.right.y()), 2},
         {m.wheel, QPointF(m.wheel.x(), 34), 3},
-        {m.forward, QPointF(left_x, m.forward.y()), 4},
-        {m.backward, QPointF(left_x, m.backward.y() + 22), 5},
+        {m.forward, QPointF(leftX, m.forward.y()), 4},
+        {m.backward, QPointF(leftX, m.backward.y() + 22), 5},
     };
     p.save();
     for (const Callout& c : callouts) {
@@ -278,19 +277,19 @@ void DrawButtonPage(QPainter& p, Paint state)
     Text(p, QRectF(490, 62, 520, 18), QStringLiteral("Choose what each button of your VX7 does."),
          Font(13), colour::kTextDim);
     Caption(p, QRectF(490, 106, 120, 16), QStringLiteral("BUTTON"));
-    Caption(p, QRectF(bp::kRow1.rect.left, 106, 200, 16), QStringLiteral("ACTION"));
-    Divider(p, QPointF(490, 124), QPointF(bp::kRow1.rect.right, 124));
+    Caption(p, QRectF(button_page::kRow1.rect.left, 106, 200, 16), QStringLiteral("ACTION"));
+    Divider(p, QPointF(490, 124), QPointF(button_page::kRow1.rect.right, 124));
 
     const QString names[] = {QStringLiteral("Left button"), QStringLiteral("Right button"),
                              QStringLiteral("Wheel button"), QStringLiteral("Forward button"),
                              QStringLiteral("Backward button")};
-    for (std::size_t i = 0; i < bp::kRows.size(); ++i) {
-        const QRectF row = R(bp::kRows[i]);
+    for (std::size_t i = 0; i < button_page::kRows.size(); ++i) {
+        const QRectF row = R(button_page::kRows[i]);
         Badge(p, QPointF(500, row.center().y()), 10, static_cast<int>(i + 1));
         Text(p, QRectF(516, row.top(), 104, row.height()), names[i], Font(13), colour::kText);
         ComboField(p, row, state, i < 2);
     }
-    Divider(p, QPointF(490, 322), QPointF(bp::kRow1.rect.right, 322));
+    Divider(p, QPointF(490, 322), QPointF(button_page::kRow1.rect.right, 322));
 
     // Tip and apply.
     IconInfo(p, QRectF(490, 338, 16, 16), colour::kTextMuted);
@@ -298,17 +297,17 @@ void DrawButtonPage(QPainter& p, Paint state)
          QStringLiteral("Left and right button stay as they are. Pick Keyboard key to bind a "
                         "key with Ctrl, Shift, Alt or Win to buttons 3 to 5."),
          colour::kTextMuted);
-    Text(p, QRectF(490, 396, bp::kApply.rect.right - 490, 18),
+    Text(p, QRectF(490, 396, button_page::kApply.rect.right - 490, 18),
          QStringLiteral("Apply stores the settings in the mouse's on-board memory."), Font(12),
          colour::kTextMuted, Qt::AlignRight | Qt::AlignVCenter);
-    PrimaryButton(p, R(bp::kApply), QStringLiteral("APPLY"), state, 17);
+    PrimaryButton(p, R(button_page::kApply), QStringLiteral("APPLY"), state, 17);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Sensor settings page
 
 // The parts of a tile where its step colour shows: a ring round the tile and a light bar.
-QPainterPath TileLedPath(const lw::sensor_page::CpiTile& tile)
+QPainterPath TileLedPath(const layout::sensor_page::CpiTile& tile)
 {
     const QRectF bounds = ToRectF(tile.Bounds());
     QPainterPath outer;
@@ -323,12 +322,12 @@ QPainterPath TileLedPath(const lw::sensor_page::CpiTile& tile)
     return led;
 }
 
-void DrawTile(QPainter& p, const lw::sensor_page::CpiTile& tile, int step, Paint state)
+void DrawTile(QPainter& p, const layout::sensor_page::CpiTile& tile, int step, Paint state)
 {
     const QRectF bounds = ToRectF(tile.Bounds());
     const QRectF top = ToRectF(tile.frame[0].rect);
     const QRectF bottom = ToRectF(tile.frame[2].rect);
-    const QRectF label = R(tile.step_label);
+    const QRectF label = R(tile.stepLabel);
 
     // Heading above the tile, level with its switch.
     Text(p, QRectF(bounds.left(), label.top() - 4, 120, label.height() + 8),
@@ -359,34 +358,34 @@ void DrawTile(QPainter& p, const lw::sensor_page::CpiTile& tile, int step, Paint
     p.restore();
 
     // Switch and its ON/OFF label.
-    const QRectF mark = R(tile.enable_mark);
+    const QRectF mark = R(tile.enableMark);
     const double side = std::min(mark.width(), mark.height());
     const QRectF box(mark.left(), mark.bottom() - side, mark.width(), side);
     CheckBox(p, box, state == Paint::Pressed, state);
     Pill(p, label, state == Paint::Pressed, state == Paint::Disabled);
 }
 
-void DrawSensorPage(QPainter& p, Paint state, bool see_through)
+void DrawSensorPage(QPainter& p, Paint state, bool seeThrough)
 {
-    namespace sp = lw::sensor_page;
-    PageSurface(p, sp::kSize);
+    namespace sensor_page = layout::sensor_page;
+    PageSurface(p, sensor_page::kSize);
 
     Title(p, QRectF(40, 22, 190, 30), QStringLiteral("CPI STEPS"));
     Text(p, QRectF(40, 50, 190, 16), QStringLiteral("Sensitivity levels"), Font(12),
          colour::kTextMuted);
-    for (std::size_t i = 0; i < sp::kTiles.size(); ++i) {
-        DrawTile(p, sp::kTiles[i], static_cast<int>(i + 1), state);
+    for (std::size_t i = 0; i < sensor_page::kTiles.size(); ++i) {
+        DrawTile(p, sensor_page::kTiles[i], static_cast<int>(i + 1), state);
     }
 
     // Middle: where the CPI button sits on the mouse.
-    const double mid_left = 520;
-    const double mid_right = 708;
-    Divider(p, QPointF(mid_left - 8, 30), QPointF(mid_left - 8, 520));
-    Divider(p, QPointF(mid_right + 8, 30), QPointF(mid_right + 8, 520));
-    DrawMouse(p, QRectF(mid_left + 24, 74, 140, 252),
-              MouseStyle{.dim = false, .highlight_cpi = true, .lit = true});
-    Caption(p, QRectF(mid_left + 4, 28, 180, 16), QStringLiteral("CPI BUTTON"), colour::kTextDim);
-    Body(p, QRectF(mid_left + 4, 346, mid_right - mid_left - 8, 120),
+    const double midLeft = 520;
+    const double midRight = 708;
+    Divider(p, QPointF(midLeft - 8, 30), QPointF(midLeft - 8, 520));
+    Divider(p, QPointF(midRight + 8, 30), QPointF(midRight + 8, 520));
+    DrawMouse(p, QRectF(midLeft + 24, 74, 140, 252),
+              MouseStyle{.dim = false, .highlightCpi = true, .lit = true});
+    Caption(p, QRectF(midLeft + 4, 28, 180, 16), QStringLiteral("CPI BUTTON"), colour::kTextDim);
+    Body(p, QRectF(midLeft + 4, 346, midRight - midLeft - 8, 120),
          QStringLiteral("The CPI button steps through the enabled levels. Its light takes the "
                         "colour of the active step."),
          colour::kTextMuted);
@@ -396,13 +395,13 @@ void DrawSensorPage(QPainter& p, Paint state, bool see_through)
     Text(p, QRectF(732, 50, 280, 16), QStringLiteral("Tracking behaviour"), Font(12),
          colour::kTextMuted);
     Caption(p, QRectF(732, 100, 200, 16), QStringLiteral("SMOOTHING"), colour::kTextDim);
-    CheckBox(p, R(sp::kSmoothing), state == Paint::Pressed, state);
-    Pill(p, R(sp::kSmoothingIndicator), state == Paint::Pressed, state == Paint::Disabled);
+    CheckBox(p, R(sensor_page::kSmoothing), state == Paint::Pressed, state);
+    Pill(p, R(sensor_page::kSmoothingIndicator), state == Paint::Pressed, state == Paint::Disabled);
     Body(p, QRectF(820, 127, 180, 34), QStringLiteral("Evens out small jitters of the cursor."),
          colour::kTextMuted, 12);
     Divider(p, QPointF(732, 170), QPointF(998, 170));
     Caption(p, QRectF(733, 180, 220, 16), QStringLiteral("LIFT-OFF DISTANCE"), colour::kTextDim);
-    ComboField(p, R(sp::kLiftOff), state, false);
+    ComboField(p, R(sensor_page::kLiftOff), state, false);
     Body(p, QRectF(733, 240, 265, 40),
          QStringLiteral("How high you can lift the mouse before the sensor stops tracking."),
          colour::kTextMuted, 12);
@@ -419,15 +418,15 @@ void DrawSensorPage(QPainter& p, Paint state, bool see_through)
     Text(p, QRectF(733, 428, 265, 18), QStringLiteral("Stored in the mouse's on-board memory."),
          Font(12), colour::kTextMuted, Qt::AlignRight | Qt::AlignVCenter);
     // The page draws Apply's normal picture from the disabled sheet: there it stays usable.
-    PrimaryButton(p, R(sp::kApply), QStringLiteral("APPLY"),
+    PrimaryButton(p, R(sensor_page::kApply), QStringLiteral("APPLY"),
                   state == Paint::Disabled ? Paint::Normal : state, 17);
 
-    if (see_through) {
+    if (seeThrough) {
         p.save();
         p.setCompositionMode(QPainter::CompositionMode_Clear);
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::black);
-        for (const sp::CpiTile& tile : sp::kTiles) p.drawPath(TileLedPath(tile));
+        for (const sensor_page::CpiTile& tile : sensor_page::kTiles) p.drawPath(TileLedPath(tile));
         p.restore();
     }
 }
@@ -437,14 +436,14 @@ void DrawSensorPage(QPainter& p, Paint state, bool see_through)
 
 void DrawSupportPage(QPainter& p, Paint state)
 {
-    namespace up = lw::support_page;
-    PageSurface(p, up::kSize);
+    namespace support_page = layout::support_page;
+    PageSurface(p, support_page::kSize);
     Title(p, QRectF(40, 18, 600, 34), QStringLiteral("SUPPORT & UPDATE"));
 
     // Versions and their actions.
     Card(p, QRectF(40, 66, 480, 160), 10);
-    const QRectF fw = R(up::kFirmwareVersion);
-    const QRectF sw = R(up::kSoftwareVersion);
+    const QRectF fw = R(support_page::kFirmwareVersion);
+    const QRectF sw = R(support_page::kSoftwareVersion);
     Text(p, QRectF(60, fw.center().y() - 16, 200, 16), QStringLiteral("FIRMWARE VERSION"),
          Font(12, QFont::Bold, 1.2), colour::kText);
     Text(p, QRectF(60, fw.center().y() + 2, 210, 16),
@@ -457,8 +456,8 @@ void DrawSupportPage(QPainter& p, Paint state)
         Field(p, QRectF(value.left() - 8, value.center().y() - 13, value.width() + 16, 26), 13);
     }
     Divider(p, QPointF(56, 145), QPointF(504, 145));
-    PrimaryButton(p, R(up::kUpdate), QStringLiteral("UPDATE"), state, 15);
-    SecondaryButton(p, R(up::kDownload), QStringLiteral("DOWNLOAD"), state, 14);
+    PrimaryButton(p, R(support_page::kUpdate), QStringLiteral("UPDATE"), state, 15);
+    SecondaryButton(p, R(support_page::kDownload), QStringLiteral("DOWNLOAD"), state, 14);
 
     // Restore defaults.
     Card(p, QRectF(552, 66, 478, 160), 10);
@@ -469,7 +468,7 @@ void DrawSupportPage(QPainter& p, Paint state)
          QStringLiteral("Sets the buttons, CPI steps and sensor options of the active profile "
                         "back to their defaults and writes them to the mouse."),
          colour::kTextMuted);
-    SecondaryButton(p, R(up::kDefault), QStringLiteral("DEFAULT"), state, 14);
+    SecondaryButton(p, R(support_page::kDefault), QStringLiteral("DEFAULT"), state, 14);
 
     // How a firmware update goes.
     Caption(p, QRectF(40, 250, 400, 16), QStringLiteral("HOW TO UPDATE THE FIRMWARE"),
@@ -486,15 +485,15 @@ void DrawSupportPage(QPainter& p, Paint state)
         {QStringLiteral("Wait for the result"),
          QStringLiteral("Do not unplug the mouse until the tool reports that it is done.")},
     };
-    const double card_w = (1030 - 40 - 2 * 20) / 3.0;
+    const double cardWidth = (1030 - 40 - 2 * 20) / 3.0;
     for (int i = 0; i < 3; ++i) {
-        const QRectF card(40 + i * (card_w + 20), 276, card_w, 150);
+        const QRectF card(40 + i * (cardWidth + 20), 276, cardWidth, 150);
         Card(p, card, 10, QColor(30, 30, 30));
         Text(p, QRectF(card.left() + 20, card.top() + 14, 60, 48), QString::number(i + 1),
              Font(40, QFont::Black), colour::kAccent);
-        Text(p, QRectF(card.left() + 20, card.top() + 70, card_w - 40, 20), steps[i].title,
+        Text(p, QRectF(card.left() + 20, card.top() + 70, cardWidth - 40, 20), steps[i].title,
              Font(14, QFont::Bold), colour::kText);
-        Body(p, QRectF(card.left() + 20, card.top() + 96, card_w - 40, 48), steps[i].text,
+        Body(p, QRectF(card.left() + 20, card.top() + 96, cardWidth - 40, 48), steps[i].text,
              colour::kTextMuted);
     }
     IconDownload(p, QRectF(40, 452, 18, 18), colour::kTextMuted);
@@ -509,11 +508,11 @@ void DrawSupportPage(QPainter& p, Paint state)
 
 void DrawHelpPage(QPainter& p, Paint state)
 {
-    namespace hp = lw::help_page;
-    PageSurface(p, hp::kSize);
+    namespace help_page = layout::help_page;
+    PageSurface(p, help_page::kSize);
 
     // Emblem.
-    const QRectF emblem = R(hp::kEmblem);
+    const QRectF emblem = R(help_page::kEmblem);
     Card(p, emblem, 14, QColor(32, 32, 32));
     p.save();
     QRadialGradient glow(emblem.center(), emblem.width() * 0.5);
@@ -576,7 +575,7 @@ void DrawHelpPage(QPainter& p, Paint state)
          QStringLiteral("Quick answers about buttons, CPI, LED colours and firmware updates."),
          colour::kTextMuted);
 
-    const QRectF faq = R(hp::kFaq);
+    const QRectF faq = R(help_page::kFaq);
     {
         p.save();
         QColor border{72, 72, 72};
@@ -616,7 +615,7 @@ void DrawHelpPage(QPainter& p, Paint state)
     Caption(p, QRectF(616, 282, 380, 16), QStringLiteral("CONTACT"), colour::kTextDim);
     Body(p, QRectF(616, 304, 390, 20), QStringLiteral("Still stuck? Write to our support team."),
          colour::kTextMuted);
-    const QRectF mail = R(hp::kEmail);
+    const QRectF mail = R(help_page::kEmail);
     {
         QColor text = colour::kTextDim;
         if (state == Paint::Hover) text = colour::kAccentHover;
@@ -645,9 +644,9 @@ void DrawHelpPage(QPainter& p, Paint state)
 
 void DrawNoMousePage(QPainter& p)
 {
-    namespace np = lw::no_mouse_page;
-    PageSurface(p, np::kSize);
-    const double cx = np::kSize.width / 2.0;
+    namespace no_mouse_page = layout::no_mouse_page;
+    PageSurface(p, no_mouse_page::kSize);
+    const double cx = no_mouse_page::kSize.width / 2.0;
 
     p.save();
     QRadialGradient glow(QPointF(cx, 210), 220);
@@ -691,12 +690,12 @@ void DrawNoMousePage(QPainter& p)
     p.drawLine(QPointF(cx + 22, gap + 7), QPointF(cx + 12, gap + 4));
     p.restore();
 
-    Text(p, QRectF(0, 384, np::kSize.width, 36), QStringLiteral("NO MOUSE DETECTED"),
+    Text(p, QRectF(0, 384, no_mouse_page::kSize.width, 36), QStringLiteral("NO MOUSE DETECTED"),
          Font(28, QFont::Bold, 2), colour::kText, Qt::AlignCenter);
-    Text(p, QRectF(0, 428, np::kSize.width, 22),
+    Text(p, QRectF(0, 428, no_mouse_page::kSize.width, 22),
          QStringLiteral("Connect your VX7 gaming mouse to a USB port of this computer."), Font(15),
          colour::kTextDim, Qt::AlignCenter);
-    Text(p, QRectF(0, 452, np::kSize.width, 22),
+    Text(p, QRectF(0, 452, no_mouse_page::kSize.width, 22),
          QStringLiteral("Its settings appear here as soon as the mouse is found."), Font(15),
          colour::kTextMuted, Qt::AlignCenter);
 }
@@ -704,7 +703,7 @@ void DrawNoMousePage(QPainter& p)
 // ---------------------------------------------------------------------------------------------
 // Popups
 
-void PopupFrame(QPainter& p, lw::Size size)
+void PopupFrame(QPainter& p, layout::Size size)
 {
     const QRectF all(0, 0, size.width, size.height);
     QLinearGradient bg(all.topLeft(), all.bottomLeft());
@@ -723,8 +722,8 @@ enum class Message { RestoreDefaults, NoMouse, Error, ResetConfirm };
 
 void DrawMessage(QPainter& p, Message message, Paint state)
 {
-    namespace mp = lw::message_popup;
-    PopupFrame(p, mp::kSize);
+    namespace message_popup = layout::message_popup;
+    PopupFrame(p, message_popup::kSize);
     const QRectF icon(24, 32, 40, 40);
     QString title;
     QString text;
@@ -778,27 +777,27 @@ void DrawMessage(QPainter& p, Message message, Paint state)
     }
     Text(p, QRectF(80, 34, 300, 24), title, Font(17, QFont::Bold, 1.2), colour::kText);
     Body(p, QRectF(80, 66, 300, 100), text, colour::kTextDim, 14);
-    Divider(p, QPointF(16, 172), QPointF(mp::kSize.width - 16, 172));
+    Divider(p, QPointF(16, 172), QPointF(message_popup::kSize.width - 16, 172));
 
     if (message == Message::RestoreDefaults) {
-        PrimaryButton(p, R(mp::kDefaultConfirmYes), QStringLiteral("OK"), state, 13);
-        SecondaryButton(p, R(mp::kDefaultConfirmNo), QStringLiteral("CANCEL"), state, 13);
+        PrimaryButton(p, R(message_popup::kDefaultConfirmYes), QStringLiteral("OK"), state, 13);
+        SecondaryButton(p, R(message_popup::kDefaultConfirmNo), QStringLiteral("CANCEL"), state, 13);
     } else if (message == Message::NoMouse) {
-        PrimaryButton(p, R(mp::kNoMouseYes), QStringLiteral("OK"), state, 13);
+        PrimaryButton(p, R(message_popup::kNoMouseYes), QStringLiteral("OK"), state, 13);
     } else if (message == Message::ResetConfirm) {
         // Here NO stands left of Yes, and a close box answers like NO.
-        SecondaryButton(p, R(mp::kResetConfirmNo), QStringLiteral("CANCEL"), state, 13);
-        PrimaryButton(p, R(mp::kResetConfirmYes), QStringLiteral("RESET"), state, 13);
-        DrawWindowGlyph(p, mp::kResetConfirmClose, true, state);
+        SecondaryButton(p, R(message_popup::kResetConfirmNo), QStringLiteral("CANCEL"), state, 13);
+        PrimaryButton(p, R(message_popup::kResetConfirmYes), QStringLiteral("RESET"), state, 13);
+        DrawWindowGlyph(p, message_popup::kResetConfirmClose, true, state);
     } else {
-        PrimaryButton(p, R(lw::error_popup::kOk), QStringLiteral("OK"), state, 13);
+        PrimaryButton(p, R(layout::error_popup::kOk), QStringLiteral("OK"), state, 13);
     }
 }
 
 QColor PaletteColour(int index)
 {
     // Palette entries as the LED shows them; the colour references are red in the low byte.
-    const std::uint32_t ref = lw::palette::ColourRef(index);
+    const std::uint32_t ref = layout::palette::ColourRef(index);
     return QColor(static_cast<int>(ref & 0xFF), static_cast<int>((ref >> 8) & 0xFF),
                   static_cast<int>((ref >> 16) & 0xFF));
 }
@@ -837,30 +836,30 @@ void DrawSwatch(QPainter& p, const QRectF& box, const QColor& c, Paint state)
 
 void DrawColourPopup(QPainter& p, Paint state)
 {
-    namespace cp = lw::colour_popup;
-    PopupFrame(p, cp::kSize);
+    namespace colour_popup = layout::colour_popup;
+    PopupFrame(p, colour_popup::kSize);
     Text(p, QRectF(16, 9, 300, 32), QStringLiteral("CPI LED COLOUR"), Font(16, QFont::Bold, 1.2),
          colour::kText);
-    DrawWindowGlyph(p, cp::kClose, true, state);
-    for (const cp::Swatch& swatch : cp::kSwatches) {
-        DrawSwatch(p, R(swatch.control), PaletteColour(swatch.palette_index), state);
+    DrawWindowGlyph(p, colour_popup::kClose, true, state);
+    for (const colour_popup::Swatch& swatch : colour_popup::kSwatches) {
+        DrawSwatch(p, R(swatch.control), PaletteColour(swatch.paletteIndex), state);
     }
-    PrimaryButton(p, R(cp::kSave), QStringLiteral("SAVE"), state, 16);
-    SecondaryButton(p, R(cp::kCancel), QStringLiteral("CANCEL"), state, 16);
+    PrimaryButton(p, R(colour_popup::kSave), QStringLiteral("SAVE"), state, 16);
+    SecondaryButton(p, R(colour_popup::kCancel), QStringLiteral("CANCEL"), state, 16);
 }
 
-void DrawHotkeyPopup(QPainter& p, lw::SheetId sheet)
+void DrawHotkeyPopup(QPainter& p, layout::SheetId sheet)
 {
-    namespace kp = lw::hotkey_popup;
+    namespace hotkey_popup = layout::hotkey_popup;
     // Key_Down gives both the hover and the pressed pictures, and the checked boxes.
-    const bool down = sheet == lw::SheetId::KeyDown;
-    const bool over = sheet == lw::SheetId::KeyOver;
-    PopupFrame(p, kp::kSize);
+    const bool down = sheet == layout::SheetId::KeyDown;
+    const bool over = sheet == layout::SheetId::KeyOver;
+    PopupFrame(p, hotkey_popup::kSize);
     Text(p, QRectF(43, 16, 380, 26), QStringLiteral("CUSTOM HOTKEY"), Font(17, QFont::Bold, 1.2),
          colour::kText);
     Text(p, QRectF(43, 44, 380, 18), QStringLiteral("Press a key, tick its modifiers, then save."),
          Font(12), colour::kTextDim);
-    const QRectF field = R(kp::kKeyField);
+    const QRectF field = R(hotkey_popup::kKeyField);
     Caption(p, QRectF(field.left(), field.top() - 18, 200, 14), QStringLiteral("KEY"));
     Field(p, field, 6);
     IconKeyboard(p, QRectF(field.right() - 34, field.center().y() - 11, 22, 22),
@@ -870,7 +869,7 @@ void DrawHotkeyPopup(QPainter& p, lw::SheetId sheet)
         const char* label;
     };
     const Box boxes[] = {
-        {&kp::kShift, "SHIFT"}, {&kp::kCtrl, "CTRL"}, {&kp::kAlt, "ALT"}, {&kp::kWin, "WIN"}};
+        {&hotkey_popup::kShift, "SHIFT"}, {&hotkey_popup::kCtrl, "CTRL"}, {&hotkey_popup::kAlt, "ALT"}, {&hotkey_popup::kWin, "WIN"}};
     for (const Box& b : boxes) {
         const QRectF r = R(*b.control);
         CheckBox(p, r, down, over ? Paint::Hover : Paint::Normal);
@@ -878,54 +877,54 @@ void DrawHotkeyPopup(QPainter& p, lw::SheetId sheet)
              Font(12, QFont::Bold, 1.2), down ? colour::kText : colour::kTextDim);
     }
     const Paint buttons = down || over ? Paint::Hover : Paint::Normal;
-    PrimaryButton(p, R(kp::kSave), QStringLiteral("SAVE"), buttons);
-    SecondaryButton(p, R(kp::kCancel), QStringLiteral("CANCEL"), buttons);
+    PrimaryButton(p, R(hotkey_popup::kSave), QStringLiteral("SAVE"), buttons);
+    SecondaryButton(p, R(hotkey_popup::kCancel), QStringLiteral("CANCEL"), buttons);
 }
 
 }  // namespace
 
 QImage RenderSheet(layout::SheetId id)
 {
-    const lw::SheetInfo& info = lw::Sheet(id);
-    QImage image = NewCanvas(lw::SheetSize(id));
+    const layout::SheetInfo& info = layout::Sheet(id);
+    QImage image = NewCanvas(layout::SheetSize(id));
     QPainter p(&image);
     Prepare(p);
     const Paint state = PaintOf(info.state);
     switch (info.family) {
-        case lw::Family::MainWindow:
+        case layout::Family::MainWindow:
             DrawMainWindow(p, state);
             break;
-        case lw::Family::SensorPage:
-            DrawSensorPage(p, state, id == lw::SheetId::MSensorNormal);
+        case layout::Family::SensorPage:
+            DrawSensorPage(p, state, id == layout::SheetId::MSensorNormal);
             break;
-        case lw::Family::NoMouseMessage:
+        case layout::Family::NoMouseMessage:
             DrawMessage(p, Message::NoMouse, state);
             break;
-        case lw::Family::ButtonPage:
+        case layout::Family::ButtonPage:
             DrawButtonPage(p, state);
             break;
-        case lw::Family::SupportPage:
+        case layout::Family::SupportPage:
             DrawSupportPage(p, state);
             break;
-        case lw::Family::MessagePopup:
+        case layout::Family::MessagePopup:
             DrawMessage(p, Message::RestoreDefaults, state);
             break;
-        case lw::Family::ColourPopup:
+        case layout::Family::ColourPopup:
             DrawColourPopup(p, state);
             break;
-        case lw::Family::HelpPage:
+        case layout::Family::HelpPage:
             DrawHelpPage(p, state);
             break;
-        case lw::Family::ErrorMessage:
+        case layout::Family::ErrorMessage:
             DrawMessage(p, Message::Error, state);
             break;
-        case lw::Family::NoMousePage:
+        case layout::Family::NoMousePage:
             DrawNoMousePage(p);
             break;
-        case lw::Family::HotkeyPopup:
+        case layout::Family::HotkeyPopup:
             DrawHotkeyPopup(p, id);
             break;
-        case lw::Family::ResetMessage:
+        case layout::Family::ResetMessage:
             DrawMessage(p, Message::ResetConfirm, state);
             break;
     }
@@ -933,19 +932,19 @@ QImage RenderSheet(layout::SheetId id)
     return image;
 }
 
-QImage SensorPreview(const QImage& normal_sheet)
+QImage SensorPreview(const QImage& normalSheet)
 {
-    namespace sp = lw::sensor_page;
+    namespace sensor_page = layout::sensor_page;
     // The colours the page gives its frames before a profile is loaded.
     const QColor first[] = {QColor(255, 255, 0), QColor(0, 0, 255), QColor(255, 0, 0),
                             QColor(0, 128, 0)};
-    QImage preview(normal_sheet.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage preview(normalSheet.size(), QImage::Format_ARGB32_Premultiplied);
     preview.fill(colour::kSurface);
     QPainter p(&preview);
-    for (std::size_t i = 0; i < sp::kTiles.size(); ++i) {
-        for (const Control& bar : sp::kTiles[i].frame) p.fillRect(R(bar), first[i]);
+    for (std::size_t i = 0; i < sensor_page::kTiles.size(); ++i) {
+        for (const Control& bar : sensor_page::kTiles[i].frame) p.fillRect(R(bar), first[i]);
     }
-    p.drawImage(0, 0, normal_sheet);
+    p.drawImage(0, 0, normalSheet);
     p.end();
     return preview;
 }
@@ -966,8 +965,8 @@ void ValueSlot(QPainter& p, const QRectF& value)
 
 void DrawUpdater(QPainter& p, Screen screen, Paint state)
 {
-    namespace uw = lw::updater_window;
-    const QRectF all(0, 0, uw::kSize.width, uw::kSize.height);
+    namespace updater_window = layout::updater_window;
+    const QRectF all(0, 0, updater_window::kSize.width, updater_window::kSize.height);
     Surface(p, all);
 
     // The mouse fills the left part on a deeper panel.
@@ -994,21 +993,21 @@ void DrawUpdater(QPainter& p, Screen screen, Paint state)
     p.fillRect(QRectF(187, 47, 36, 3), colour::kAccent);
 
     const QColor label = colour::kTextDim;
-    const QFont label_font = Font(12);
+    const QFont labelFont = Font(12);
     switch (screen) {
         case Screen::Ready: {
-            const QRectF current = ToRectF(uw::kReadyCurrentVersion.rect);
-            const QRectF latest = ToRectF(uw::kReadyLatestVersion.rect);
+            const QRectF current = ToRectF(updater_window::kReadyCurrentVersion.rect);
+            const QRectF latest = ToRectF(updater_window::kReadyLatestVersion.rect);
             Text(p, QRectF(180, current.center().y() - 9, current.left() - 184, 18),
-                 QStringLiteral("Current firmware version:"), label_font, label,
+                 QStringLiteral("Current firmware version:"), labelFont, label,
                  Qt::AlignRight | Qt::AlignVCenter);
             Text(p, QRectF(180, latest.center().y() - 9, latest.left() - 184, 18),
-                 QStringLiteral("Latest firmware version:"), label_font, label,
+                 QStringLiteral("Latest firmware version:"), labelFont, label,
                  Qt::AlignRight | Qt::AlignVCenter);
             ValueSlot(p, current);
             ValueSlot(p, latest);
 
-            const QRectF track = ToRectF(uw::kReadyProgress.rect);
+            const QRectF track = ToRectF(updater_window::kReadyProgress.rect);
             if (state == Paint::Pressed) {
                 QLinearGradient fill(track.topLeft(), track.topRight());
                 fill.setColorAt(0, colour::kAccentPressed);
@@ -1023,23 +1022,23 @@ void DrawUpdater(QPainter& p, Screen screen, Paint state)
             Text(p, QRectF(187, 158, 260, 30),
                  QStringLiteral("Keep the mouse connected until the update is done."), Font(11),
                  colour::kTextMuted, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
-            PrimaryButton(p, ToRectF(uw::kReadyUpdate.rect), QStringLiteral("UPDATE"), state, 13);
-            SecondaryButton(p, ToRectF(uw::kReadyCancel.rect), QStringLiteral("CANCEL"), state, 13);
+            PrimaryButton(p, ToRectF(updater_window::kReadyUpdate.rect), QStringLiteral("UPDATE"), state, 13);
+            SecondaryButton(p, ToRectF(updater_window::kReadyCancel.rect), QStringLiteral("CANCEL"), state, 13);
             break;
         }
         case Screen::Success: {
             IconCheckCircle(p, QRectF(187, 66, 26, 26), colour::kSuccess);
             Text(p, QRectF(222, 66, 220, 26), QStringLiteral("UPDATE COMPLETE"),
                  Font(15, QFont::Bold, 1.2), colour::kSuccess);
-            const QRectF current = ToRectF(uw::kSuccessCurrentVersion.rect);
+            const QRectF current = ToRectF(updater_window::kSuccessCurrentVersion.rect);
             Text(p, QRectF(180, current.center().y() - 9, current.left() - 184, 18),
-                 QStringLiteral("Current firmware version:"), label_font, label,
+                 QStringLiteral("Current firmware version:"), labelFont, label,
                  Qt::AlignRight | Qt::AlignVCenter);
             ValueSlot(p, current);
             Text(p, QRectF(187, 140, 260, 40),
                  QStringLiteral("Your VX7 runs the new firmware and is ready to use."), Font(12),
                  colour::kTextMuted, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
-            PrimaryButton(p, ToRectF(uw::kSuccessOk.rect), QStringLiteral("OK"), state, 13);
+            PrimaryButton(p, ToRectF(updater_window::kSuccessOk.rect), QStringLiteral("OK"), state, 13);
             break;
         }
         case Screen::Failure: {
@@ -1051,7 +1050,7 @@ void DrawUpdater(QPainter& p, Screen screen, Paint state)
             Text(p, QRectF(187, 132, 255, 60),
                  QStringLiteral("Please reconnect the device\nand restart the tool."), Font(13),
                  colour::kTextDim, Qt::AlignLeft | Qt::AlignTop);
-            PrimaryButton(p, ToRectF(uw::kFailureOk.rect), QStringLiteral("OK"), state, 13);
+            PrimaryButton(p, ToRectF(updater_window::kFailureOk.rect), QStringLiteral("OK"), state, 13);
             break;
         }
     }
@@ -1066,18 +1065,18 @@ void DrawUpdater(QPainter& p, Screen screen, Paint state)
 
 QImage RenderUpdaterPicture(int id)
 {
-    namespace uw = lw::updater_window;
-    QImage image = NewCanvas(uw::kSize);
+    namespace updater_window = layout::updater_window;
+    QImage image = NewCanvas(updater_window::kSize);
     QPainter p(&image);
     Prepare(p);
-    for (const uw::Screen& screen : uw::kScreens) {
-        const Screen which = screen.normal_picture == uw::kReady.normal_picture ? Screen::Ready
-                             : screen.normal_picture == uw::kSuccess.normal_picture
+    for (const updater_window::Screen& screen : updater_window::kScreens) {
+        const Screen which = screen.normalPicture == updater_window::kReady.normalPicture ? Screen::Ready
+                             : screen.normalPicture == updater_window::kSuccess.normalPicture
                                  ? Screen::Success
                                  : Screen::Failure;
-        if (id == screen.normal_picture) DrawUpdater(p, which, Paint::Normal);
-        if (id == screen.hover_picture) DrawUpdater(p, which, Paint::Hover);
-        if (id == screen.pressed_picture) DrawUpdater(p, which, Paint::Pressed);
+        if (id == screen.normalPicture) DrawUpdater(p, which, Paint::Normal);
+        if (id == screen.hoverPicture) DrawUpdater(p, which, Paint::Hover);
+        if (id == screen.pressedPicture) DrawUpdater(p, which, Paint::Pressed);
     }
     p.end();
     return image;

@@ -15,6 +15,6 @@ QImage RenderSheet(layout::SheetId id);
 QImage RenderUpdaterPicture(int id);
 
 // The sensor page's normal sheet as the page first shows it: frames over their first colours.
-QImage SensorPreview(const QImage& normal_sheet);
+QImage SensorPreview(const QImage& normalSheet);
 
 }  // namespace vx7::artwork

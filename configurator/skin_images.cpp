@@ -136,8 +136,8 @@ QString SkinImageSet::DefaultResourceFolder()
     return QString::fromStdString(vx7::ResourceFolder(vx7::GetProgramFolder()));
 }
 
-SkinImageSet::SkinImageSet(QString resource_folder, SkinFailureHooks hooks)
-    : resource_folder_(std::move(resource_folder))
+SkinImageSet::SkinImageSet(QString resourceFolder, SkinFailureHooks hooks)
+    : resourceFolder_(std::move(resourceFolder))
 {
     SetFailureHooks(std::move(hooks));
 }
@@ -145,8 +145,8 @@ SkinImageSet::SkinImageSet(QString resource_folder, SkinFailureHooks hooks)
 void SkinImageSet::SetFailureHooks(SkinFailureHooks hooks)
 {
     hooks_ = std::move(hooks);
-    if (!hooks_.show_message) hooks_.show_message = ShowUiLoadFailed;
-    if (!hooks_.request_quit) hooks_.request_quit = PostQuitRequest;
+    if (!hooks_.showMessage) hooks_.showMessage = ShowUiLoadFailed;
+    if (!hooks_.requestQuit) hooks_.requestQuit = PostQuitRequest;
 }
 
 void SkinImageSet::LoadSkinImages()
@@ -156,7 +156,7 @@ void SkinImageSet::LoadSkinImages()
         const QString name =
             QString::fromUtf8(info.file.data(), static_cast<qsizetype>(info.file.size()));
         sheets_[layout::SheetIndex(info.id)] =
-            LoadImageFile(resource_folder_ + QLatin1Char('/') + name);
+            LoadImageFile(resourceFolder_ + QLatin1Char('/') + name);
     }
 }
 
@@ -169,11 +169,11 @@ const QImage& SkinImageSet::Sheet(layout::SheetId id)
 void SkinImageSet::ReportMissingSheet()
 {
     // Flag first: the message box runs an event loop in which other windows may cut too.
-    if (!failure_shown_) {
-        failure_shown_ = true;
-        hooks_.show_message();
+    if (!failureShown_) {
+        failureShown_ = true;
+        hooks_.showMessage();
     }
-    hooks_.request_quit();
+    hooks_.requestQuit();
 }
 
 QImage SkinImageSet::CutSkinImage(const QImage& sheet, int left, int top, int right, int bottom)

@@ -24,8 +24,8 @@ inline constexpr int kSkinDisabled = 3;
 // What happens when a window cuts from a sheet that failed to load: the user is told once and
 // the program ends. Tests replace both.
 struct SkinFailureHooks {
-    std::function<void()> show_message;  // default: ShowUiLoadFailed
-    std::function<void()> request_quit;  // default: PostQuitRequest
+    std::function<void()> showMessage;  // default: ShowUiLoadFailed
+    std::function<void()> requestQuit;  // default: PostQuitRequest
 };
 
 // The real ones: a message box "UI load failed!" with an OK button and the program's name as
@@ -42,12 +42,12 @@ public:
     // The executable's own folder (symbolic links resolved) + "/Resources".
     [[nodiscard]] static QString DefaultResourceFolder();
 
-    explicit SkinImageSet(QString resource_folder = DefaultResourceFolder(),
+    explicit SkinImageSet(QString resourceFolder = DefaultResourceFolder(),
                           SkinFailureHooks hooks = {});
 
-    [[nodiscard]] const QString& ResourceFolder() const { return resource_folder_; }
+    [[nodiscard]] const QString& ResourceFolder() const { return resourceFolder_; }
     // Takes effect at the next load; the set is read only once.
-    void SetResourceFolder(QString folder) { resource_folder_ = std::move(folder); }
+    void SetResourceFolder(QString folder) { resourceFolder_ = std::move(folder); }
     void SetFailureHooks(SkinFailureHooks hooks);
 
     [[nodiscard]] bool IsLoaded() const { return loaded_; }
@@ -80,10 +80,10 @@ public:
 private:
     void ReportMissingSheet();
 
-    QString resource_folder_;
+    QString resourceFolder_;
     SkinFailureHooks hooks_;
     bool loaded_ = false;
-    bool failure_shown_ = false;
+    bool failureShown_ = false;
     std::array<QImage, layout::kSheetCount> sheets_;
 };
 

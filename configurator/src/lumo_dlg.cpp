@@ -26,7 +26,7 @@
 
 namespace vx7 {
 
-namespace mw = layout::main_window;
+namespace main_window = layout::main_window;
 
 namespace {
 
@@ -219,7 +219,7 @@ bool CLumoDlg::OnInitDialog()
     const QImage background = skin_.GetSkinImage(0, kSkinNormal, 0, 0, 0, 0);
     SetBackgroundImage(background);
     const QSize size =
-        background.isNull() ? QSize(mw::kSize.width, mw::kSize.height) : background.size();
+        background.isNull() ? QSize(main_window::kSize.width, main_window::kSize.height) : background.size();
     setFixedSize(size);
 
     // The visible strip; the template's other controls (profile choice, Save, Delete, Import,
@@ -232,18 +232,18 @@ bool CLumoDlg::OnInitDialog()
                           skin_.CutSkinImage(layout::SheetId::MainOver, r),
                           skin_.CutSkinImage(layout::SheetId::MainDown, r));
     };
-    min_ = MakeButton(mw::kMin.id, "Min");
-    close_ = MakeButton(mw::kClose.id, "Close");
-    help_ = MakeButton(mw::kHelp.id, "Help");
-    buttonSetting_ = MakeButton(mw::kButtonSetting.id, "Button Setting");
-    advanced_ = MakeButton(mw::kAdvanced.id, "Advanced");
-    support_ = MakeButton(mw::kSupport.id, "Support");
-    place(min_, mw::kMin);
-    place(close_, mw::kClose);
-    place(help_, mw::kHelp);
-    place(buttonSetting_, mw::kButtonSetting);
-    place(advanced_, mw::kAdvanced);
-    place(support_, mw::kSupport);
+    min_ = MakeButton(main_window::kMin.id, "Min");
+    close_ = MakeButton(main_window::kClose.id, "Close");
+    help_ = MakeButton(main_window::kHelp.id, "Help");
+    buttonSetting_ = MakeButton(main_window::kButtonSetting.id, "Button Setting");
+    advanced_ = MakeButton(main_window::kAdvanced.id, "Advanced");
+    support_ = MakeButton(main_window::kSupport.id, "Support");
+    place(min_, main_window::kMin);
+    place(close_, main_window::kClose);
+    place(help_, main_window::kHelp);
+    place(buttonSetting_, main_window::kButtonSetting);
+    place(advanced_, main_window::kAdvanced);
+    place(support_, main_window::kSupport);
     apply_ = MakeButton(1006, "Apply");
     apply_->hide();
     auto* reset = MakeButton(1018, "Reset To Default");
@@ -259,7 +259,7 @@ bool CLumoDlg::OnInitDialog()
     buttonPage_->SetDataFolderText(QString::fromStdString(settings_.dataFolder));
     const std::array<QWidget*, 5> pages{buttonPage_, sensorPage_, supportPage_, helpPage_,
                                         noMousePage_};
-    for (const layout::main_window::PageSlot& slot : mw::kPages) {
+    for (const layout::main_window::PageSlot& slot : main_window::kPages) {
         QWidget* page = pages[static_cast<std::size_t>(slot.page)];
         page->setGeometry(slot.rect.left, slot.rect.top, slot.rect.Width(), slot.rect.Height());
         page->hide();

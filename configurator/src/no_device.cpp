@@ -11,7 +11,7 @@
 
 namespace vx7 {
 
-namespace hp = layout::help_page;
+namespace help_page = layout::help_page;
 
 CNoDevice::CNoDevice(SkinImageSet& skin, QString supportHost, QWidget* parent)
     : CSknImageDialog(parent, Qt::Widget),
@@ -24,10 +24,10 @@ CNoDevice::CNoDevice(SkinImageSet& skin, QString supportHost, QWidget* parent)
     setAccessibleName(QStringLiteral("Help"));
     SetBackgroundImage(skin_.Sheet(layout::SheetId::SupportNormal));
 
-    PlaceControl(emblem_, hp::kEmblem);
+    PlaceControl(emblem_, help_page::kEmblem);
     emblem_->SetBackgroundImage(
-        skin_.CutSkinImage(layout::SheetId::SupportNormal, hp::kEmblem.rect));
-    for (auto [button, control] : {std::pair{faq_, hp::kFaq}, std::pair{email_, hp::kEmail}}) {
+        skin_.CutSkinImage(layout::SheetId::SupportNormal, help_page::kEmblem.rect));
+    for (auto [button, control] : {std::pair{faq_, help_page::kFaq}, std::pair{email_, help_page::kEmail}}) {
         PlaceControl(button, control);
         DressButton(skin_, button, control.rect, layout::SheetId::SupportNormal,
                     layout::SheetId::SupportOver, layout::SheetId::SupportDown);

@@ -17,7 +17,7 @@ namespace vx7 {
 
 namespace {
 
-namespace mp = layout::message_popup;
+namespace message_popup = layout::message_popup;
 using layout::Control;
 using layout::Rect;
 using layout::SheetId;
@@ -61,37 +61,37 @@ constexpr ButtonLook Hidden()
 
 constexpr std::array kMessages{
     MessageLook{
-        mp::kResetConfirm,
+        message_popup::kResetConfirm,
         SheetId::ResetMsgNormal,
         "Reset the active profile to its default settings and write them to the mouse?",
-        Dressed(mp::kResetConfirmClose, SheetId::ResetMsgNormal, SheetId::ResetMsgOver,
+        Dressed(message_popup::kResetConfirmClose, SheetId::ResetMsgNormal, SheetId::ResetMsgOver,
                 SheetId::ResetMsgDown),
-        Dressed(mp::kResetConfirmNo, SheetId::ResetMsgNormal, SheetId::ResetMsgOver,
+        Dressed(message_popup::kResetConfirmNo, SheetId::ResetMsgNormal, SheetId::ResetMsgOver,
                 SheetId::ResetMsgDown),
-        Dressed(mp::kResetConfirmYes, SheetId::ResetMsgNormal, SheetId::ResetMsgOver,
+        Dressed(message_popup::kResetConfirmYes, SheetId::ResetMsgNormal, SheetId::ResetMsgOver,
                 SheetId::ResetMsgDown),
         true,
     },
     MessageLook{
-        mp::kDefaultConfirm,
+        message_popup::kDefaultConfirm,
         SheetId::SystemMsgNormal,
         "Restore the default settings of the active profile and write them to the mouse?",
         Hidden(),
-        Dressed(mp::kDefaultConfirmNo, SheetId::SystemMsgNormal, SheetId::SystemMsgOver,
+        Dressed(message_popup::kDefaultConfirmNo, SheetId::SystemMsgNormal, SheetId::SystemMsgOver,
                 SheetId::SystemMsgDown),
-        Dressed(mp::kDefaultConfirmYes, SheetId::SystemMsgNormal, SheetId::SystemMsgOver,
+        Dressed(message_popup::kDefaultConfirmYes, SheetId::SystemMsgNormal, SheetId::SystemMsgOver,
                 SheetId::SystemMsgDown),
         true,
     },
     MessageLook{
-        mp::kNoMouse,
+        message_popup::kNoMouse,
         SheetId::NodevNormal,
         "No VX7 mouse is connected. Connect the mouse to a USB port and try again.",
         Hidden(),
         // NO has no picture here: a button the user cannot see is not offered at all.
         Hidden(),
-        Dressed(mp::kNoMouseYes, SheetId::NodevNormal, SheetId::SystemMsgOver,
-                SheetId::SystemMsgDown, mp::kNoMouseYesHoverSource),
+        Dressed(message_popup::kNoMouseYes, SheetId::NodevNormal, SheetId::SystemMsgOver,
+                SheetId::SystemMsgDown, message_popup::kNoMouseYesHoverSource),
         false,
     },
 };
@@ -119,17 +119,17 @@ CPopSystemMessageDlg::CPopSystemMessageDlg(int number, SkinImageSet& skin, QWidg
     : CSknImageDialog(owner, Qt::Dialog | Qt::FramelessWindowHint),
       number_(number),
       skin_(skin),
-      close_(MakeButton(this, mp::kTemplateClose)),
-      no_(MakeButton(this, mp::kTemplateNo)),
-      yes_(MakeButton(this, mp::kTemplateYes)),
+      close_(MakeButton(this, message_popup::kTemplateClose)),
+      no_(MakeButton(this, message_popup::kTemplateNo)),
+      yes_(MakeButton(this, message_popup::kTemplateYes)),
       version_(new CSknStatic(this))
 {
     setWindowTitle(QStringLiteral("VX7 Configuration Software"));
     // Modal to the owner's window, as the popup's callers expect; alone it blocks the program.
     setWindowModality(owner != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
-    resize(mp::kSize.width, mp::kSize.height);
+    resize(message_popup::kSize.width, message_popup::kSize.height);
 
-    PlaceControl(version_, mp::kVersion);
+    PlaceControl(version_, message_popup::kVersion);
 
     connect(yes_, &CSknButton::clicked, this, [this] { done(kSysMsgYes); });
     connect(no_, &CSknButton::clicked, this, [this] { done(kSysMsgOther); });

@@ -21,7 +21,7 @@ namespace vx7 {
 
 namespace {
 
-namespace sp = layout::support_page;
+namespace support_page = layout::support_page;
 using layout::SheetId;
 
 constexpr int kVersionFontHeight = 16;
@@ -60,13 +60,13 @@ CSupportUpdateDlg::CSupportUpdateDlg(SkinImageSet& skin, HidChannel& channel, QS
 {
     setAccessibleName(QStringLiteral("Support"));
     SetBackgroundImage(skin_.Sheet(SheetId::UpdateNormal));
-    softwareVersion_ = MakeVersionText(this, skin_, sp::kSoftwareVersion,
+    softwareVersion_ = MakeVersionText(this, skin_, support_page::kSoftwareVersion,
                                        QString::fromLatin1(kSoftwareVersionText));
-    firmwareVersion_ = MakeVersionText(this, skin_, sp::kFirmwareVersion,
+    firmwareVersion_ = MakeVersionText(this, skin_, support_page::kFirmwareVersion,
                                        QString::fromLatin1(kNoVersionText));
-    download_ = MakeButton(this, skin_, sp::kDownload);
-    update_ = MakeButton(this, skin_, sp::kUpdate);
-    default_ = MakeButton(this, skin_, sp::kDefault);
+    download_ = MakeButton(this, skin_, support_page::kDownload);
+    update_ = MakeButton(this, skin_, support_page::kUpdate);
+    default_ = MakeButton(this, skin_, support_page::kDefault);
 
     connect(download_, &CSknButton::clicked, this, &CSupportUpdateDlg::OpenDownloads);
     connect(update_, &CSknButton::clicked, this, [this] { (void)LaunchFirmwareTool(); });

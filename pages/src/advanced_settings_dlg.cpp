@@ -15,7 +15,7 @@
 
 namespace vx7 {
 
-namespace sp = layout::sensor_page;
+namespace sensor_page = layout::sensor_page;
 using layout::SheetId;
 
 namespace {
@@ -71,9 +71,9 @@ QString CpiText(std::uint16_t value)
 
 // The edit's value as the mouse takes it: to the nearest multiple of 50 (a remainder of 25
 // rounds up), computed in 16 bits, then held to 50-16000.
-std::uint16_t SnapCpi(int text_value)
+std::uint16_t SnapCpi(int textValue)
 {
-    const auto v = static_cast<std::uint16_t>(text_value);
+    const auto v = static_cast<std::uint16_t>(textValue);
     unsigned q = v / kCpiStep;
     if (v % kCpiStep >= kCpiStep / 2) ++q;
     auto value = static_cast<std::uint16_t>(q * kCpiStep);
@@ -93,8 +93,8 @@ CAdvancedSettingsDlg::CAdvancedSettingsDlg(SkinImageSet& skin, QWidget* parent)
     SetBackgroundImage(skin_.Sheet(SheetId::MSensorNormal));
 
     // The frames first, so the tile's own controls lie above them.
-    for (std::size_t n = 0; n < sp::kTiles.size(); ++n) {
-        const sp::CpiTile& layout = sp::kTiles[n];
+    for (std::size_t n = 0; n < sensor_page::kTiles.size(); ++n) {
+        const sensor_page::CpiTile& layout = sensor_page::kTiles[n];
         Tile& tile = tiles_[n];
         for (std::size_t side = 0; side < layout.frame.size(); ++side) {
             const layout::Control& bar = layout.frame[side];
@@ -108,7 +108,7 @@ CAdvancedSettingsDlg::CAdvancedSettingsDlg(SkinImageSet& skin, QWidget* parent)
         }
     }
 
-    liftOff_ = MakeButton<CWdxBnComboButton>(this, skin_, sp::kLiftOff);
+    liftOff_ = MakeButton<CWdxBnComboButton>(this, skin_, sensor_page::kLiftOff);
     liftOff_->AddMenuItem(kLiftOff2mm, QStringLiteral("2mm [default]"));
     liftOff_->AddMenuItem(kLiftOff3mm, QStringLiteral("3mm"));
     liftOff_->SelectMenuItem(kLiftOff2mm);
@@ -118,8 +118,8 @@ CAdvancedSettingsDlg::CAdvancedSettingsDlg(SkinImageSet& skin, QWidget* parent)
         if (code == SC_MENU_CLOSING) emit menuClosing(value);
     });
 
-    for (std::size_t n = 0; n < sp::kTiles.size(); ++n) {
-        const sp::CpiTile& layout = sp::kTiles[n];
+    for (std::size_t n = 0; n < sensor_page::kTiles.size(); ++n) {
+        const sensor_page::CpiTile& layout = sensor_page::kTiles[n];
         Tile& tile = tiles_[n];
         const int step = static_cast<int>(n) + 1;
 
@@ -136,12 +136,12 @@ CAdvancedSettingsDlg::CAdvancedSettingsDlg(SkinImageSet& skin, QWidget* parent)
         tile.edit->installEventFilter(this);
         connect(tile.edit, &QLineEdit::textChanged, this, [this] { correction_->start(); });
 
-        tile.enableMark = MakeButton<CSknButton>(this, skin_, layout.enable_mark);
+        tile.enableMark = MakeButton<CSknButton>(this, skin_, layout.enableMark);
         tile.enableMark->SetSelected(true);
         connect(tile.enableMark, &CSknButton::clicked, this,
                 [this, step] { ToggleEnableMark(step); });
 
-        tile.stepLabel = MakeButton<StateButton>(this, skin_, layout.step_label);
+        tile.stepLabel = MakeButton<StateButton>(this, skin_, layout.stepLabel);
         tile.stepLabel->SetSelected(false);
         tile.stepLabel->setEnabled(false);
         tile.stepLabel->SetDrawState(kStateOn);
@@ -152,15 +152,15 @@ CAdvancedSettingsDlg::CAdvancedSettingsDlg(SkinImageSet& skin, QWidget* parent)
         connect(tile.down, &CSknButton::clicked, this, [this, step] { StepCpi(step, -kCpiStep); });
     }
 
-    smoothing_ = MakeButton<CSknButton>(this, skin_, sp::kSmoothing);
+    smoothing_ = MakeButton<CSknButton>(this, skin_, sensor_page::kSmoothing);
     connect(smoothing_, &CSknButton::clicked, this, &CAdvancedSettingsDlg::ToggleSmoothing);
-    smoothingIndicator_ = MakeButton<StateButton>(this, skin_, sp::kSmoothingIndicator);
+    smoothingIndicator_ = MakeButton<StateButton>(this, skin_, sensor_page::kSmoothingIndicator);
     smoothingIndicator_->SetSelected(false);
     smoothingIndicator_->setEnabled(false);
     smoothingIndicator_->setToolTip(kIndicatorTip);
 
-    apply_ = MakeButton<CSknButton>(this, skin_, sp::kApply);
-    apply_->SetImageNormal(skin_.CutSkinImage(SheetId::MSensorOff, sp::kApply.rect));
+    apply_ = MakeButton<CSknButton>(this, skin_, sensor_page::kApply);
+    apply_->SetImageNormal(skin_.CutSkinImage(SheetId::MSensorOff, sensor_page::kApply.rect));
     apply_->setToolTip(kApplyTip);
     connect(apply_, &CSknButton::clicked, this, [this] {
         // A correction still pending is made first, so the page is stored as it will show.

@@ -14,7 +14,7 @@ namespace vx7 {
 
 namespace {
 
-namespace bp = layout::button_page;
+namespace button_page = layout::button_page;
 
 // What each row starts with: left, right, middle click, then forward and backward.
 constexpr std::array<int, CButtonAssignmentDlg::kRowCount> kInitialChoice{2101, 2102, 2103, 2105,
@@ -51,7 +51,7 @@ CButtonAssignmentDlg::CButtonAssignmentDlg(SkinImageSet& skin, QWidget* parent, 
         return skin_.CutSkinImage(sheet, spec.rect);
     };
     for (int i = 0; i < kRowCount; ++i) {
-        const layout::Control& spec = bp::kRows[static_cast<std::size_t>(i)];
+        const layout::Control& spec = button_page::kRows[static_cast<std::size_t>(i)];
         auto* row = new CWdxBnComboButton(this, clock);
         rows_[static_cast<std::size_t>(i)] = row;
         row->setObjectName(FromView(spec.name));
@@ -81,13 +81,13 @@ CButtonAssignmentDlg::CButtonAssignmentDlg(SkinImageSet& skin, QWidget* parent, 
     }
 
     apply_ = new CSknButton(this);
-    apply_->setObjectName(FromView(bp::kApply.name));
-    apply_->setAccessibleName(FromView(bp::kApply.name));
-    apply_->SetDlgCtrlID(bp::kApply.id);
-    apply_->setGeometry(ToQRect(bp::kApply.rect));
-    apply_->SetImages(cut(layout::SheetId::ButtonsNormal, bp::kApply),
-                      cut(layout::SheetId::ButtonsOver, bp::kApply),
-                      cut(layout::SheetId::ButtonsDown, bp::kApply));
+    apply_->setObjectName(FromView(button_page::kApply.name));
+    apply_->setAccessibleName(FromView(button_page::kApply.name));
+    apply_->SetDlgCtrlID(button_page::kApply.id);
+    apply_->setGeometry(ToQRect(button_page::kApply.rect));
+    apply_->SetImages(cut(layout::SheetId::ButtonsNormal, button_page::kApply),
+                      cut(layout::SheetId::ButtonsOver, button_page::kApply),
+                      cut(layout::SheetId::ButtonsDown, button_page::kApply));
     apply_->setToolTip(kApplyTooltip);
     connect(apply_, &QAbstractButton::clicked, this, &CButtonAssignmentDlg::applyRequested);
 }

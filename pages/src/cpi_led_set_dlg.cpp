@@ -10,7 +10,7 @@
 
 namespace vx7 {
 
-namespace cp = layout::colour_popup;
+namespace colour_popup = layout::colour_popup;
 
 namespace {
 
@@ -45,21 +45,21 @@ CCPILedSetDlg::CCPILedSetDlg(int step, CAdvancedSettingsDlg* page, SkinImageSet&
     setWindowModality(Qt::ApplicationModal);
     SetBackgroundImage(skin.Sheet(layout::SheetId::ColorNormal));
 
-    CSknButton* close = MakeButton(this, skin, cp::kClose);
-    CSknButton* save = MakeButton(this, skin, cp::kSave);
-    CSknButton* cancel = MakeButton(this, skin, cp::kCancel);
+    CSknButton* close = MakeButton(this, skin, colour_popup::kClose);
+    CSknButton* save = MakeButton(this, skin, colour_popup::kSave);
+    CSknButton* cancel = MakeButton(this, skin, colour_popup::kCancel);
     connect(close, &CSknButton::clicked, this, [this] { done(kResultCancel); });
     connect(cancel, &CSknButton::clicked, this, [this] { done(kResultCancel); });
     connect(save, &CSknButton::clicked, this, &CCPILedSetDlg::OnSave);
 
     // The hidden colour buttons (A5-A8, B5-B8) are never shown and never selected, so they
     // need no widget. No button starts selected, whatever the step's colour is now.
-    for (std::size_t i = 0; i < cp::kSwatches.size(); ++i) {
-        const cp::Swatch& swatch = cp::kSwatches[i];
+    for (std::size_t i = 0; i < colour_popup::kSwatches.size(); ++i) {
+        const colour_popup::Swatch& swatch = colour_popup::kSwatches[i];
         swatches_[i] = MakeButton(this, skin, swatch.control);
-        swatchIndex_[i] = swatch.palette_index;
+        swatchIndex_[i] = swatch.paletteIndex;
         connect(swatches_[i], &CSknButton::clicked, this,
-                [this, index = swatch.palette_index] { OnColourClicked(index); });
+                [this, index = swatch.paletteIndex] { OnColourClicked(index); });
     }
 }
 

@@ -20,7 +20,7 @@ namespace vx7 {
 
 namespace {
 
-namespace hk = layout::hotkey_popup;
+namespace hotkey_popup = layout::hotkey_popup;
 
 constexpr QRgb kKeyTextColor = 0xFFFFFFFF;
 
@@ -76,24 +76,24 @@ CCustomHotkeyPop::CCustomHotkeyPop(SkinImageSet& skin, QWidget* parent, Hooks ho
                            skin.CutSkinImage(layout::SheetId::KeyDown, spec.rect),
                            skin.CutSkinImage(layout::SheetId::KeyDown, spec.rect));
     };
-    ctrl_ = Place(new CSknCheckBox(this), hk::kCtrl);
-    shift_ = Place(new CSknCheckBox(this), hk::kShift);
-    alt_ = Place(new CSknCheckBox(this), hk::kAlt);
-    win_ = Place(new CSknCheckBox(this), hk::kWin);
-    save_ = Place(new CSknButton(this), hk::kSave);
-    cancel_ = Place(new CSknButton(this), hk::kCancel);
+    ctrl_ = Place(new CSknCheckBox(this), hotkey_popup::kCtrl);
+    shift_ = Place(new CSknCheckBox(this), hotkey_popup::kShift);
+    alt_ = Place(new CSknCheckBox(this), hotkey_popup::kAlt);
+    win_ = Place(new CSknCheckBox(this), hotkey_popup::kWin);
+    save_ = Place(new CSknButton(this), hotkey_popup::kSave);
+    cancel_ = Place(new CSknButton(this), hotkey_popup::kCancel);
     for (const auto& [control, spec] :
-         {std::pair<SknButtonBase*, layout::Control>{ctrl_, hk::kCtrl},
-          {shift_, hk::kShift},
-          {alt_, hk::kAlt},
-          {win_, hk::kWin},
-          {save_, hk::kSave},
-          {cancel_, hk::kCancel}}) {
+         {std::pair<SknButtonBase*, layout::Control>{ctrl_, hotkey_popup::kCtrl},
+          {shift_, hotkey_popup::kShift},
+          {alt_, hotkey_popup::kAlt},
+          {win_, hotkey_popup::kWin},
+          {save_, hotkey_popup::kSave},
+          {cancel_, hotkey_popup::kCancel}}) {
         dress(control, spec);
     }
-    keyField_ = Place(new CSknStatic(this), hk::kKeyField);
+    keyField_ = Place(new CSknStatic(this), hotkey_popup::kKeyField);
     keyField_->SetBackgroundImage(
-        skin.CutSkinImage(layout::SheetId::KeyNormal, hk::kKeyField.rect));
+        skin.CutSkinImage(layout::SheetId::KeyNormal, hotkey_popup::kKeyField.rect));
     keyField_->SetTextColor(kKeyTextColor);
     keyField_->setFocusPolicy(Qt::StrongFocus);
 

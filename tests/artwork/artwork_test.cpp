@@ -73,17 +73,17 @@ TEST_F(RenderedSheets, ControlStatesDifferInsideTheirRectangles)
     for (const SkinnedWindow& window : kSkinnedWindows) {
         for (const Control& control : window.controls) {
             SCOPED_TRACE(std::string(window.name) + " / " + std::string(control.name));
-            SheetId normal_sheet = window.normal;
+            SheetId normalSheet = window.normal;
             Rect source = control.rect;
             // The sensor page's Apply takes its normal picture from the disabled sheet; the
             // no-mouse message's button takes hover and pressed from another place.
             if (window.normal == SheetId::MSensorNormal && control.id == sensor_page::kApply.id) {
-                normal_sheet = SheetId::MSensorOff;
+                normalSheet = SheetId::MSensorOff;
             }
             if (window.normal == SheetId::NodevNormal) {
                 source = message_popup::kNoMouseYesHoverSource;
             }
-            const QImage normal = Cut(Of(normal_sheet), control.rect);
+            const QImage normal = Cut(Of(normalSheet), control.rect);
             const QImage hover = Cut(Of(window.hover), source);
             const QImage pressed = Cut(Of(window.pressed), source);
             switch (control.look) {
@@ -129,25 +129,25 @@ TEST_F(RenderedSheets, SensorFramesAreTheOnlySeeThroughPixels)
 {
     const QImage& sheet = Of(SheetId::MSensorNormal);
     ASSERT_TRUE(sheet.hasAlphaChannel());
-    std::array<int, 4> clear_per_tile{};
+    std::array<int, 4> clearPerTile{};
     int stray = 0;
     for (int y = 0; y < sheet.height(); ++y) {
         for (int x = 0; x < sheet.width(); ++x) {
             if (qAlpha(sheet.pixel(x, y)) == 255) continue;
-            bool in_frame = false;
+            bool inFrame = false;
             for (std::size_t t = 0; t < sensor_page::kTiles.size(); ++t) {
                 for (const Control& bar : sensor_page::kTiles[t].frame) {
                     if (bar.rect.Contains(x, y)) {
-                        in_frame = true;
-                        if (qAlpha(sheet.pixel(x, y)) == 0) ++clear_per_tile[t];
+                        inFrame = true;
+                        if (qAlpha(sheet.pixel(x, y)) == 0) ++clearPerTile[t];
                     }
                 }
             }
-            if (!in_frame) ++stray;
+            if (!inFrame) ++stray;
         }
     }
     EXPECT_EQ(stray, 0);
-    for (int clear : clear_per_tile) EXPECT_GT(clear, 500);
+    for (int clear : clearPerTile) EXPECT_GT(clear, 500);
 }
 
 TEST(UpdaterPictures, CompiledInAtTheWindowsSizeWithDistinctStates)
@@ -158,9 +158,9 @@ TEST(UpdaterPictures, CompiledInAtTheWindowsSizeWithDistinctStates)
         EXPECT_EQ(image.size(), QSize(updater_window::kSize.width, updater_window::kSize.height));
     }
     for (const updater_window::Screen& screen : updater_window::kScreens) {
-        const QImage normal(artwork::UpdaterPicturePath(screen.normal_picture));
-        const QImage hover(artwork::UpdaterPicturePath(screen.hover_picture));
-        const QImage pressed(artwork::UpdaterPicturePath(screen.pressed_picture));
+        const QImage normal(artwork::UpdaterPicturePath(screen.normalPicture));
+        const QImage hover(artwork::UpdaterPicturePath(screen.hoverPicture));
+        const QImage pressed(artwork::UpdaterPicturePath(screen.pressedPicture));
         for (const Control& control : screen.controls) {
             SCOPED_TRACE(std::string(screen.name) + " / " + std::string(control.name));
             if (control.look == Look::Button) {

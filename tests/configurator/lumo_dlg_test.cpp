@@ -30,7 +30,7 @@
 namespace vx7 {
 namespace {
 
-namespace mw = layout::main_window;
+namespace main_window = layout::main_window;
 
 std::vector<std::uint8_t> ParseHex(const std::string& text)
 {
@@ -178,22 +178,22 @@ TEST_F(MainWindowTest, WithTheMouseTheButtonPageAndEveryTabAnswer)
 {
     Start();
     EXPECT_TRUE(window_->StartedWithMouse());
-    EXPECT_EQ(window_->size(), QSize(mw::kSize.width, mw::kSize.height));
+    EXPECT_EQ(window_->size(), QSize(main_window::kSize.width, main_window::kSize.height));
     EXPECT_EQ(window_->windowTitle(), QStringLiteral("VX7 Configuration Software"));
     EXPECT_TRUE(window_->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(window_->VisiblePage(), window_->ButtonPage());
-    EXPECT_TRUE(Tab(mw::kButtonSetting.id)->IsSelected());
+    EXPECT_TRUE(Tab(main_window::kButtonSetting.id)->IsSelected());
 
     // Every page in its slot, every strip button at its rectangle with its tooltip.
     const std::array<QWidget*, 5> pages{window_->ButtonPage(), window_->SensorPage(),
                                         window_->SupportPage(), window_->HelpPage(),
                                         window_->NoMousePage()};
-    for (const auto& slot : mw::kPages) {
+    for (const auto& slot : main_window::kPages) {
         const QWidget* page = pages[static_cast<std::size_t>(slot.page)];
         EXPECT_EQ(page->geometry(),
                   QRect(slot.rect.left, slot.rect.top, slot.rect.Width(), slot.rect.Height()));
     }
-    for (const layout::Control& control : mw::kControls) {
+    for (const layout::Control& control : main_window::kControls) {
         CSknButton* button = Tab(control.id);
         ASSERT_NE(button, nullptr) << control.name;
         EXPECT_EQ(button->geometry(), QRect(control.rect.left, control.rect.top,
@@ -209,16 +209,16 @@ TEST_F(MainWindowTest, WithTheMouseTheButtonPageAndEveryTabAnswer)
         QWidget* page;
     };
     const Step steps[] = {
-        {mw::kAdvanced.id, window_->SensorPage()},
-        {mw::kAdvanced.id, window_->SensorPage()},  // the shown tab again: nothing changes
-        {mw::kSupport.id, window_->SupportPage()},
-        {mw::kHelp.id, window_->HelpPage()},
-        {mw::kButtonSetting.id, window_->ButtonPage()},
+        {main_window::kAdvanced.id, window_->SensorPage()},
+        {main_window::kAdvanced.id, window_->SensorPage()},  // the shown tab again: nothing changes
+        {main_window::kSupport.id, window_->SupportPage()},
+        {main_window::kHelp.id, window_->HelpPage()},
+        {main_window::kButtonSetting.id, window_->ButtonPage()},
     };
     for (const Step& step : steps) {
         Click(Tab(step.tab));
         EXPECT_EQ(window_->VisiblePage(), step.page) << step.tab;
-        for (int tab : {mw::kButtonSetting.id, mw::kAdvanced.id, mw::kSupport.id, mw::kHelp.id}) {
+        for (int tab : {main_window::kButtonSetting.id, main_window::kAdvanced.id, main_window::kSupport.id, main_window::kHelp.id}) {
             EXPECT_EQ(Tab(tab)->IsSelected(), tab == step.tab) << step.tab << " " << tab;
         }
     }
@@ -231,14 +231,14 @@ TEST_F(MainWindowTest, FollowsRemovalAndArrival)
     sim_.Ctl("unplug");
     ASSERT_TRUE(WaitForPage(window_->NoMousePage()));
     EXPECT_FALSE(channel_.HidConnected());
-    for (int tab : {mw::kButtonSetting.id, mw::kAdvanced.id, mw::kSupport.id, mw::kHelp.id}) {
+    for (int tab : {main_window::kButtonSetting.id, main_window::kAdvanced.id, main_window::kSupport.id, main_window::kHelp.id}) {
         EXPECT_FALSE(Tab(tab)->isEnabled()) << tab;
         EXPECT_FALSE(Tab(tab)->IsSelected()) << tab;
     }
-    EXPECT_TRUE(Tab(mw::kMin.id)->isEnabled());
-    EXPECT_TRUE(Tab(mw::kClose.id)->isEnabled());
+    EXPECT_TRUE(Tab(main_window::kMin.id)->isEnabled());
+    EXPECT_TRUE(Tab(main_window::kClose.id)->isEnabled());
     // A disabled tab does nothing.
-    Click(Tab(mw::kAdvanced.id));
+    Click(Tab(main_window::kAdvanced.id));
     EXPECT_EQ(window_->VisiblePage(), window_->NoMousePage());
 
     sim_.Ctl("plug");
@@ -247,14 +247,14 @@ TEST_F(MainWindowTest, FollowsRemovalAndArrival)
     EXPECT_EQ(window_->VisiblePage(), window_->NoMousePage());
     ASSERT_TRUE(WaitForPage(window_->ButtonPage()));
     EXPECT_TRUE(channel_.HidConnected());
-    EXPECT_TRUE(Tab(mw::kButtonSetting.id)->IsSelected());
-    EXPECT_TRUE(Tab(mw::kSupport.id)->isEnabled());
+    EXPECT_TRUE(Tab(main_window::kButtonSetting.id)->IsSelected());
+    EXPECT_TRUE(Tab(main_window::kSupport.id)->isEnabled());
 }
 
 TEST_F(MainWindowTest, ArrivalWhileHiddenIsNotActedOnRemovalIs)
 {
     Start();
-    Click(Tab(mw::kClose.id));
+    Click(Tab(main_window::kClose.id));
     EXPECT_TRUE(window_->isHidden());
     sim_.Ctl("unplug");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !channel_.HidConnected(); }, 5000));
@@ -264,7 +264,7 @@ TEST_F(MainWindowTest, ArrivalWhileHiddenIsNotActedOnRemovalIs)
     window_->ShowFromOutside();
     QTest::qWait(1200);
     EXPECT_EQ(window_->VisiblePage(), window_->NoMousePage());
-    EXPECT_FALSE(Tab(mw::kButtonSetting.id)->isEnabled());
+    EXPECT_FALSE(Tab(main_window::kButtonSetting.id)->isEnabled());
 }
 
 TEST_F(MainWindowTest, StartsWithoutTheMouseOnTheNoMousePage)
@@ -273,7 +273,7 @@ TEST_F(MainWindowTest, StartsWithoutTheMouseOnTheNoMousePage)
     Start();
     EXPECT_FALSE(window_->StartedWithMouse());
     EXPECT_EQ(window_->VisiblePage(), window_->NoMousePage());
-    EXPECT_FALSE(Tab(mw::kHelp.id)->isEnabled());
+    EXPECT_FALSE(Tab(main_window::kHelp.id)->isEnabled());
     sim_.Ctl("plug");
     ASSERT_TRUE(WaitForPage(window_->ButtonPage()));
 }
@@ -289,11 +289,11 @@ TEST_F(MainWindowTest, KeysAndCloseRulesWithAndWithoutTray)
     EXPECT_TRUE(window_->isVisible());
     EXPECT_EQ(quits_, 0);
 
-    Click(Tab(mw::kMin.id));
+    Click(Tab(main_window::kMin.id));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window_->isMinimized(); }, 2000));
     window_->showNormal();
 
-    Click(Tab(mw::kClose.id));
+    Click(Tab(main_window::kClose.id));
     EXPECT_TRUE(window_->isHidden());
     EXPECT_EQ(quits_, 0);
     window_->ShowFromOutside();
@@ -309,7 +309,7 @@ TEST_F(MainWindowTest, CloseWithoutTrayEnds)
 {
     trayAvailable_ = false;
     Start();
-    Click(Tab(mw::kClose.id));
+    Click(Tab(main_window::kClose.id));
     EXPECT_EQ(quits_, 1);
 }
 

@@ -15,8 +15,8 @@
 namespace vx7 {
 namespace {
 
-namespace mp = layout::message_popup;
-namespace hp = layout::help_page;
+namespace message_popup = layout::message_popup;
+namespace help_page = layout::help_page;
 using layout::SheetId;
 using test::ClickCentre;
 using test::ModalAnswerer;
@@ -130,18 +130,18 @@ TEST(MessagePopupTest, EachMessageShowsItsPicturesAndButtons)
     const Case cases[] = {
         {kSysMsgResetConfirm,
          SheetId::ResetMsgNormal,
-         {mp::kResetConfirmClose, mp::kResetConfirmNo, mp::kResetConfirmYes},
+         {message_popup::kResetConfirmClose, message_popup::kResetConfirmNo, message_popup::kResetConfirmYes},
          true},
         {kSysMsgDefaultConfirm,
          SheetId::SystemMsgNormal,
-         {mp::kDefaultConfirmNo, mp::kDefaultConfirmYes},
+         {message_popup::kDefaultConfirmNo, message_popup::kDefaultConfirmYes},
          true},
-        {kSysMsgNoMouse, SheetId::NodevNormal, {mp::kNoMouseYes}, false},
+        {kSysMsgNoMouse, SheetId::NodevNormal, {message_popup::kNoMouseYes}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
         CPopSystemMessageDlg popup(c.number, Skin().set, nullptr);
-        EXPECT_EQ(popup.size(), QSize(mp::kSize.width, mp::kSize.height));
+        EXPECT_EQ(popup.size(), QSize(message_popup::kSize.width, message_popup::kSize.height));
         EXPECT_TRUE(popup.windowFlags().testFlag(Qt::FramelessWindowHint));
         EXPECT_FALSE(popup.accessibleName().isEmpty());
 
@@ -172,10 +172,10 @@ TEST(MessagePopupTest, EachMessageShowsItsPicturesAndButtons)
 TEST(MessagePopupTest, AnUnknownNumberKeepsThePlainLayout)
 {
     CPopSystemMessageDlg popup(1, Skin().set, nullptr);
-    EXPECT_EQ(popup.size(), QSize(mp::kSize.width, mp::kSize.height));
+    EXPECT_EQ(popup.size(), QSize(message_popup::kSize.width, message_popup::kSize.height));
     EXPECT_TRUE(popup.BackgroundImage().isNull());
-    EXPECT_EQ(popup.YesButton()->geometry(), ToQRect(mp::kTemplateYes.rect));
-    EXPECT_EQ(popup.NoButton()->geometry(), ToQRect(mp::kTemplateNo.rect));
+    EXPECT_EQ(popup.YesButton()->geometry(), ToQRect(message_popup::kTemplateYes.rect));
+    EXPECT_EQ(popup.NoButton()->geometry(), ToQRect(message_popup::kTemplateNo.rect));
     EXPECT_FALSE(popup.YesButton()->isHidden());
 }
 
@@ -222,16 +222,16 @@ TEST(MessagePopupTest, ButtonStatesShowTheirCuts)
         layout::Rect source;
     };
     const Case cases[] = {
-        {kSysMsgDefaultConfirm, mp::kDefaultConfirmYes.id, SheetId::SystemMsgOver,
-         SheetId::SystemMsgDown, mp::kDefaultConfirmYes.rect},
-        {kSysMsgDefaultConfirm, mp::kDefaultConfirmNo.id, SheetId::SystemMsgOver,
-         SheetId::SystemMsgDown, mp::kDefaultConfirmNo.rect},
-        {kSysMsgNoMouse, mp::kNoMouseYes.id, SheetId::SystemMsgOver, SheetId::SystemMsgDown,
-         mp::kNoMouseYesHoverSource},
-        {kSysMsgResetConfirm, mp::kResetConfirmClose.id, SheetId::ResetMsgOver,
-         SheetId::ResetMsgDown, mp::kResetConfirmClose.rect},
-        {kSysMsgResetConfirm, mp::kResetConfirmNo.id, SheetId::ResetMsgOver, SheetId::ResetMsgDown,
-         mp::kResetConfirmNo.rect},
+        {kSysMsgDefaultConfirm, message_popup::kDefaultConfirmYes.id, SheetId::SystemMsgOver,
+         SheetId::SystemMsgDown, message_popup::kDefaultConfirmYes.rect},
+        {kSysMsgDefaultConfirm, message_popup::kDefaultConfirmNo.id, SheetId::SystemMsgOver,
+         SheetId::SystemMsgDown, message_popup::kDefaultConfirmNo.rect},
+        {kSysMsgNoMouse, message_popup::kNoMouseYes.id, SheetId::SystemMsgOver, SheetId::SystemMsgDown,
+         message_popup::kNoMouseYesHoverSource},
+        {kSysMsgResetConfirm, message_popup::kResetConfirmClose.id, SheetId::ResetMsgOver,
+         SheetId::ResetMsgDown, message_popup::kResetConfirmClose.rect},
+        {kSysMsgResetConfirm, message_popup::kResetConfirmNo.id, SheetId::ResetMsgOver, SheetId::ResetMsgDown,
+         message_popup::kResetConfirmNo.rect},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.number << " / " << c.id);
@@ -262,7 +262,7 @@ TEST(MessagePopupTest, ButtonStatesShowTheirCuts)
 TEST(MessagePopupTest, CentredOverItsOwnersWindowAndKeptOnTheScreen)
 {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    const QSize size(mp::kSize.width, mp::kSize.height);
+    const QSize size(message_popup::kSize.width, message_popup::kSize.height);
     struct Case {
         const char* what;
         QRect owner;
@@ -304,9 +304,9 @@ TEST(MessagePopupTest, CentredOverItsOwnersWindowAndKeptOnTheScreen)
 TEST(HelpPageTest, ControlsStandAtTheirPlacesWithTheirPictures)
 {
     CNoDevice page(Skin().set, QStringLiteral("www.quorvex.com"));
-    EXPECT_EQ(page.size(), QSize(hp::kSize.width, hp::kSize.height));
+    EXPECT_EQ(page.size(), QSize(help_page::kSize.width, help_page::kSize.height));
     EXPECT_EQ(Shot(&page, page.rect()), Opaque(Skin().set.Sheet(SheetId::SupportNormal)));
-    for (const layout::Control& control : hp::kControls) {
+    for (const layout::Control& control : help_page::kControls) {
         SCOPED_TRACE(std::string(control.name));
         QWidget* found = page.childAt(ToQRect(control.rect).center());
         ASSERT_NE(found, nullptr);
@@ -317,11 +317,11 @@ TEST(HelpPageTest, ControlsStandAtTheirPlacesWithTheirPictures)
         EXPECT_FALSE(child->accessibleName().isEmpty());
     }
     EXPECT_EQ(page.Emblem()->BackgroundImage(),
-              Skin().set.CutSkinImage(SheetId::SupportNormal, hp::kEmblem.rect));
+              Skin().set.CutSkinImage(SheetId::SupportNormal, help_page::kEmblem.rect));
 
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    for (const layout::Control& control : {hp::kFaq, hp::kEmail}) {
+    for (const layout::Control& control : {help_page::kFaq, help_page::kEmail}) {
         SCOPED_TRACE(std::string(control.name));
         QTest::mouseMove(&page, QPoint(300, 500));
         QTest::mouseMove(&page, ToQRect(control.rect).center());

@@ -254,11 +254,11 @@ TEST(LoadImageFileTest, FormatComesFromTheContentNotTheName)
     ASSERT_TRUE(dir.isValid());
     QImage image(8, 6, QImage::Format_RGB32);
     image.fill(qRgb(1, 2, 3));
-    const QString png_named_bmp = dir.filePath(QStringLiteral("a.bmp"));
-    const QString bmp_named_png = dir.filePath(QStringLiteral("b.png"));
-    ASSERT_TRUE(image.save(png_named_bmp, "PNG"));
-    ASSERT_TRUE(image.save(bmp_named_png, "BMP"));
-    for (const QString& path : {png_named_bmp, bmp_named_png}) {
+    const QString pngNamedBmp = dir.filePath(QStringLiteral("a.bmp"));
+    const QString bmpNamedPng = dir.filePath(QStringLiteral("b.png"));
+    ASSERT_TRUE(image.save(pngNamedBmp, "PNG"));
+    ASSERT_TRUE(image.save(bmpNamedPng, "BMP"));
+    for (const QString& path : {pngNamedBmp, bmpNamedPng}) {
         const QImage loaded = LoadImageFile(path);
         ASSERT_FALSE(loaded.isNull()) << path.toStdString();
         EXPECT_EQ(loaded.pixel(5, 4), qRgb(1, 2, 3));
@@ -301,7 +301,7 @@ protected:
     void Remove(SheetId id) { ASSERT_TRUE(QFile::remove(dir_.filePath(FileOf(id)))); }
 
     // Every picture the windows cut: each control in each state its window dresses it with.
-    void CutEveryWindow(SkinImageSet& set, int* null_cuts)
+    void CutEveryWindow(SkinImageSet& set, int* nullCuts)
     {
         for (const layout::SkinnedWindow& window : layout::kSkinnedWindows) {
             if (!layout::Sheet(window.normal).used) continue;
@@ -312,16 +312,16 @@ protected:
                     if (window.name == "no mouse message" && sheet != window.normal) {
                         rect = layout::message_popup::kNoMouseYesHoverSource;
                     }
-                    if (set.CutSkinImage(sheet, rect).isNull()) ++*null_cuts;
+                    if (set.CutSkinImage(sheet, rect).isNull()) ++*nullCuts;
                 }
             }
         }
         if (set.CutSkinImage(SheetId::MSensorOff, layout::sensor_page::kApply.rect).isNull()) {
-            ++*null_cuts;
+            ++*nullCuts;
         }
         if (set.GetSkinImage(layout::no_mouse_page::kBackgroundElement, kSkinNormal, 0, 0, 0, 0)
                 .isNull()) {
-            ++*null_cuts;
+            ++*nullCuts;
         }
     }
 
@@ -335,9 +335,9 @@ TEST_F(RenderedSetTest, UnusedFilesMayBeMissingWithoutEffect)
         if (!info.used) Remove(info.id);
     }
     SkinImageSet set(dir_.path(), recorder_.Hooks());
-    int null_cuts = 0;
-    CutEveryWindow(set, &null_cuts);
-    EXPECT_EQ(null_cuts, 0);
+    int nullCuts = 0;
+    CutEveryWindow(set, &nullCuts);
+    EXPECT_EQ(nullCuts, 0);
     EXPECT_EQ(recorder_.messages, 0);
     EXPECT_EQ(recorder_.quits, 0);
 }
@@ -346,9 +346,9 @@ TEST_F(RenderedSetTest, MissingMainSheetStopsTheProgramWithOneMessage)
 {
     Remove(SheetId::MainNormal);
     SkinImageSet set(dir_.path(), recorder_.Hooks());
-    int null_cuts = 0;
-    CutEveryWindow(set, &null_cuts);
-    EXPECT_EQ(null_cuts, static_cast<int>(layout::main_window::kControls.size()));
+    int nullCuts = 0;
+    CutEveryWindow(set, &nullCuts);
+    EXPECT_EQ(nullCuts, static_cast<int>(layout::main_window::kControls.size()));
     EXPECT_EQ(recorder_.messages, 1);
     EXPECT_GE(recorder_.quits, 1);
 }

@@ -23,7 +23,7 @@
 namespace vx7 {
 namespace {
 
-namespace sp = layout::support_page;
+namespace support_page = layout::support_page;
 using layout::SheetId;
 using test::ClickCentre;
 using test::ModalAnswerer;
@@ -72,7 +72,7 @@ TEST(SupportPageTest, VersionTexts)
 
     // The text is drawn white over the cut of the page at its place.
     page.SetFirmwareVersion(113);
-    const QImage shown = Shot(&page, ToQRect(sp::kFirmwareVersion.rect));
+    const QImage shown = Shot(&page, ToQRect(support_page::kFirmwareVersion.rect));
     int white = 0;
     for (int y = 0; y < shown.height(); ++y) {
         for (int x = 0; x < shown.width(); ++x) {
@@ -88,8 +88,8 @@ TEST(SupportPageTest, ControlsStandAtTheirPlacesWithTheirPictures)
     NoEmulator none;
     CSupportUpdateDlg page(Skin().set, none.channel, QStringLiteral("www.quorvex.com"),
                            QStringLiteral("/nonexistent"));
-    EXPECT_EQ(page.size(), QSize(sp::kSize.width, sp::kSize.height));
-    for (const layout::Control& control : sp::kControls) {
+    EXPECT_EQ(page.size(), QSize(support_page::kSize.width, support_page::kSize.height));
+    for (const layout::Control& control : support_page::kControls) {
         SCOPED_TRACE(std::string(control.name));
         QWidget* found = page.childAt(ToQRect(control.rect).center());
         ASSERT_NE(found, nullptr);
@@ -103,11 +103,11 @@ TEST(SupportPageTest, ControlsStandAtTheirPlacesWithTheirPictures)
                       Skin().set.CutSkinImage(SheetId::UpdateNormal, control.rect));
         }
     }
-    EXPECT_EQ(test::ShownChildren(&page).size(), sp::kControls.size());
+    EXPECT_EQ(test::ShownChildren(&page).size(), support_page::kControls.size());
 
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    for (const layout::Control& control : {sp::kDownload, sp::kUpdate, sp::kDefault}) {
+    for (const layout::Control& control : {support_page::kDownload, support_page::kUpdate, support_page::kDefault}) {
         SCOPED_TRACE(std::string(control.name));
         const QPoint centre = ToQRect(control.rect).center();
         QTest::mouseMove(&page, QPoint(20, 520));

@@ -28,7 +28,7 @@
 namespace vx7 {
 namespace {
 
-namespace sp = layout::sensor_page;
+namespace sensor_page = layout::sensor_page;
 using namespace sensor_test;
 using layout::SheetId;
 
@@ -54,11 +54,11 @@ protected:
     CWdxEdit* Edit(int step) { return Control<CWdxEdit>(page_, Name(Tile(step).edit.name)); }
     CSknButton* Mark(int step)
     {
-        return Control<CSknButton>(page_, Name(Tile(step).enable_mark.name));
+        return Control<CSknButton>(page_, Name(Tile(step).enableMark.name));
     }
     CSknButton* Label(int step)
     {
-        return Control<CSknButton>(page_, Name(Tile(step).step_label.name));
+        return Control<CSknButton>(page_, Name(Tile(step).stepLabel.name));
     }
     CSknStatic* Frame(int step, int side)
     {
@@ -71,9 +71,9 @@ protected:
     }
     CSknButton* Button(std::string_view name) { return Control<CSknButton>(page_, Name(name)); }
 
-    static const sp::CpiTile& Tile(int step)
+    static const sensor_page::CpiTile& Tile(int step)
     {
-        return sp::kTiles[static_cast<std::size_t>(step - 1)];
+        return sensor_page::kTiles[static_cast<std::size_t>(step - 1)];
     }
 
     static void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
@@ -107,8 +107,8 @@ protected:
 
 TEST_F(SensorPageTest, EveryControlOfTheLayoutStandsAtItsRectangle)
 {
-    EXPECT_EQ(page_.size(), QSize(sp::kSize.width, sp::kSize.height));
-    for (const layout::Control& control : sp::kControls) {
+    EXPECT_EQ(page_.size(), QSize(sensor_page::kSize.width, sensor_page::kSize.height));
+    for (const layout::Control& control : sensor_page::kControls) {
         QWidget* w = Control(page_, Name(control.name));
         ASSERT_NE(w, nullptr) << control.name;
         EXPECT_EQ(w->geometry(), ToQRect(control.rect)) << control.name;
@@ -116,14 +116,14 @@ TEST_F(SensorPageTest, EveryControlOfTheLayoutStandsAtItsRectangle)
     }
     // Step labels and the smoothing indicator are shown but never take a click.
     for (int step = 1; step <= 4; ++step) EXPECT_FALSE(Label(step)->isEnabled());
-    EXPECT_FALSE(Button(sp::kSmoothingIndicator.name)->isEnabled());
+    EXPECT_FALSE(Button(sensor_page::kSmoothingIndicator.name)->isEnabled());
 
     EXPECT_EQ(LiftOff()->toolTip(),
               QStringLiteral("Turn on or off the LIFT OFF DISTANCE adjustment feature."));
-    EXPECT_EQ(Button(sp::kSmoothingIndicator.name)->toolTip(),
+    EXPECT_EQ(Button(sensor_page::kSmoothingIndicator.name)->toolTip(),
               QStringLiteral("The LIFT OFF DISTANCE needs to be turned on in the right in order "
                              "to set the lift off distance."));
-    EXPECT_EQ(Button(sp::kApply.name)->toolTip(),
+    EXPECT_EQ(Button(sensor_page::kApply.name)->toolTip(),
               QStringLiteral("Apply settings and store it onboard mouse memory"));
 }
 
@@ -280,8 +280,8 @@ TEST_F(SensorPageTest, AtLeastOneStepStaysEnabled)
 
 TEST_F(SensorPageTest, SmoothingSwitchAndIndicator)
 {
-    CSknButton* smoothing = Button(sp::kSmoothing.name);
-    CSknButton* indicator = Button(sp::kSmoothingIndicator.name);
+    CSknButton* smoothing = Button(sensor_page::kSmoothing.name);
+    CSknButton* indicator = Button(sensor_page::kSmoothingIndicator.name);
     EXPECT_FALSE(smoothing->IsSelected());
     EXPECT_EQ(indicator->State(), kOff);
 
@@ -419,7 +419,7 @@ TEST_F(SensorPageTest, ClickingAnyFrameBarOpensThePopupForItsStep)
 TEST_F(SensorPageTest, ApplyAsksTheOwnerOnceAndEnterOrEscapeKeepThePage)
 {
     QSignalSpy apply(&page_, &CAdvancedSettingsDlg::applyRequested);
-    Click(Button(sp::kApply.name));
+    Click(Button(sensor_page::kApply.name));
     EXPECT_EQ(apply.count(), 1);
 
     Edit(1)->setFocus();
@@ -457,7 +457,7 @@ TEST_F(SensorPageTest, ApplyMakesAPendingCorrectionFirst)
     });
     // Typed and applied before the correction ran: stored as shown, not as its low 16 bits.
     Edit(1)->setText(QStringLiteral("70000"));
-    Click(Button(sp::kApply.name));
+    Click(Button(sensor_page::kApply.name));
     EXPECT_EQ(storedAtApply, 16000);
     EXPECT_EQ(Edit(1)->text(), QStringLiteral("16000"));
 }
@@ -479,19 +479,19 @@ TEST_F(SensorPageTest, ControlsShowTheCutPicturesOfTheirState)
         SheetId sheet;
     };
     const std::vector<Expect> expects{
-        {sp::kApply.rect, SheetId::MSensorOff},  // Apply's normal picture
-        {sp::kSmoothing.rect, SheetId::MSensorDown},
-        {sp::kSmoothingIndicator.rect, SheetId::MSensorDown},
-        {Tile(1).enable_mark.rect, SheetId::MSensorDown},
-        {Tile(1).step_label.rect, SheetId::MSensorDown},
-        {Tile(2).enable_mark.rect, SheetId::MSensorNormal},
-        {Tile(2).step_label.rect, SheetId::MSensorNormal},
+        {sensor_page::kApply.rect, SheetId::MSensorOff},  // Apply's normal picture
+        {sensor_page::kSmoothing.rect, SheetId::MSensorDown},
+        {sensor_page::kSmoothingIndicator.rect, SheetId::MSensorDown},
+        {Tile(1).enableMark.rect, SheetId::MSensorDown},
+        {Tile(1).stepLabel.rect, SheetId::MSensorDown},
+        {Tile(2).enableMark.rect, SheetId::MSensorNormal},
+        {Tile(2).stepLabel.rect, SheetId::MSensorNormal},
         {Tile(3).up.rect, SheetId::MSensorNormal},
         {Tile(4).down.rect, SheetId::MSensorNormal},
     };
     // The states must look different, or the comparison proves nothing.
-    for (const layout::Rect& r : {Tile(1).enable_mark.rect, Tile(1).step_label.rect,
-                                  sp::kSmoothing.rect, sp::kSmoothingIndicator.rect}) {
+    for (const layout::Rect& r : {Tile(1).enableMark.rect, Tile(1).stepLabel.rect,
+                                  sensor_page::kSmoothing.rect, sensor_page::kSmoothingIndicator.rect}) {
         EXPECT_GT(DifferingPixels(skin.CutSkinImage(SheetId::MSensorNormal, r),
                                   skin.CutSkinImage(SheetId::MSensorDown, r)),
                   0);

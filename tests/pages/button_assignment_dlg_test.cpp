@@ -29,7 +29,7 @@
 namespace vx7 {
 namespace {
 
-namespace bp = layout::button_page;
+namespace button_page = layout::button_page;
 
 QRect ToQRect(const layout::Rect& r)
 {
@@ -125,8 +125,8 @@ protected:
 TEST_F(ButtonPageTest, EveryControlOfTheLayoutStandsAtItsRectangle)
 {
     Show();
-    EXPECT_EQ(page_->size(), QSize(bp::kSize.width, bp::kSize.height));
-    for (const layout::Control& control : bp::kControls) {
+    EXPECT_EQ(page_->size(), QSize(button_page::kSize.width, button_page::kSize.height));
+    for (const layout::Control& control : button_page::kControls) {
         SCOPED_TRACE(control.name);
         QWidget* found = nullptr;
         for (QWidget* child : page_->findChildren<QWidget*>()) {
@@ -188,8 +188,8 @@ TEST_F(ButtonPageTest, PicksAreStoredAndMenuClosingAndApplyReachTheOwner)
     EXPECT_EQ(record.buttons[4], (ButtonBinding{4, 0, 1, 0}));
     EXPECT_EQ(record.buttons[5], DefaultBindings()[5]);  // the CPI button is not the page's
 
-    QTest::mouseMove(page_.get(), ToQRect(bp::kApply.rect).center());
-    QTest::mouseClick(page_.get(), Qt::LeftButton, {}, ToQRect(bp::kApply.rect).center());
+    QTest::mouseMove(page_.get(), ToQRect(button_page::kApply.rect).center());
+    QTest::mouseClick(page_.get(), Qt::LeftButton, {}, ToQRect(button_page::kApply.rect).center());
     EXPECT_EQ(applies_, 1);
 }
 
@@ -359,7 +359,7 @@ TEST_F(ButtonPageTest, ControlsShowTheCutPicturesOfTheirState)
     const QImage over =
         skin_.Sheet(layout::SheetId::ButtonsOver).convertToFormat(QImage::Format_RGB32);
     auto shot = [&] { return page_->grab().toImage().convertToFormat(QImage::Format_RGB32); };
-    const QRect apply = ToQRect(bp::kApply.rect);
+    const QRect apply = ToQRect(button_page::kApply.rect);
     // Apply has no caption: its pixels are the cut picture's.
     EXPECT_EQ(shot().copy(apply), normal.copy(apply));
     QTest::mouseMove(page_.get(), apply.center());
@@ -369,7 +369,7 @@ TEST_F(ButtonPageTest, ControlsShowTheCutPicturesOfTheirState)
 
     // The rows: right of their captions the picture shows unchanged; the background around
     // them is the page's sheet.
-    for (const layout::Control& row : bp::kRows) {
+    for (const layout::Control& row : button_page::kRows) {
         SCOPED_TRACE(row.name);
         const QRect r = ToQRect(row.rect);
         const QRect clear(r.left() + 150, r.top(), r.width() - 150, r.height());
@@ -379,7 +379,7 @@ TEST_F(ButtonPageTest, ControlsShowTheCutPicturesOfTheirState)
     EXPECT_EQ(shot().copy(gap), normal.copy(gap));
 
     // Hovered row 3: its hover picture, with the caption in (253,196,21).
-    const QRect row3 = ToQRect(bp::kRow3.rect);
+    const QRect row3 = ToQRect(button_page::kRow3.rect);
     QTest::mouseMove(page_.get(), row3.center());
     const QImage hovered = shot().copy(row3);
     const QRect clear3(150, 0, row3.width() - 150, row3.height());

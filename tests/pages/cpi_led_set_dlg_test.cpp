@@ -16,13 +16,13 @@
 namespace vx7 {
 namespace {
 
-namespace cp = layout::colour_popup;
+namespace colour_popup = layout::colour_popup;
 using namespace sensor_test;
 using layout::SheetId;
 
 constexpr std::uint32_t kOldColour = 0x123456;
 
-const layout::sensor_page::CpiTile& sp_tile(int step)
+const layout::sensor_page::CpiTile& TileOf(int step)
 {
     return layout::sensor_page::kTiles[static_cast<std::size_t>(step - 1)];
 }
@@ -52,8 +52,8 @@ protected:
     int SelectedButtons(const CCPILedSetDlg& popup)
     {
         int selected = 0;
-        for (const cp::Swatch& s : cp::kSwatches) {
-            selected += popup.ColourButton(s.palette_index)->IsSelected() ? 1 : 0;
+        for (const colour_popup::Swatch& s : colour_popup::kSwatches) {
+            selected += popup.ColourButton(s.paletteIndex)->IsSelected() ? 1 : 0;
         }
         return selected;
     }
@@ -64,16 +64,16 @@ protected:
 TEST_F(ColourPopupTest, EveryControlOfTheLayoutStandsAtItsRectangle)
 {
     auto popup = Open(1);
-    EXPECT_EQ(popup->size(), QSize(cp::kSize.width, cp::kSize.height));
+    EXPECT_EQ(popup->size(), QSize(colour_popup::kSize.width, colour_popup::kSize.height));
     EXPECT_TRUE(popup->isModal());
-    for (const layout::Control& control : cp::kControls) {
+    for (const layout::Control& control : colour_popup::kControls) {
         QWidget* w = Control(*popup, Name(control.name));
         ASSERT_NE(w, nullptr) << control.name;
         EXPECT_EQ(w->geometry(), ToQRect(control.rect)) << control.name;
         EXPECT_TRUE(w->isVisible()) << control.name;
     }
     // Only the eight shown colours have buttons; the others exist in the palette alone.
-    EXPECT_EQ(popup->findChildren<CSknButton*>().size(), cp::kControls.size());
+    EXPECT_EQ(popup->findChildren<CSknButton*>().size(), colour_popup::kControls.size());
     for (const layout::palette::Entry& e : layout::palette::kEntries) {
         EXPECT_EQ(popup->ColourButton(e.index) != nullptr, e.shown) << e.index;
     }
@@ -116,7 +116,7 @@ TEST_F(ColourPopupTest, ClicksSelectAtMostOneColourAndSaveHandsItToTheStep)
         EXPECT_EQ(page_.StepColour(step), c.saved) << "step " << step;
         // Opaque, also for black.
         for (int side = 0; side < 4; ++side) {
-            const auto& bar = sp_tile(step).frame[static_cast<std::size_t>(side)];
+            const auto& bar = TileOf(step).frame[static_cast<std::size_t>(side)];
             EXPECT_EQ(Control<CSknStatic>(page_, Name(bar.name))->FillColor(),
                       RgbFromColorRef(c.saved));
         }
@@ -165,19 +165,19 @@ TEST_F(ColourPopupTest, ButtonsShowTheCutPicturesOfTheirState)
     Click(popup->ColourButton(10));
     const QImage shot = popup->grab().toImage();
     SkinImageSet& skin = RenderedSkin();
-    for (const cp::Swatch& s : cp::kSwatches) {
-        const SheetId sheet = s.palette_index == 10 ? SheetId::ColorDown : SheetId::ColorNormal;
+    for (const colour_popup::Swatch& s : colour_popup::kSwatches) {
+        const SheetId sheet = s.paletteIndex == 10 ? SheetId::ColorDown : SheetId::ColorNormal;
         EXPECT_LE(DifferingPixels(shot.copy(ToQRect(s.control.rect)),
                                   skin.CutSkinImage(sheet, s.control.rect)),
                   0)
             << s.control.name;
     }
-    const layout::Rect b2 = cp::kSwatches[5].control.rect;
+    const layout::Rect b2 = colour_popup::kSwatches[5].control.rect;
     EXPECT_GT(DifferingPixels(skin.CutSkinImage(SheetId::ColorNormal, b2),
                               skin.CutSkinImage(SheetId::ColorDown, b2)),
               0);
-    EXPECT_LE(DifferingPixels(shot.copy(ToQRect(cp::kSave.rect)),
-                              skin.CutSkinImage(SheetId::ColorNormal, cp::kSave.rect)),
+    EXPECT_LE(DifferingPixels(shot.copy(ToQRect(colour_popup::kSave.rect)),
+                              skin.CutSkinImage(SheetId::ColorNormal, colour_popup::kSave.rect)),
               0);
 }
 

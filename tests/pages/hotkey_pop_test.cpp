@@ -269,12 +269,12 @@ TEST_F(HotkeyPopTest, ControlsStandWhereTheLayoutSaysWithTheirPictures)
     auto shown = [&](const layout::Control& c) {
         return shot.copy(c.rect.left, c.rect.top, c.rect.Width(), c.rect.Height());
     };
-    namespace hk = layout::hotkey_popup;
-    EXPECT_EQ(shown(hk::kShift), cut(down, hk::kShift));  // checked
-    EXPECT_NE(cut(down, hk::kShift), cut(normal, hk::kShift));
-    EXPECT_EQ(shown(hk::kCtrl), cut(normal, hk::kCtrl));
-    EXPECT_EQ(shown(hk::kSave), cut(normal, hk::kSave));
-    EXPECT_EQ(shown(hk::kKeyField), cut(normal, hk::kKeyField));  // no text yet
+    namespace hotkey_popup = layout::hotkey_popup;
+    EXPECT_EQ(shown(hotkey_popup::kShift), cut(down, hotkey_popup::kShift));  // checked
+    EXPECT_NE(cut(down, hotkey_popup::kShift), cut(normal, hotkey_popup::kShift));
+    EXPECT_EQ(shown(hotkey_popup::kCtrl), cut(normal, hotkey_popup::kCtrl));
+    EXPECT_EQ(shown(hotkey_popup::kSave), cut(normal, hotkey_popup::kSave));
+    EXPECT_EQ(shown(hotkey_popup::kKeyField), cut(normal, hotkey_popup::kKeyField));  // no text yet
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 namespace vx7::test {
 namespace {
 
-namespace uw = layout::updater_window;
+namespace updater_window = layout::updater_window;
 using updater::test::FakeMouse;
 using updater::test::Trace;
 using updater::test::TraceClock;
@@ -104,7 +104,7 @@ TEST_F(UpdaterWindowTest, ScreensPlaceEachControlAndCutItsPictures)
     struct Case {
         const char* name;
         void (CRK5UpdaterDlg::*show)();
-        const uw::Screen& screen;
+        const updater_window::Screen& screen;
         std::vector<ButtonLook> buttons;  // shown, with their pictures
         std::vector<QWidget*> hidden;
         bool barShown;
@@ -112,21 +112,21 @@ TEST_F(UpdaterWindowTest, ScreensPlaceEachControlAndCutItsPictures)
     const std::vector<Case> cases = {
         {"ready",
          &CRK5UpdaterDlg::ShowReadyScreen,
-         uw::kReady,
-         {{&w.UpdateButton(), uw::kReadyUpdate.rect, false},
-          {&w.CancelButton(), uw::kReadyCancel.rect, false}},
+         updater_window::kReady,
+         {{&w.UpdateButton(), updater_window::kReadyUpdate.rect, false},
+          {&w.CancelButton(), updater_window::kReadyCancel.rect, false}},
          {&w.CloseButton()},
          true},
         {"success",
          &CRK5UpdaterDlg::ShowSuccessScreen,
-         uw::kSuccess,
-         {{&w.CancelButton(), uw::kSuccessOk.rect, false}},
+         updater_window::kSuccess,
+         {{&w.CancelButton(), updater_window::kSuccessOk.rect, false}},
          {&w.CloseButton(), &w.UpdateButton(), &w.ProgressBar(), &w.LatestVersionLabel()},
          false},
         {"failure",
          &CRK5UpdaterDlg::ShowFailureScreen,
-         uw::kFailure,
-         {{&w.CancelButton(), uw::kFailureOk.rect, true}},
+         updater_window::kFailure,
+         {{&w.CancelButton(), updater_window::kFailureOk.rect, true}},
          {&w.CloseButton(), &w.UpdateButton(), &w.ProgressBar(), &w.LatestVersionLabel(),
           &w.CurrentVersionLabel()},
          false},
@@ -135,14 +135,14 @@ TEST_F(UpdaterWindowTest, ScreensPlaceEachControlAndCutItsPictures)
         SCOPED_TRACE(c.name);
         (w.*c.show)();
         EXPECT_EQ(w.size(), QSize(462, 279));
-        EXPECT_TRUE(Same(w.BackgroundImage(), Sheet(c.screen.normal_picture)));
+        EXPECT_TRUE(Same(w.BackgroundImage(), Sheet(c.screen.normalPicture)));
         for (const ButtonLook& b : c.buttons) {
             EXPECT_TRUE(b.button->isVisible());
             EXPECT_EQ(b.button->isEnabled(), b.enabled);
             EXPECT_EQ(b.button->geometry(), ToQRect(b.rect));
-            EXPECT_TRUE(Same(b.button->ImageNormal(), Cut(c.screen.normal_picture, b.rect)));
-            EXPECT_TRUE(Same(b.button->ImageOver(), Cut(c.screen.hover_picture, b.rect)));
-            EXPECT_TRUE(Same(b.button->ImageDown(), Cut(c.screen.pressed_picture, b.rect)));
+            EXPECT_TRUE(Same(b.button->ImageNormal(), Cut(c.screen.normalPicture, b.rect)));
+            EXPECT_TRUE(Same(b.button->ImageOver(), Cut(c.screen.hoverPicture, b.rect)));
+            EXPECT_TRUE(Same(b.button->ImageDown(), Cut(c.screen.pressedPicture, b.rect)));
             EXPECT_TRUE(b.button->ImageOff().isNull());
         }
         for (QWidget* h : c.hidden)
@@ -159,20 +159,20 @@ TEST_F(UpdaterWindowTest, ReadyScreenBarAndLabels)
     w.show();
     w.ShowReadyScreen();
     CSknProgressCtrl& bar = w.ProgressBar();
-    EXPECT_EQ(bar.geometry(), ToQRect(uw::kReadyProgress.rect));
+    EXPECT_EQ(bar.geometry(), ToQRect(updater_window::kReadyProgress.rect));
     EXPECT_EQ(bar.RangeMin(), 0);
     EXPECT_EQ(bar.RangeMax(), 100);
     EXPECT_EQ(bar.Position(), 0);
-    EXPECT_TRUE(Same(bar.TrackImage(), Cut(204, uw::kReadyProgress.rect)));
-    EXPECT_TRUE(Same(bar.FillImage(), Cut(203, uw::kReadyProgress.rect)));
+    EXPECT_TRUE(Same(bar.TrackImage(), Cut(204, updater_window::kReadyProgress.rect)));
+    EXPECT_TRUE(Same(bar.FillImage(), Cut(203, updater_window::kReadyProgress.rect)));
 
     struct Label {
         CSknStatic* label;
         layout::Rect rect;
         QString text;
     };
-    for (const Label& l : {Label{&w.CurrentVersionLabel(), uw::kReadyCurrentVersion.rect, "-.--"},
-                           Label{&w.LatestVersionLabel(), uw::kReadyLatestVersion.rect, ""}}) {
+    for (const Label& l : {Label{&w.CurrentVersionLabel(), updater_window::kReadyCurrentVersion.rect, "-.--"},
+                           Label{&w.LatestVersionLabel(), updater_window::kReadyLatestVersion.rect, ""}}) {
         SCOPED_TRACE(l.label->accessibleName().toStdString());
         EXPECT_TRUE(l.label->isVisible());
         EXPECT_EQ(l.label->geometry(), ToQRect(l.rect));
@@ -183,9 +183,9 @@ TEST_F(UpdaterWindowTest, ReadyScreenBarAndLabels)
     }
 
     w.ShowSuccessScreen();
-    EXPECT_EQ(w.CurrentVersionLabel().geometry(), ToQRect(uw::kSuccessCurrentVersion.rect));
+    EXPECT_EQ(w.CurrentVersionLabel().geometry(), ToQRect(updater_window::kSuccessCurrentVersion.rect));
     EXPECT_TRUE(
-        Same(w.CurrentVersionLabel().BackgroundImage(), Cut(213, uw::kSuccessCurrentVersion.rect)));
+        Same(w.CurrentVersionLabel().BackgroundImage(), Cut(213, updater_window::kSuccessCurrentVersion.rect)));
 }
 
 // The label's white text sits in the middle of its piece of background, both ways.
@@ -196,7 +196,7 @@ TEST_F(UpdaterWindowTest, VersionTextIsWhiteAndCentredBothWays)
     w.ShowReadyScreen();
     w.LatestVersionLabel().SetText("1.10");
     const QImage shot = w.LatestVersionLabel().grab().toImage();
-    const QImage background = Cut(204, uw::kReadyLatestVersion.rect);
+    const QImage background = Cut(204, updater_window::kReadyLatestVersion.rect);
     int left = shot.width(), right = -1, top = shot.height(), bottom = -1;
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x)
@@ -357,9 +357,9 @@ TEST_F(UpdaterWindowTest, MissingImageIsToldInABoxWithTheProgramsNameAndOk)
 TEST_F(UpdaterWindowTest, CutOutsideItsPictureOrFromNoPictureIsNone)
 {
     const QImage sheet = Sheet(204);
-    EXPECT_TRUE(CropImage(QImage(), uw::kReadyUpdate.rect).isNull());
+    EXPECT_TRUE(CropImage(QImage(), updater_window::kReadyUpdate.rect).isNull());
     EXPECT_TRUE(CropImage(sheet, layout::Rect{400, 200, 463, 279}).isNull());
-    EXPECT_EQ(CropImage(sheet, uw::kReadyUpdate.rect).size(), QSize(97, 39));
+    EXPECT_EQ(CropImage(sheet, updater_window::kReadyUpdate.rect).size(), QSize(97, 39));
 }
 
 }  // namespace

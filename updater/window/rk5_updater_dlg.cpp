@@ -17,7 +17,7 @@ namespace vx7 {
 
 namespace {
 
-namespace uw = layout::updater_window;
+namespace updater_window = layout::updater_window;
 
 constexpr QRgb kLabelWhite = 0xFFFFFFFF;
 
@@ -31,7 +31,7 @@ std::function<QImage(int)>& PictureLoader()
 
 struct PictureCache {
     bool loaded = false;
-    std::array<QImage, uw::kPictureIds.size()> images;
+    std::array<QImage, updater_window::kPictureIds.size()> images;
 };
 
 PictureCache& Cache()
@@ -55,12 +55,12 @@ const QImage& CRK5UpdaterDlg::Picture(int id)
     // thread, as every later one.
     PictureCache& cache = Cache();
     if (!cache.loaded) {
-        for (std::size_t i = 0; i < uw::kPictureIds.size(); ++i)
-            cache.images[i] = PictureLoader()(uw::kPictureIds[i]);
+        for (std::size_t i = 0; i < updater_window::kPictureIds.size(); ++i)
+            cache.images[i] = PictureLoader()(updater_window::kPictureIds[i]);
         cache.loaded = true;
     }
-    for (std::size_t i = 0; i < uw::kPictureIds.size(); ++i)
-        if (uw::kPictureIds[i] == id) return cache.images[i];
+    for (std::size_t i = 0; i < updater_window::kPictureIds.size(); ++i)
+        if (updater_window::kPictureIds[i] == id) return cache.images[i];
     static const QImage none;
     return none;
 }
@@ -84,7 +84,7 @@ CRK5UpdaterDlg::CRK5UpdaterDlg(HidChannel& channel, std::filesystem::path folder
     setWindowTitle(QString::fromLatin1(kUpdaterProgramName));
     // The program's icon as the package installs it into the icon theme.
     setWindowIcon(QIcon::fromTheme(QStringLiteral("vx7-firmware-update")));
-    setFixedSize(uw::kSize.width, uw::kSize.height);
+    setFixedSize(updater_window::kSize.width, updater_window::kSize.height);
 
     // Nothing can be pressed before the first screen says so.
     update_.setEnabled(false);
@@ -174,40 +174,40 @@ void CRK5UpdaterDlg::SetButtonImages(CSknButton& button, int normal, int over, i
 
 void CRK5UpdaterDlg::ShowReadyScreen()
 {
-    const uw::Screen& s = uw::kReady;
+    const updater_window::Screen& s = updater_window::kReady;
     screen_ = Screen::Ready;
     SetBackgroundImage(
-        Cut(s.normal_picture, layout::Rect{0, 0, uw::kSize.width, uw::kSize.height}));
+        Cut(s.normalPicture, layout::Rect{0, 0, updater_window::kSize.width, updater_window::kSize.height}));
     close_.hide();
 
-    const layout::Rect bar = uw::kReadyProgress.rect;
+    const layout::Rect bar = updater_window::kReadyProgress.rect;
     Place(progress_, bar);
-    progress_.SetTrackImage(Cut(s.normal_picture, bar));
-    progress_.SetFillImage(Cut(s.pressed_picture, bar));
+    progress_.SetTrackImage(Cut(s.normalPicture, bar));
+    progress_.SetFillImage(Cut(s.pressedPicture, bar));
     progress_.SetRange(0, 100);
     progress_.SetPosition(0);
     progress_.show();
 
-    SetButtonImages(update_, s.normal_picture, s.hover_picture, s.pressed_picture,
-                    uw::kReadyUpdate.rect);
+    SetButtonImages(update_, s.normalPicture, s.hoverPicture, s.pressedPicture,
+                    updater_window::kReadyUpdate.rect);
     update_.setEnabled(false);
     update_.show();
-    SetButtonImages(cancel_, s.normal_picture, s.hover_picture, s.pressed_picture,
-                    uw::kReadyCancel.rect);
+    SetButtonImages(cancel_, s.normalPicture, s.hoverPicture, s.pressedPicture,
+                    updater_window::kReadyCancel.rect);
     cancel_.setEnabled(false);
     cancel_.show();
 
-    const layout::Rect current = uw::kReadyCurrentVersion.rect;
+    const layout::Rect current = updater_window::kReadyCurrentVersion.rect;
     Place(currentVersion_, current);
-    currentVersion_.SetBackgroundImage(Cut(s.normal_picture, current));
+    currentVersion_.SetBackgroundImage(Cut(s.normalPicture, current));
     currentVersion_.SetText(QString::fromLatin1(vx7::kNoVersionText));
     currentVersion_.SetCenterHorizontally(true);
     currentVersion_.SetTextColor(kLabelWhite);
     currentVersion_.show();
 
-    const layout::Rect latest = uw::kReadyLatestVersion.rect;
+    const layout::Rect latest = updater_window::kReadyLatestVersion.rect;
     Place(latestVersion_, latest);
-    latestVersion_.SetBackgroundImage(Cut(s.normal_picture, latest));
+    latestVersion_.SetBackgroundImage(Cut(s.normalPicture, latest));
     latestVersion_.SetCenterHorizontally(true);
     latestVersion_.SetTextColor(kLabelWhite);
     latestVersion_.show();
@@ -215,41 +215,41 @@ void CRK5UpdaterDlg::ShowReadyScreen()
 
 void CRK5UpdaterDlg::ShowSuccessScreen()
 {
-    const uw::Screen& s = uw::kSuccess;
+    const updater_window::Screen& s = updater_window::kSuccess;
     screen_ = Screen::Success;
     updating_ = false;
     SetBackgroundImage(
-        Cut(s.normal_picture, layout::Rect{0, 0, uw::kSize.width, uw::kSize.height}));
+        Cut(s.normalPicture, layout::Rect{0, 0, updater_window::kSize.width, updater_window::kSize.height}));
     progress_.hide();
     latestVersion_.hide();
     update_.hide();
     close_.hide();
 
-    SetButtonImages(cancel_, s.normal_picture, s.hover_picture, s.pressed_picture,
-                    uw::kSuccessOk.rect);
+    SetButtonImages(cancel_, s.normalPicture, s.hoverPicture, s.pressedPicture,
+                    updater_window::kSuccessOk.rect);
     cancel_.show();
     cancel_.update();
 
-    const layout::Rect current = uw::kSuccessCurrentVersion.rect;
+    const layout::Rect current = updater_window::kSuccessCurrentVersion.rect;
     Place(currentVersion_, current);
-    currentVersion_.SetBackgroundImage(Cut(s.normal_picture, current));
+    currentVersion_.SetBackgroundImage(Cut(s.normalPicture, current));
     currentVersion_.show();
     currentVersion_.update();
 }
 
 void CRK5UpdaterDlg::ShowFailureScreen()
 {
-    const uw::Screen& s = uw::kFailure;
+    const updater_window::Screen& s = updater_window::kFailure;
     screen_ = Screen::Failure;
     updating_ = false;
     SetBackgroundImage(
-        Cut(s.normal_picture, layout::Rect{0, 0, uw::kSize.width, uw::kSize.height}));
+        Cut(s.normalPicture, layout::Rect{0, 0, updater_window::kSize.width, updater_window::kSize.height}));
     close_.setEnabled(true);
     close_.hide();
 
     cancel_.setEnabled(true);
-    SetButtonImages(cancel_, s.normal_picture, s.hover_picture, s.pressed_picture,
-                    uw::kFailureOk.rect);
+    SetButtonImages(cancel_, s.normalPicture, s.hoverPicture, s.pressedPicture,
+                    updater_window::kFailureOk.rect);
     cancel_.show();
     cancel_.update();
 

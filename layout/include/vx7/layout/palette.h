@@ -12,7 +12,7 @@ inline constexpr int kLast = 16;
 
 struct Entry {
     int index;
-    std::uint32_t colour_ref;
+    std::uint32_t colourRef;
     bool shown;  // A5-A8 and B5-B8 exist in the palette but have no visible button
 };
 
@@ -40,7 +40,7 @@ inline constexpr std::array<Entry, kLast + 1> kEntries{{
 [[nodiscard]] constexpr std::uint32_t ColourRef(int index)
 {
     if (index < 0 || index > kLast) return 0x000000;
-    return kEntries[static_cast<std::size_t>(index)].colour_ref;
+    return kEntries[static_cast<std::size_t>(index)].colourRef;
 }
 
 static_assert([] {

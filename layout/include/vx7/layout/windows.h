@@ -63,7 +63,7 @@ inline constexpr Rect kShortPageArea = Xywh(3, 90, 1062, 553);
 enum class Page { ButtonAssignment, SensorSettings, Support, Help, NoMouse };
 struct PageSlot {
     Page page;
-    int tab_id;
+    int tabId;
     Rect rect;
 };
 inline constexpr std::array kPages{
@@ -96,8 +96,8 @@ struct CpiTile {
     Control edit;
     Control up;
     Control down;
-    Control enable_mark;
-    Control step_label;
+    Control enableMark;
+    Control stepLabel;
     // The four statics that frame the tile and carry the step's colour: top, left, bottom,
     // right.
     std::array<Control, 4> frame;
@@ -163,8 +163,8 @@ inline constexpr auto kControls = [] {
         all[n++] = tile.edit;
         all[n++] = tile.up;
         all[n++] = tile.down;
-        all[n++] = tile.enable_mark;
-        all[n++] = tile.step_label;
+        all[n++] = tile.enableMark;
+        all[n++] = tile.stepLabel;
         for (const Control& bar : tile.frame) all[n++] = bar;
     }
     all[n++] = kLiftOff;
@@ -256,7 +256,7 @@ inline constexpr Control kCancel{1151, Xywh(218, 184, 189, 61), Look::Button, "C
 
 struct Swatch {
     Control control;
-    int palette_index;  // 1-4 the A row, 9-12 the B row
+    int paletteIndex;  // 1-4 the A row, 9-12 the B row
 };
 
 // The shown colour buttons, in palette order.
@@ -374,9 +374,9 @@ inline constexpr Size kSize{462, 279};
 
 struct Screen {
     std::string_view name;
-    int normal_picture;  // background and normal state
-    int hover_picture;
-    int pressed_picture;  // also the progress bar's fill
+    int normalPicture;  // background and normal state
+    int hoverPicture;
+    int pressedPicture;  // also the progress bar's fill
     std::span<const Control> controls;
 };
 
