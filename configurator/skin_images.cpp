@@ -5,101 +5,19 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMessageBox>
-#include <optional>
 
 #include "vx7/base/program_folders.h"
+#include "vx7/layout/skin_elements.h"
 
 namespace vx7 {
 
 namespace {
 
+using layout::ElementRow;
+using layout::FindElement;
 using layout::SheetId;
 
 constexpr const char* kProgramName = "VX7 Configuration Software";
-
-// One row of the element table.
-struct ElementRow {
-    int first;
-    int last;
-    enum Kind { Copy, Whole, Cut } kind;
-    // Whole and Copy use states[0] for every state; Cut picks by state (none: no picture).
-    std::array<std::optional<SheetId>, 4> states;
-};
-
-constexpr std::optional<SheetId> kNone = std::nullopt;
-
-constexpr ElementRow Whole(int element, SheetId sheet)
-{
-    return {element, element, ElementRow::Whole, {sheet, sheet, sheet, sheet}};
-}
-
-constexpr ElementRow Cut(int first, int last, std::optional<SheetId> normal,
-                         std::optional<SheetId> hover, std::optional<SheetId> pressed,
-                         std::optional<SheetId> disabled)
-{
-    return {first, last, ElementRow::Cut, {normal, hover, pressed, disabled}};
-}
-
-constexpr ElementRow MainCut(int first, int last)
-{
-    return Cut(first, last, SheetId::MainNormal, SheetId::MainOver, SheetId::MainDown,
-               SheetId::MainOff);
-}
-
-constexpr ElementRow SensorCut(int first, int last)
-{
-    return Cut(first, last, SheetId::MSensorNormal, SheetId::MSensorOver, SheetId::MSensorDown,
-               SheetId::MSensorOff);
-}
-
-constexpr ElementRow ColourCut(int first, int last)
-{
-    return Cut(first, last, SheetId::ColorNormal, SheetId::ColorOver, SheetId::ColorDown, kNone);
-}
-
-constexpr std::array kElementTable{
-    ElementRow{0,
-               0,
-               ElementRow::Copy,
-               {SheetId::MainBk, SheetId::MainBk, SheetId::MainBk, SheetId::MainBk}},
-    MainCut(1, 4),
-    MainCut(8, 8),
-    MainCut(10, 14),
-    MainCut(16, 29),
-    Whole(46, SheetId::ButtonsNormal),
-    Cut(47, 61, SheetId::ButtonsNormal, SheetId::ButtonsOver, SheetId::ButtonsDown,
-        SheetId::ButtonsNormal),
-    Whole(83, SheetId::MSensorNormal),
-    SensorCut(84, 122),
-    SensorCut(124, 157),
-    Whole(230, SheetId::UpdateNormal),
-    Cut(233, 240, SheetId::UpdateNormal, SheetId::UpdateOver, SheetId::UpdateDown,
-        SheetId::UpdateOff),
-    Whole(241, SheetId::SupportNormal),
-    Cut(242, 244, SheetId::SupportNormal, SheetId::SupportOver, SheetId::SupportDown,
-        SheetId::SupportNormal),
-    Whole(249, SheetId::SystemMsgNormal),
-    Cut(250, 252, SheetId::SystemMsgNormal, SheetId::SystemMsgOver, SheetId::SystemMsgDown, kNone),
-    Whole(270, SheetId::ErrorNormal),
-    Cut(271, 271, SheetId::ErrorNormal, SheetId::ErrorOver, SheetId::ErrorDown, kNone),
-    Whole(272, SheetId::KeyNormal),
-    Cut(273, 279, SheetId::KeyNormal, SheetId::KeyDown, SheetId::KeyDown, SheetId::KeyNormal),
-    Whole(362, SheetId::NodevNormal),
-    Cut(363, 364, SheetId::NodevNormal, SheetId::SystemMsgOver, SheetId::SystemMsgDown, kNone),
-    Whole(365, SheetId::NoDeviceNormal),
-    Whole(366, SheetId::ColorNormal),
-    ColourCut(367, 371),
-    ColourCut(373, 376),
-    ColourCut(383, 398),
-};
-
-const ElementRow* FindElement(int element)
-{
-    for (const ElementRow& row : kElementTable) {
-        if (element >= row.first && element <= row.last) return &row;
-    }
-    return nullptr;
-}
 
 }  // namespace
 
