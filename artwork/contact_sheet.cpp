@@ -12,7 +12,6 @@ namespace vx7::artwork {
 
 namespace {
 
-
 constexpr int kMargin = 40;
 constexpr int kGap = 28;
 constexpr int kLabelHeight = 24;
@@ -129,8 +128,10 @@ QImage MakeContactSheet(const QString& resourcesFolder, const QString& updaterFo
                 layout::SheetId page;
                 bool shortPage;
             } views[] = {
-                {"Button Setting selected", &main_window::kButtonSetting, layout::SheetId::ButtonsNormal, false},
-                {"Advanced selected", &main_window::kAdvanced, layout::SheetId::MSensorNormal, false},
+                {"Button Setting selected", &main_window::kButtonSetting,
+                 layout::SheetId::ButtonsNormal, false},
+                {"Advanced selected", &main_window::kAdvanced, layout::SheetId::MSensorNormal,
+                 false},
                 {"Support selected", &main_window::kSupport, layout::SheetId::UpdateNormal, false},
                 {"Help selected", &main_window::kHelp, layout::SheetId::SupportNormal, true},
                 {"no mouse connected", nullptr, layout::SheetId::NoDeviceNormal, true},
@@ -139,10 +140,10 @@ QImage MakeContactSheet(const QString& resourcesFolder, const QString& updaterFo
                 QImage page = sheet(view.page);
                 if (page.isNull()) continue;
                 if (view.page == layout::SheetId::MSensorNormal) page = SensorPreview(page);
-                group.items.push_back(
-                    {QString::fromLatin1(view.label),
-                     Compose(background, pressed, view.tab, page,
-                             view.shortPage ? main_window::kShortPageArea : main_window::kPageArea)});
+                group.items.push_back({QString::fromLatin1(view.label),
+                                       Compose(background, pressed, view.tab, page,
+                                               view.shortPage ? main_window::kShortPageArea
+                                                              : main_window::kPageArea)});
             }
             groups.push_back(std::move(group));
         }

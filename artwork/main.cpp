@@ -31,8 +31,9 @@ bool Save(const QImage& image, const QString& path, const char* format)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: vx7-artwork --resources DIR --updater DIR --contact-sheet FILE "
-                         "[--icons DIR]\n");
+    std::fprintf(stderr,
+                 "usage: vx7-artwork --resources DIR --updater DIR --contact-sheet FILE "
+                 "[--icons DIR]\n");
     return 2;
 }
 

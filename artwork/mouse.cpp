@@ -139,8 +139,7 @@ MouseAnchors DrawMouse(QPainter& p, const QRectF& bounds, const MouseStyle& styl
     for (double v = 16; v < 38; v += 2.6) p.drawLine(QPointF(45.8, v), QPointF(54.2, v));
 
     // CPI button behind the wheel.
-    QColor cpiFill =
-        style.highlightCpi && !dim ? colour::kAccent : Shade(QColor(58, 58, 58), dim);
+    QColor cpiFill = style.highlightCpi && !dim ? colour::kAccent : Shade(QColor(58, 58, 58), dim);
     p.setPen(QPen(Shade(QColor(16, 16, 16), dim), 0.8));
     p.setBrush(cpiFill);
     p.drawRoundedRect(QRectF(45.5, 46, 9, 11), 3, 3);

@@ -8,9 +8,9 @@
 namespace vx7::artwork {
 
 struct MouseStyle {
-    bool dim = false;            // a muted outline, for "no mouse" pictures
+    bool dim = false;           // a muted outline, for "no mouse" pictures
     bool highlightCpi = false;  // light the CPI button
-    bool lit = true;             // the rear light strip
+    bool lit = true;            // the rear light strip
 };
 
 // Where the callouts point, in the painter's coordinates.

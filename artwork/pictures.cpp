@@ -140,8 +140,7 @@ void DrawTab(QPainter& p, const Control& tab, const QString& caption,
             break;
     }
     const double iconSide = 22;
-    icon(p, QRectF(box.center().x() - iconSide / 2, box.top() + 8, iconSide, iconSide),
-         iconColour);
+    icon(p, QRectF(box.center().x() - iconSide / 2, box.top() + 8, iconSide, iconSide), iconColour);
     Text(p, QRectF(box.left(), box.top() + 34, box.width(), 16), caption,
          Font(11, QFont::Bold, 1.3), textColour, Qt::AlignCenter);
     p.restore();
@@ -781,7 +780,8 @@ void DrawMessage(QPainter& p, Message message, Paint state)
 
     if (message == Message::RestoreDefaults) {
         PrimaryButton(p, R(message_popup::kDefaultConfirmYes), QStringLiteral("OK"), state, 13);
-        SecondaryButton(p, R(message_popup::kDefaultConfirmNo), QStringLiteral("CANCEL"), state, 13);
+        SecondaryButton(p, R(message_popup::kDefaultConfirmNo), QStringLiteral("CANCEL"), state,
+                        13);
     } else if (message == Message::NoMouse) {
         PrimaryButton(p, R(message_popup::kNoMouseYes), QStringLiteral("OK"), state, 13);
     } else if (message == Message::ResetConfirm) {
@@ -868,8 +868,10 @@ void DrawHotkeyPopup(QPainter& p, layout::SheetId sheet)
         const Control* control;
         const char* label;
     };
-    const Box boxes[] = {
-        {&hotkey_popup::kShift, "SHIFT"}, {&hotkey_popup::kCtrl, "CTRL"}, {&hotkey_popup::kAlt, "ALT"}, {&hotkey_popup::kWin, "WIN"}};
+    const Box boxes[] = {{&hotkey_popup::kShift, "SHIFT"},
+                         {&hotkey_popup::kCtrl, "CTRL"},
+                         {&hotkey_popup::kAlt, "ALT"},
+                         {&hotkey_popup::kWin, "WIN"}};
     for (const Box& b : boxes) {
         const QRectF r = R(*b.control);
         CheckBox(p, r, down, over ? Paint::Hover : Paint::Normal);
@@ -1022,8 +1024,10 @@ void DrawUpdater(QPainter& p, Screen screen, Paint state)
             Text(p, QRectF(187, 158, 260, 30),
                  QStringLiteral("Keep the mouse connected until the update is done."), Font(11),
                  colour::kTextMuted, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
-            PrimaryButton(p, ToRectF(updater_window::kReadyUpdate.rect), QStringLiteral("UPDATE"), state, 13);
-            SecondaryButton(p, ToRectF(updater_window::kReadyCancel.rect), QStringLiteral("CANCEL"), state, 13);
+            PrimaryButton(p, ToRectF(updater_window::kReadyUpdate.rect), QStringLiteral("UPDATE"),
+                          state, 13);
+            SecondaryButton(p, ToRectF(updater_window::kReadyCancel.rect), QStringLiteral("CANCEL"),
+                            state, 13);
             break;
         }
         case Screen::Success: {
@@ -1038,7 +1042,8 @@ void DrawUpdater(QPainter& p, Screen screen, Paint state)
             Text(p, QRectF(187, 140, 260, 40),
                  QStringLiteral("Your VX7 runs the new firmware and is ready to use."), Font(12),
                  colour::kTextMuted, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
-            PrimaryButton(p, ToRectF(updater_window::kSuccessOk.rect), QStringLiteral("OK"), state, 13);
+            PrimaryButton(p, ToRectF(updater_window::kSuccessOk.rect), QStringLiteral("OK"), state,
+                          13);
             break;
         }
         case Screen::Failure: {
@@ -1050,7 +1055,8 @@ void DrawUpdater(QPainter& p, Screen screen, Paint state)
             Text(p, QRectF(187, 132, 255, 60),
                  QStringLiteral("Please reconnect the device\nand restart the tool."), Font(13),
                  colour::kTextDim, Qt::AlignLeft | Qt::AlignTop);
-            PrimaryButton(p, ToRectF(updater_window::kFailureOk.rect), QStringLiteral("OK"), state, 13);
+            PrimaryButton(p, ToRectF(updater_window::kFailureOk.rect), QStringLiteral("OK"), state,
+                          13);
             break;
         }
     }
@@ -1070,10 +1076,10 @@ QImage RenderUpdaterPicture(int id)
     QPainter p(&image);
     Prepare(p);
     for (const updater_window::Screen& screen : updater_window::kScreens) {
-        const Screen which = screen.normalPicture == updater_window::kReady.normalPicture ? Screen::Ready
-                             : screen.normalPicture == updater_window::kSuccess.normalPicture
-                                 ? Screen::Success
-                                 : Screen::Failure;
+        const Screen which =
+            screen.normalPicture == updater_window::kReady.normalPicture     ? Screen::Ready
+            : screen.normalPicture == updater_window::kSuccess.normalPicture ? Screen::Success
+                                                                             : Screen::Failure;
         if (id == screen.normalPicture) DrawUpdater(p, which, Paint::Normal);
         if (id == screen.hoverPicture) DrawUpdater(p, which, Paint::Hover);
         if (id == screen.pressedPicture) DrawUpdater(p, which, Paint::Pressed);

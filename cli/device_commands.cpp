@@ -62,8 +62,8 @@ void ListDevices(CliContext& ctx, bool json)
         for (const TopLevelCollection& c : collections)
             usages += " " + Hex4(c.usagePage) + "/" + Hex4(c.usage);
         std::printf("%s  product %s  %s  version %s  collections%s%s%s\n", i.path.c_str(),
-                    Hex4(i.productId).c_str(), mode, Hex4(i.versionNumber).c_str(),
-                    usages.c_str(), i.accessible ? "" : "  -- ", i.problem.c_str());
+                    Hex4(i.productId).c_str(), mode, Hex4(i.versionNumber).c_str(), usages.c_str(),
+                    i.accessible ? "" : "  -- ", i.problem.c_str());
     }
     if (json) std::printf("%s\n", list.dump(2).c_str());
 }

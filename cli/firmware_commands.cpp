@@ -98,7 +98,8 @@ void PackImage(CliContext& ctx, const std::string& name, const std::string& payl
             ctx.Fail(payloadPath + ": cannot open: " + problem + ".");
             return;
         case BoundedRead::TooLarge:
-            ctx.Fail(payloadPath + " holds more than 122880 bytes; an image carries at most 122880 "
+            ctx.Fail(payloadPath +
+                     " holds more than 122880 bytes; an image carries at most 122880 "
                      "(120 blocks): too large.");
             return;
     }

@@ -65,7 +65,8 @@ std::string UnreadableFile(const std::string& path)
 {
     std::string bytes;
     std::string problem;
-    switch (ReadBoundedFile(path, static_cast<std::size_t>(ByteStream::kMaxFileSize), bytes, problem)) {
+    switch (
+        ReadBoundedFile(path, static_cast<std::size_t>(ByteStream::kMaxFileSize), bytes, problem)) {
         case BoundedRead::Ok:
             return {};
         case BoundedRead::CannotOpen:
@@ -80,8 +81,9 @@ bool LoadProfileFile(CliContext& ctx, const std::string& path, ProfileRecord& re
 {
     if (ReadProfile(path, record) == 1) return true;
     const std::string unreadable = UnreadableFile(path);
-    ctx.Fail(!unreadable.empty() ? unreadable
-                                 : DisplayText(path) + " is not a VX7 profile file, or it is cut short.");
+    ctx.Fail(!unreadable.empty()
+                 ? unreadable
+                 : DisplayText(path) + " is not a VX7 profile file, or it is cut short.");
     return false;
 }
 
@@ -111,7 +113,8 @@ void PrintProfile(const ProfileRecord& record, bool json)
             for (const auto& item : value) line += (line.empty() ? "" : " ") + item.dump();
             std::printf("%s: %s\n", key.c_str(), line.c_str());
         } else if (value.is_string()) {
-            std::printf("%s: %s\n", key.c_str(), DisplayText(value.get<std::string>(), 256).c_str());
+            std::printf("%s: %s\n", key.c_str(),
+                        DisplayText(value.get<std::string>(), 256).c_str());
         } else {
             std::printf("%s: %s\n", key.c_str(), value.dump().c_str());
         }

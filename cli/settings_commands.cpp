@@ -48,7 +48,8 @@ void PrintSettings(const ProfileRecord& record, bool json)
         out["smoothing"] = record.smoothing == 1;
         out["buttons"] = nlohmann::ordered_json::array();
         for (std::size_t i = 0; i < kShownButtons; ++i) {
-            out["buttons"].push_back({{"button", i + 1}, {"binding", BindingText(record.buttons[i])}});
+            out["buttons"].push_back(
+                {{"button", i + 1}, {"binding", BindingText(record.buttons[i])}});
         }
         std::printf("%s\n", out.dump(2).c_str());
         return;
@@ -134,7 +135,8 @@ std::optional<std::string> ParseChanges(const std::vector<std::string>& words,
                     used = 0;
                 }
                 if (used != value->size() || number < 0 || number > 65535) {
-                    return "cpi " + *stepWord + " needs a number (50 to 16000), not \"" + *value + "\"";
+                    return "cpi " + *stepWord + " needs a number (50 to 16000), not \"" + *value +
+                           "\"";
                 }
                 change.value = static_cast<int>(number);
             } else if (name == "cpi-step") {
@@ -146,7 +148,8 @@ std::optional<std::string> ParseChanges(const std::vector<std::string>& words,
                 change.what = Change::What::Colour;
                 std::int32_t colour = 0;
                 if (!ParseColourText(*value, colour)) {
-                    return name + " " + *stepWord + " takes a colour as #rrggbb, not \"" + *value + "\"";
+                    return name + " " + *stepWord + " takes a colour as #rrggbb, not \"" + *value +
+                           "\"";
                 }
                 change.value = colour;
             }
@@ -199,32 +202,33 @@ void ApplyChanges(const std::vector<Change>& changes, ProfileRecord& record,
 {
     for (const Change& change : changes) {
         switch (change.what) {
-        case Change::What::Cpi: {
-            const std::uint16_t stored = SnapCpi(static_cast<std::uint16_t>(change.value));
-            if (stored != change.value) {
-                notes.push_back("cpi " + std::to_string(change.index + 1) + ": " +
-                                std::to_string(change.value) + " stored as " + std::to_string(stored));
+            case Change::What::Cpi: {
+                const std::uint16_t stored = SnapCpi(static_cast<std::uint16_t>(change.value));
+                if (stored != change.value) {
+                    notes.push_back("cpi " + std::to_string(change.index + 1) + ": " +
+                                    std::to_string(change.value) + " stored as " +
+                                    std::to_string(stored));
+                }
+                record.cpiX[change.index] = record.cpiY[change.index] = stored;
+                break;
             }
-            record.cpiX[change.index] = record.cpiY[change.index] = stored;
-            break;
-        }
-        case Change::What::CpiStep:
-            record.cpiStepOff[change.index] = change.value == 1 ? kCpiStepOn : kCpiStepOff;
-            break;
-        case Change::What::Colour:
-            record.cpiLedColour[change.index] = change.value;
-            break;
-        case Change::What::LiftOff:
-            record.liftOffCode = static_cast<std::uint8_t>(change.value);
-            break;
-        case Change::What::Smoothing:
-            record.smoothing = change.value;
-            break;
-        case Change::What::Button:
-            record.buttons[change.index].kind = change.binding.kind;
-            record.buttons[change.index].code = change.binding.code;
-            record.buttons[change.index].key = change.binding.key;
-            break;
+            case Change::What::CpiStep:
+                record.cpiStepOff[change.index] = change.value == 1 ? kCpiStepOn : kCpiStepOff;
+                break;
+            case Change::What::Colour:
+                record.cpiLedColour[change.index] = change.value;
+                break;
+            case Change::What::LiftOff:
+                record.liftOffCode = static_cast<std::uint8_t>(change.value);
+                break;
+            case Change::What::Smoothing:
+                record.smoothing = change.value;
+                break;
+            case Change::What::Button:
+                record.buttons[change.index].kind = change.binding.kind;
+                record.buttons[change.index].code = change.binding.code;
+                record.buttons[change.index].key = change.binding.key;
+                break;
         }
     }
 }
@@ -239,7 +243,8 @@ bool FlowOk(CliContext& ctx, const FlowResult& result)
 void ShowCommand(CliContext& ctx, const ShowOptions& options)
 {
     ProfileRecord record = StartupProfile();
-    if (FlowOk(ctx, ReadMouseIntoRecord(ctx.Channel(), record))) PrintSettings(record, options.json);
+    if (FlowOk(ctx, ReadMouseIntoRecord(ctx.Channel(), record)))
+        PrintSettings(record, options.json);
 }
 
 void SetCommand(CliContext& ctx, const SetOptions& options)
@@ -262,8 +267,10 @@ void SetCommand(CliContext& ctx, const SetOptions& options)
         return;
     }
     // As the window's Apply: a failed save is reported, and the mouse is written all the same.
-    if (const FlowResult saved = SaveRecord(record, dataFolder); !saved.Ok()) ctx.Fail(saved.message);
-    if (!FlowOk(ctx, WriteBlockToMouse(ctx.Channel(), ProfileToBlock(record), record.onboardProfile))) {
+    if (const FlowResult saved = SaveRecord(record, dataFolder); !saved.Ok())
+        ctx.Fail(saved.message);
+    if (!FlowOk(ctx,
+                WriteBlockToMouse(ctx.Channel(), ProfileToBlock(record), record.onboardProfile))) {
         return;
     }
     for (const std::string& note : notes) std::printf("%s\n", note.c_str());
@@ -279,11 +286,12 @@ void AddSettingsCommands(CLI::App& app, CliContext& ctx)
     showCommand->callback([&ctx, show] { ShowCommand(ctx, *show); });
 
     auto set = std::make_shared<SetOptions>();
-    auto* setCommand = app.add_subcommand(
-        "set", "Change settings, save the profile and apply it to the mouse");
-    setCommand->add_option("CHANGE", set->words,
-                           "cpi STEP VALUE | cpi-step STEP on|off | colour STEP #rrggbb | "
-                           "lift-off 2mm|3mm | smoothing on|off | button 3|4|5 BINDING")
+    auto* setCommand =
+        app.add_subcommand("set", "Change settings, save the profile and apply it to the mouse");
+    setCommand
+        ->add_option("CHANGE", set->words,
+                     "cpi STEP VALUE | cpi-step STEP on|off | colour STEP #rrggbb | "
+                     "lift-off 2mm|3mm | smoothing on|off | button 3|4|5 BINDING")
         ->required();
     setCommand->add_option("--data", set->dataFolder,
                            "Data folder to keep the profile in (default: from Config.ini)");

@@ -149,7 +149,8 @@ private:
     void FillInfo(std::vector<std::uint8_t>& reply) const
     {
         const std::uint16_t product = infoProduct_ != 0 ? infoProduct_ : bootloaderProductId;
-        const auto info = std::span(reply).subspan(boot_report::kInfoOffset, boot_report::kInfoSize);
+        const auto info =
+            std::span(reply).subspan(boot_report::kInfoOffset, boot_report::kInfoSize);
         PutLe16(info, info_block::kVendorOffset, kVendorId);
         PutLe16(info, info_block::kProductOffset, product);
         PutLe16(info, 4, kBootLoaderVersion);

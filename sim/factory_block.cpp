@@ -4,6 +4,9 @@
 namespace vx7::sim {
 
 // A new mouse carries what the default profile gives.
-SettingsBlock FactoryBlock() { return DefaultSettingsBlock(); }
+SettingsBlock FactoryBlock()
+{
+    return DefaultSettingsBlock();
+}
 
 }  // namespace vx7::sim

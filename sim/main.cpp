@@ -3,11 +3,11 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
-#include "sim_mouse.h"
 #include "boot_loader.h"
+#include "sim_mouse.h"
 #include "sim_server.h"
-#include "vx7/version.h"
 #include "vx7/device/sim_transport.h"
+#include "vx7/version.h"
 
 namespace {
 

@@ -86,9 +86,10 @@ SimMouse::SimMouse() : block_(FactoryBlock())
         auto k = args.size() == 2 ? ParseNumber(args[0]) : std::nullopt;
         auto e = args.size() == 2 ? TransferErrorFromName(args[1]) : std::nullopt;
         if (!k || *k < 1 || !e || *e == TransferError::None)
-            return ControlAnswer{false, "usage: fail K CLASS (K >= 1; CLASS one of not-ready, crc, "
-                                        "write-fault, invalid-parameter, function-failed, "
-                                        "access-denied, not-connected, invalid-handle, general)"};
+            return ControlAnswer{false,
+                                 "usage: fail K CLASS (K >= 1; CLASS one of not-ready, crc, "
+                                 "write-fault, invalid-parameter, function-failed, "
+                                 "access-denied, not-connected, invalid-handle, general)"};
         faults_[transfers_ + static_cast<std::uint64_t>(*k)] = *e;
         return ControlAnswer{true, "transfer " + std::to_string(*k) + " from now fails"};
     });
@@ -106,9 +107,12 @@ SimMouse::SimMouse() : block_(FactoryBlock())
         return ControlAnswer{true, "version set"};
     });
     AddVerb("order", [this](const auto& args) {
-        if (args.size() == 1 && args[0] == "vendor-last") vendorFirst_ = false;
-        else if (args.size() == 1 && args[0] == "vendor-first") vendorFirst_ = true;
-        else return ControlAnswer{false, "usage: order vendor-last|vendor-first"};
+        if (args.size() == 1 && args[0] == "vendor-last")
+            vendorFirst_ = false;
+        else if (args.size() == 1 && args[0] == "vendor-first")
+            vendorFirst_ = true;
+        else
+            return ControlAnswer{false, "usage: order vendor-last|vendor-first"};
         return ControlAnswer{true, "order " + args[0]};
     });
     AddVerb("dump-block", [this](const auto&) { return ControlAnswer{true, HexDump(block_)}; });
@@ -124,9 +128,10 @@ std::string SimMouse::InterfaceName(int index) const
 {
     // The sysfs form a real mouse has, so watchers can filter on "22D4:1803".
     char name[128];
-    std::snprintf(name, sizeof name, "/devices/sim/usb1/1-1/1-1:1.%d/0003:%04X:%04X.%04X/hidraw/hidraw%d",
-                  index, kVendorId, ProductId(),
-                  static_cast<unsigned>((generation_ * 3 + static_cast<unsigned>(index)) & 0xFFFF), index);
+    std::snprintf(
+        name, sizeof name, "/devices/sim/usb1/1-1/1-1:1.%d/0003:%04X:%04X.%04X/hidraw/hidraw%d",
+        index, kVendorId, ProductId(),
+        static_cast<unsigned>((generation_ * 3 + static_cast<unsigned>(index)) & 0xFFFF), index);
     return name;
 }
 
@@ -135,8 +140,10 @@ std::vector<HidInterfaceInfo> SimMouse::Interfaces() const
     std::vector<HidInterfaceInfo> out;
     if (!plugged_) return out;
     std::vector<InterfaceKind> kinds;
-    if (mode_ == Mode::Normal) kinds = {kPointer, kKeyboard, kVendor};
-    else kinds = {kVendor};
+    if (mode_ == Mode::Normal)
+        kinds = {kPointer, kKeyboard, kVendor};
+    else
+        kinds = {kVendor};
     if (vendorFirst_) std::rotate(kinds.begin(), kinds.end() - 1, kinds.end());
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         HidInterfaceInfo info;
@@ -163,7 +170,10 @@ TransferError SimMouse::Open(const std::string& path, std::uint32_t& handle)
     return TransferError::NotConnected;
 }
 
-void SimMouse::Close(std::uint32_t handle) { handles_.erase(handle); }
+void SimMouse::Close(std::uint32_t handle)
+{
+    handles_.erase(handle);
+}
 
 std::optional<TransferError> SimMouse::ScheduledFault()
 {
@@ -204,35 +214,37 @@ void SimMouse::HandleNormalCommand(const std::vector<std::uint8_t>& report)
     reply[kStatusByteOffset] = kStatusDone;
     const std::uint8_t profile = report[report::kProfileOffset];
     switch (report[report::kCommandOffset]) {
-    case command::kReadStatus:
-        reply[report::kStatusValueOffset] = kStatusValueReady;
-        break;
-    case command::kReadBlock:
-        std::copy(block_.begin(), block_.end(), reply.begin() + report::kBlockOffset);
-        break;
-    case command::kWriteBlock:
-        if (report.size() == report::kLongLength) {
-            SettingsBlock b;
-            std::copy_n(report.begin() + report::kBlockOffset, b.size(), b.begin());
-            staged_[profile] = b;
-        } else {
+        case command::kReadStatus:
+            reply[report::kStatusValueOffset] = kStatusValueReady;
+            break;
+        case command::kReadBlock:
+            std::copy(block_.begin(), block_.end(), reply.begin() + report::kBlockOffset);
+            break;
+        case command::kWriteBlock:
+            if (report.size() == report::kLongLength) {
+                SettingsBlock b;
+                std::copy_n(report.begin() + report::kBlockOffset, b.size(), b.begin());
+                staged_[profile] = b;
+            } else {
+                reply[kStatusByteOffset] = kStatusError;
+            }
+            break;
+        case command::kCommit:
+            if (auto it = staged_.find(profile); it != staged_.end()) {
+                block_ = it->second;
+                staged_.erase(it);
+                SaveState();
+            }
+            break;
+        case command::kEnterBootLoader:
+            if (enterBootLoader_)
+                enterBootLoader_(report, reply);
+            else
+                reply[kStatusByteOffset] = kStatusError;
+            break;
+        default:
             reply[kStatusByteOffset] = kStatusError;
-        }
-        break;
-    case command::kCommit:
-        if (auto it = staged_.find(profile); it != staged_.end()) {
-            block_ = it->second;
-            staged_.erase(it);
-            SaveState();
-        }
-        break;
-    case command::kEnterBootLoader:
-        if (enterBootLoader_) enterBootLoader_(report, reply);
-        else reply[kStatusByteOffset] = kStatusError;
-        break;
-    default:
-        reply[kStatusByteOffset] = kStatusError;
-        break;
+            break;
     }
     pending_ = std::move(reply);
 }
@@ -324,9 +336,9 @@ void SimMouse::RunDue(SteadyTime now)
 std::optional<SteadyTime> SimMouse::NextDeadline() const
 {
     if (timers_.empty()) return std::nullopt;
-    return std::min_element(timers_.begin(), timers_.end(), [](const Timer& a, const Timer& b) {
-               return a.due < b.due;
-           })->due;
+    return std::min_element(timers_.begin(), timers_.end(),
+                            [](const Timer& a, const Timer& b) { return a.due < b.due; })
+        ->due;
 }
 
 void SimMouse::SetStateFile(std::string path)
@@ -350,7 +362,8 @@ void SimMouse::SaveState()
     for (const auto& [k, val] : values) text += k + '=' + val + '\n';
     // Whole file or nothing: a crash mid-write keeps the previous state. A new file of our own
     // is renamed into place, so a link planted at the name is never written through.
-    (void)WriteFileReplacing(stateFile_, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    (void)WriteFileReplacing(
+        stateFile_, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 void SimMouse::LoadState()

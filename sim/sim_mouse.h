@@ -43,7 +43,8 @@ public:
     // A handle for an enumerated path, or an error.
     [[nodiscard]] TransferError Open(const std::string& path, std::uint32_t& handle);
     void Close(std::uint32_t handle);
-    [[nodiscard]] TransferError SetFeature(std::uint32_t handle, const std::vector<std::uint8_t>& report);
+    [[nodiscard]] TransferError SetFeature(std::uint32_t handle,
+                                           const std::vector<std::uint8_t>& report);
     [[nodiscard]] TransferError GetFeature(std::uint32_t handle, std::vector<std::uint8_t>& report);
 
     // A control command line ("busy 3", "unplug", ...).
@@ -77,7 +78,8 @@ public:
     void LoadState();
 
     // Normal-mode command 0x3A lands here; the boot-loader module installs the handler.
-    using CommandHandler = std::function<void(const std::vector<std::uint8_t>& report, std::vector<std::uint8_t>& reply)>;
+    using CommandHandler = std::function<void(const std::vector<std::uint8_t>& report,
+                                              std::vector<std::uint8_t>& reply)>;
     void SetBootLoaderEntry(CommandHandler handler) { enterBootLoader_ = std::move(handler); }
     // Reports in boot-loader mode go to this handler (set, then the reply to read).
     void SetBootLoaderHandler(CommandHandler handler) { bootLoader_ = std::move(handler); }
@@ -129,7 +131,6 @@ private:
     CommandHandler enterBootLoader_;
     CommandHandler bootLoader_;
     std::function<void()> afterReply_;
-
 
 public:
     // The product id the interfaces report: the mode's, unless a fault overrides it.

@@ -1,5 +1,6 @@
 #include "sim_server.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -13,7 +14,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <optional>
@@ -141,74 +141,79 @@ private:
         if (!op) return false;
         if (!c.greeted && *op != static_cast<std::uint8_t>(Op::Hello)) return false;
         switch (static_cast<Op>(*op)) {
-        case Op::Hello: {
-            auto version = r.U16();
-            const bool ok = version && *version == kProtocolVersion;
-            c.greeted = ok;
-            return Queue(fd, Writer(Op::Reply).U8(ok ? 0 : 1).U16(kProtocolVersion).Frame()) && ok;
-        }
-        case Op::Enumerate: {
-            auto list = mouse_.Interfaces();
-            Writer w(Op::Reply);
-            w.U8(0).U16(static_cast<std::uint16_t>(list.size()));
-            for (const auto& i : list)
-                w.Str(i.path).Str(i.name).U16(i.vendorId).U16(i.productId).U16(i.versionNumber)
-                    .U16(i.usagePage).U16(i.usage);
-            return Queue(fd, w.Frame());
-        }
-        case Op::Open: {
-            auto path = r.Str();
-            if (!path) return false;
-            std::uint32_t handle = 0;
-            TransferError e = mouse_.Open(*path, handle);
-            if (e == TransferError::None) owned_[fd].push_back(handle);
-            return Queue(fd, Writer(Op::Reply).U8(static_cast<std::uint8_t>(e)).U32(handle).Frame());
-        }
-        case Op::Close: {
-            auto handle = r.U32();
-            if (!handle) return false;
-            mouse_.Close(*handle);
-            return Queue(fd, Writer(Op::Reply).U8(0).Frame());
-        }
-        case Op::SetFeature: {
-            auto handle = r.U32();
-            auto report = r.Bytes();
-            if (!handle || !report) return false;
-            TransferError e = mouse_.SetFeature(*handle, *report);
-            return Queue(fd, Writer(Op::Reply).U8(static_cast<std::uint8_t>(e)).Frame());
-        }
-        case Op::GetFeature: {
-            auto handle = r.U32();
-            auto report = r.Bytes();
-            if (!handle || !report) return false;
-            TransferError e = mouse_.GetFeature(*handle, *report);
-            Writer w(Op::Reply);
-            w.U8(static_cast<std::uint8_t>(e));
-            if (e == TransferError::None) w.Bytes(*report);
-            return Queue(fd, w.Frame());
-        }
-        case Op::Watch:
-            c.watcher = true;
-            return Queue(fd, Writer(Op::Reply).U8(0).Frame());
-        case Op::Control: {
-            auto line = r.Str();
-            if (!line) return false;
-            ControlAnswer a = mouse_.Control(*line);
-            // Long answers (a flash dump) are cut to what one frame carries.
-            if (a.text.size() > kMaxFrame - 16) a.text.resize(kMaxFrame - 16);
-            return Queue(fd, Writer(Op::Reply).U8(a.ok ? 0 : 1).Str(a.text).Frame());
-        }
-        default:
-            return false;
+            case Op::Hello: {
+                auto version = r.U16();
+                const bool ok = version && *version == kProtocolVersion;
+                c.greeted = ok;
+                return Queue(fd, Writer(Op::Reply).U8(ok ? 0 : 1).U16(kProtocolVersion).Frame()) &&
+                       ok;
+            }
+            case Op::Enumerate: {
+                auto list = mouse_.Interfaces();
+                Writer w(Op::Reply);
+                w.U8(0).U16(static_cast<std::uint16_t>(list.size()));
+                for (const auto& i : list)
+                    w.Str(i.path)
+                        .Str(i.name)
+                        .U16(i.vendorId)
+                        .U16(i.productId)
+                        .U16(i.versionNumber)
+                        .U16(i.usagePage)
+                        .U16(i.usage);
+                return Queue(fd, w.Frame());
+            }
+            case Op::Open: {
+                auto path = r.Str();
+                if (!path) return false;
+                std::uint32_t handle = 0;
+                TransferError e = mouse_.Open(*path, handle);
+                if (e == TransferError::None) owned_[fd].push_back(handle);
+                return Queue(
+                    fd, Writer(Op::Reply).U8(static_cast<std::uint8_t>(e)).U32(handle).Frame());
+            }
+            case Op::Close: {
+                auto handle = r.U32();
+                if (!handle) return false;
+                mouse_.Close(*handle);
+                return Queue(fd, Writer(Op::Reply).U8(0).Frame());
+            }
+            case Op::SetFeature: {
+                auto handle = r.U32();
+                auto report = r.Bytes();
+                if (!handle || !report) return false;
+                TransferError e = mouse_.SetFeature(*handle, *report);
+                return Queue(fd, Writer(Op::Reply).U8(static_cast<std::uint8_t>(e)).Frame());
+            }
+            case Op::GetFeature: {
+                auto handle = r.U32();
+                auto report = r.Bytes();
+                if (!handle || !report) return false;
+                TransferError e = mouse_.GetFeature(*handle, *report);
+                Writer w(Op::Reply);
+                w.U8(static_cast<std::uint8_t>(e));
+                if (e == TransferError::None) w.Bytes(*report);
+                return Queue(fd, w.Frame());
+            }
+            case Op::Watch:
+                c.watcher = true;
+                return Queue(fd, Writer(Op::Reply).U8(0).Frame());
+            case Op::Control: {
+                auto line = r.Str();
+                if (!line) return false;
+                ControlAnswer a = mouse_.Control(*line);
+                // Long answers (a flash dump) are cut to what one frame carries.
+                if (a.text.size() > kMaxFrame - 16) a.text.resize(kMaxFrame - 16);
+                return Queue(fd, Writer(Op::Reply).U8(a.ok ? 0 : 1).Str(a.text).Frame());
+            }
+            default:
+                return false;
         }
     }
 
     void Broadcast(const DeviceEvent& e)
     {
-        auto frame = Writer(Op::Event)
-                         .U8(e.kind == DeviceEventKind::Arrival ? 0 : 1)
-                         .Str(e.name)
-                         .Frame();
+        auto frame =
+            Writer(Op::Event).U8(e.kind == DeviceEventKind::Arrival ? 0 : 1).Str(e.name).Frame();
         for (auto& [fd, c] : clients_) {
             // A watcher that stops reading loses events rather than stalling the mouse; what
             // fits is sent by the poll loop.
@@ -227,10 +232,11 @@ private:
 // Refuses to replace anything that is not a stale socket of ours.
 bool PrepareSocketPath(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
     if (!S_ISSOCK(st.st_mode)) {
-        std::fprintf(stderr, "vx7-sim: %s exists and is not a socket; choose another path.\n", path.c_str());
+        std::fprintf(stderr, "vx7-sim: %s exists and is not a socket; choose another path.\n",
+                     path.c_str());
         return false;
     }
     const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -264,10 +270,12 @@ int RunServer(SimMouse& mouse, const std::string& socketPath)
     const int listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     // Only this user may talk to the emulated mouse, as only they may open their hidraw nodes.
     const mode_t oldMask = ::umask(0077);
-    const bool bound = listenFd >= 0 && ::bind(listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    const bool bound =
+        listenFd >= 0 && ::bind(listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
     ::umask(oldMask);
     if (!bound || ::listen(listenFd, 16) != 0) {
-        std::fprintf(stderr, "vx7-sim: cannot listen on %s: %s.\n", socketPath.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "vx7-sim: cannot listen on %s: %s.\n", socketPath.c_str(),
+                     std::strerror(errno));
         if (listenFd >= 0) ::close(listenFd);
         return 1;
     }
@@ -291,12 +299,14 @@ int RunServer(SimMouse& mouse, const std::string& socketPath)
             const bool listening = Clock::now() >= listenAgain;
             std::vector<pollfd> fds{{sigFd, POLLIN, 0}, {listening ? listenFd : -1, POLLIN, 0}};
             for (int fd : server.ClientFds())
-                fds.push_back({fd, static_cast<short>(POLLIN | (server.WantsToWrite(fd) ? POLLOUT : 0)), 0});
+                fds.push_back(
+                    {fd, static_cast<short>(POLLIN | (server.WantsToWrite(fd) ? POLLOUT : 0)), 0});
             std::optional<Clock::time_point> wake = mouse.NextDeadline();
             if (!listening && (!wake || listenAgain < *wake)) wake = listenAgain;
             int timeout = -1;
             if (wake) {
-                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*wake - Clock::now());
+                auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(*wake - Clock::now());
                 timeout = static_cast<int>(std::max<long long>(0, left.count() + 1));
             }
             if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) break;
@@ -306,7 +316,7 @@ int RunServer(SimMouse& mouse, const std::string& socketPath)
                 listenAgain = Clock::now() + std::chrono::milliseconds(100);
             for (std::size_t i = 2; i < fds.size(); ++i) {
                 if (fds[i].revents == 0) continue;
-                const bool keep = (fds[i].revents & POLLIN) != 0 ? server.Serve(fds[i].fd)
+                const bool keep = (fds[i].revents & POLLIN) != 0    ? server.Serve(fds[i].fd)
                                   : (fds[i].revents & POLLOUT) != 0 ? server.Flush(fds[i].fd)
                                                                     : false;
                 if (!keep) server.Drop(fds[i].fd);

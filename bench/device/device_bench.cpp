@@ -76,9 +76,12 @@ int main(int argc, char** argv)
         const auto start = std::chrono::steady_clock::now();
         constexpr int kRuns = 5;
         for (int i = 0; i < kRuns; ++i) (void)ReadMouseBlock(channel, block);
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kRuns;
-        std::printf("open+status+block read: %.1f ms, protocol floor %.0f ms, ratio %.3f\n", ms, kFloorMs,
-                    ms / kFloorMs);
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count() /
+            kRuns;
+        std::printf("open+status+block read: %.1f ms, protocol floor %.0f ms, ratio %.3f\n", ms,
+                    kFloorMs, ms / kFloorMs);
     }
     benchmark::Shutdown();
     return 0;

@@ -218,8 +218,9 @@ bool CLumoDlg::OnInitDialog()
     skin_.EnsureLoaded();
     const QImage background = skin_.GetSkinImage(0, kSkinNormal, 0, 0, 0, 0);
     SetBackgroundImage(background);
-    const QSize size =
-        background.isNull() ? QSize(main_window::kSize.width, main_window::kSize.height) : background.size();
+    const QSize size = background.isNull()
+                           ? QSize(main_window::kSize.width, main_window::kSize.height)
+                           : background.size();
     setFixedSize(size);
 
     // The visible strip; the template's other controls (profile choice, Save, Delete, Import,

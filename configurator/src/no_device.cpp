@@ -27,7 +27,8 @@ CNoDevice::CNoDevice(SkinImageSet& skin, QString supportHost, QWidget* parent)
     PlaceControl(emblem_, help_page::kEmblem);
     emblem_->SetBackgroundImage(
         skin_.CutSkinImage(layout::SheetId::SupportNormal, help_page::kEmblem.rect));
-    for (auto [button, control] : {std::pair{faq_, help_page::kFaq}, std::pair{email_, help_page::kEmail}}) {
+    for (auto [button, control] :
+         {std::pair{faq_, help_page::kFaq}, std::pair{email_, help_page::kEmail}}) {
         PlaceControl(button, control);
         DressButton(skin_, button, control.rect, layout::SheetId::SupportNormal,
                     layout::SheetId::SupportOver, layout::SheetId::SupportDown);

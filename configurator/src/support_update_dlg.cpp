@@ -1,7 +1,5 @@
 #include "support_update_dlg.h"
 
-#include "vx7/base/version_text.h"
-
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QProcess>
@@ -11,6 +9,7 @@
 #include "pop_system_message_dlg.h"
 #include "skin_images.h"
 #include "skin_layout.h"
+#include "vx7/base/version_text.h"
 #include "vx7/device/mouse_commands.h"
 #include "vx7/layout/windows.h"
 #include "vx7/profiles/program_paths.h"
@@ -77,10 +76,9 @@ CSupportUpdateDlg::~CSupportUpdateDlg() = default;
 
 void CSupportUpdateDlg::SetFirmwareVersion(int versionNumber)
 {
-    const QString text =
-        versionNumber < 0
-            ? QString::fromLatin1(kNoVersionText)
-            : QString::fromStdString(LabelledVersionText(static_cast<std::uint16_t>(versionNumber)));
+    const QString text = versionNumber < 0 ? QString::fromLatin1(kNoVersionText)
+                                           : QString::fromStdString(LabelledVersionText(
+                                                 static_cast<std::uint16_t>(versionNumber)));
     // Kept while the page is hidden; shown as it is the next time the page comes up.
     firmwareVersion_->SetText(text);
 }

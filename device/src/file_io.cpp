@@ -14,7 +14,8 @@ namespace vx7 {
 std::string ErrnoText(int error)
 {
     std::string text = std::strerror(error);
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
     return text;
 }
 
@@ -29,7 +30,7 @@ BoundedRead ReadBoundedFile(const std::string& path, std::size_t maxBytes, std::
         problem = ErrnoText(errno);
         return BoundedRead::CannotOpen;
     }
-    struct stat st{};
+    struct stat st {};
     BoundedRead result = BoundedRead::Ok;
     if (::fstat(fd, &st) != 0) {
         problem = ErrnoText(errno);

@@ -18,10 +18,8 @@ constexpr int kBusyPollStep = 100;
 constexpr int kBusyPollLimit = 1000;
 }  // namespace
 
-HidChannel::HidChannel(HidTransport& transport, Clock& clock)
-    : transport_(transport), clock_(clock)
-{
-}
+HidChannel::HidChannel(HidTransport& transport, Clock& clock) : transport_(transport), clock_(clock)
+{}
 
 HidChannel::~HidChannel() = default;
 
@@ -98,7 +96,10 @@ int HidChannel::CloseHidDevice()
     return 1;
 }
 
-void HidChannel::DropHidHandle() { hidHandle_.reset(); }
+void HidChannel::DropHidHandle()
+{
+    hidHandle_.reset();
+}
 
 void HidChannel::NoteAttempt(TransferError e)
 {
@@ -151,7 +152,9 @@ int HidChannel::GetFeatureReport(std::span<std::uint8_t> report)
     sameFailures_ = 0;
     const std::vector<std::uint8_t> copy(report.begin(), report.end());
     auto restore = [&] { std::copy(copy.begin(), copy.end(), report.begin()); };
-    auto statusByte = [&] { return report.size() > kStatusByteOffset ? report[kStatusByteOffset] : 0; };
+    auto statusByte = [&] {
+        return report.size() > kStatusByteOffset ? report[kStatusByteOffset] : 0;
+    };
 
     TransferError e = AttemptGet(report);
     if (e == TransferError::None) {

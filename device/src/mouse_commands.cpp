@@ -184,7 +184,8 @@ SequenceResult WriteMouseBlock(HidChannel& channel, const SettingsBlock& block,
 std::string AsSentence(std::string_view clause)
 {
     std::string text(clause);
-    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+        text[0] = static_cast<char>(text[0] - 'a' + 'A');
     if (!text.empty() && text.back() != '.') text += '.';
     return text;
 }

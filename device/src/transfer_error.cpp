@@ -6,34 +6,36 @@ namespace vx7 {
 
 namespace {
 constexpr std::array<std::string_view, kTransferErrorCount> kNames = {
-    "none",          "not-ready",     "crc",           "write-fault",    "invalid-parameter",
-    "function-failed", "access-denied", "not-connected", "invalid-handle", "general",
+    "none",          "not-ready",         "crc",
+    "write-fault",   "invalid-parameter", "function-failed",
+    "access-denied", "not-connected",     "invalid-handle",
+    "general",
 };
 }
 
 std::string_view TransferErrorText(TransferError e)
 {
     switch (e) {
-    case TransferError::None:
-        return "no error";
-    case TransferError::NotReady:
-        return "the mouse was not ready";
-    case TransferError::Crc:
-        return "the mouse reported a CRC error";
-    case TransferError::WriteFault:
-        return "the mouse did not take the transfer";
-    case TransferError::InvalidParameter:
-        return "the mouse refused the request as malformed";
-    case TransferError::FunctionFailed:
-        return "the request failed in the mouse";
-    case TransferError::AccessDenied:
-        return "permission denied";
-    case TransferError::NotConnected:
-        return "the mouse is not connected";
-    case TransferError::InvalidHandle:
-        return "the mouse is not open";
-    case TransferError::GeneralFailure:
-        break;
+        case TransferError::None:
+            return "no error";
+        case TransferError::NotReady:
+            return "the mouse was not ready";
+        case TransferError::Crc:
+            return "the mouse reported a CRC error";
+        case TransferError::WriteFault:
+            return "the mouse did not take the transfer";
+        case TransferError::InvalidParameter:
+            return "the mouse refused the request as malformed";
+        case TransferError::FunctionFailed:
+            return "the request failed in the mouse";
+        case TransferError::AccessDenied:
+            return "permission denied";
+        case TransferError::NotConnected:
+            return "the mouse is not connected";
+        case TransferError::InvalidHandle:
+            return "the mouse is not open";
+        case TransferError::GeneralFailure:
+            break;
     }
     return "the transfer failed";
 }

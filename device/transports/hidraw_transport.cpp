@@ -34,39 +34,38 @@ namespace vx7 {
 //   EIO                            WriteFault        yes      the control transfer did not complete
 //   EINVAL                         InvalidParameter  yes      request refused by the driver
 //   EPIPE, ETIMEDOUT               FunctionFailed    yes      the device stalled or did not answer
-//   EACCES, EPERM                  AccessDenied      no       no permission: the udev rule is missing
-//   ENODEV, ENXIO, ENOENT, ESHUTDOWN NotConnected    no       the device is gone
-//   EBADF                          InvalidHandle     no       nothing open
-//   anything else                  GeneralFailure    no
+//   EACCES, EPERM                  AccessDenied      no       no permission: the udev rule is
+//   missing ENODEV, ENXIO, ENOENT, ESHUTDOWN NotConnected    no       the device is gone EBADF
+//   InvalidHandle     no       nothing open anything else                  GeneralFailure    no
 TransferError TransferErrorFromErrno(int err)
 {
     switch (err) {
-    case EAGAIN:
-    case EBUSY:
-    case EINTR:
-        return TransferError::NotReady;
-    case EPROTO:
-    case EILSEQ:
-        return TransferError::Crc;
-    case EIO:
-        return TransferError::WriteFault;
-    case EINVAL:
-        return TransferError::InvalidParameter;
-    case EPIPE:
-    case ETIMEDOUT:
-        return TransferError::FunctionFailed;
-    case EACCES:
-    case EPERM:
-        return TransferError::AccessDenied;
-    case ENODEV:
-    case ENXIO:
-    case ENOENT:
-    case ESHUTDOWN:
-        return TransferError::NotConnected;
-    case EBADF:
-        return TransferError::InvalidHandle;
-    default:
-        return TransferError::GeneralFailure;
+        case EAGAIN:
+        case EBUSY:
+        case EINTR:
+            return TransferError::NotReady;
+        case EPROTO:
+        case EILSEQ:
+            return TransferError::Crc;
+        case EIO:
+            return TransferError::WriteFault;
+        case EINVAL:
+            return TransferError::InvalidParameter;
+        case EPIPE:
+        case ETIMEDOUT:
+            return TransferError::FunctionFailed;
+        case EACCES:
+        case EPERM:
+            return TransferError::AccessDenied;
+        case ENODEV:
+        case ENXIO:
+        case ENOENT:
+        case ESHUTDOWN:
+            return TransferError::NotConnected;
+        case EBADF:
+            return TransferError::InvalidHandle;
+        default:
+            return TransferError::GeneralFailure;
     }
 }
 
@@ -200,7 +199,8 @@ public:
         udev* u = udev_new();
         if (u == nullptr) return nullptr;
         udev_monitor* mon = udev_monitor_new_from_netlink(u, "udev");
-        if (mon == nullptr || udev_monitor_filter_add_match_subsystem_devtype(mon, "hidraw", nullptr) < 0 ||
+        if (mon == nullptr ||
+            udev_monitor_filter_add_match_subsystem_devtype(mon, "hidraw", nullptr) < 0 ||
             udev_monitor_enable_receiving(mon) < 0) {
             if (mon != nullptr) udev_monitor_unref(mon);
             udev_unref(u);
@@ -228,7 +228,10 @@ public:
 
 private:
     UdevWatcher(udev* u, udev_monitor* m, int pipeFds[2], DeviceEventHandler handler)
-        : udev_(u), monitor_(m), stopRead_(pipeFds[0]), stopWrite_(pipeFds[1]),
+        : udev_(u),
+          monitor_(m),
+          stopRead_(pipeFds[0]),
+          stopWrite_(pipeFds[1]),
           handler_(std::move(handler))
     {
         thread_ = std::thread([this] { Run(); });
@@ -270,8 +273,7 @@ private:
 
 HidrawTransport::HidrawTransport(std::string sysRoot, std::string devRoot)
     : sysRoot_(std::move(sysRoot)), devRoot_(std::move(devRoot))
-{
-}
+{}
 
 std::vector<HidInterfaceInfo> HidrawTransport::Enumerate()
 {
@@ -280,7 +282,8 @@ std::vector<HidInterfaceInfo> HidrawTransport::Enumerate()
     const fs::path root = fs::weakly_canonical(sysRoot_, ec);
     const fs::path classDir = fs::path(sysRoot_) / "class" / "hidraw";
     std::vector<std::string> nodes;
-    for (const auto& entry : fs::directory_iterator(classDir, ec)) nodes.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(classDir, ec))
+        nodes.push_back(entry.path().filename());
     // hidraw2 before hidraw10, as the kernel numbered them.
     std::sort(nodes.begin(), nodes.end(), [](const std::string& a, const std::string& b) {
         return a.size() != b.size() ? a.size() < b.size() : a < b;

@@ -46,8 +46,10 @@ std::vector<TopLevelCollection> ParseTopLevelCollections(std::span<const std::ui
         i += 1 + size;
 
         if (type == kTypeGlobal) {
-            if (tag == kTagUsagePage) usagePage = static_cast<std::uint16_t>(value);
-            else if (tag == kTagPush) pageStack.push_back(usagePage);
+            if (tag == kTagUsagePage)
+                usagePage = static_cast<std::uint16_t>(value);
+            else if (tag == kTagPush)
+                pageStack.push_back(usagePage);
             else if (tag == kTagPop && !pageStack.empty()) {
                 usagePage = pageStack.back();
                 pageStack.pop_back();

@@ -76,7 +76,8 @@ public:
 
     TransferError SetFeature(std::span<const std::uint8_t> report) override
     {
-        if (report.empty() || report.size() > sim::kMaxFrame - 16) return TransferError::InvalidParameter;
+        if (report.empty() || report.size() > sim::kMaxFrame - 16)
+            return TransferError::InvalidParameter;
         std::vector<std::uint8_t> reply;
         if (!transport_.Call(sim::Writer(Op::SetFeature).U32(handle_).Bytes(report), reply))
             return TransferError::NotConnected;
@@ -89,7 +90,8 @@ public:
 
     TransferError GetFeature(std::span<std::uint8_t> report) override
     {
-        if (report.empty() || report.size() > sim::kMaxFrame - 16) return TransferError::InvalidParameter;
+        if (report.empty() || report.size() > sim::kMaxFrame - 16)
+            return TransferError::InvalidParameter;
         std::vector<std::uint8_t> reply;
         if (!transport_.Call(sim::Writer(Op::GetFeature).U32(handle_).Bytes(report), reply))
             return TransferError::NotConnected;
@@ -143,8 +145,8 @@ private:
                 auto kind = r.U8();
                 auto name = r.Str();
                 if (!op || *op != static_cast<std::uint8_t>(Op::Event) || !kind || !name) continue;
-                handler_(DeviceEvent{*kind == 0 ? DeviceEventKind::Arrival : DeviceEventKind::Removal,
-                                     *name});
+                handler_(DeviceEvent{
+                    *kind == 0 ? DeviceEventKind::Arrival : DeviceEventKind::Removal, *name});
             }
             if (frames.Broken()) return;
         }
@@ -159,7 +161,10 @@ private:
 
 SimTransport::SimTransport(std::string socketPath) : socketPath_(std::move(socketPath)) {}
 
-SimTransport::~SimTransport() { Disconnect(); }
+SimTransport::~SimTransport()
+{
+    Disconnect();
+}
 
 bool SimTransport::EnsureConnected()
 {
@@ -275,7 +280,10 @@ std::unique_ptr<DeviceWatcher> SimTransport::Watch(DeviceEventHandler handler)
     return std::make_unique<SimWatcher>(fd, std::move(handler));
 }
 
-std::string SimulatorLockPath(const std::string& socketPath) { return socketPath + ".lock"; }
+std::string SimulatorLockPath(const std::string& socketPath)
+{
+    return socketPath + ".lock";
+}
 
 namespace {
 

@@ -351,14 +351,22 @@ std::string_view KeyName(int virtualKey)
 
 namespace {
 constexpr BindingEntry kBindingEntries[] = {
-    {"Left click", 2101},    {"Right click", 2102}, {"Middle click", 2103},
-    {"IE Forward", 2105},    {"IE Backward", 2104}, {"Scroll Up", 2106},
-    {"Scroll Down", 2107},   {"Keyboard key", action_id::kKeyboardMenu},
+    {"Left click", 2101},
+    {"Right click", 2102},
+    {"Middle click", 2103},
+    {"IE Forward", 2105},
+    {"IE Backward", 2104},
+    {"Scroll Up", 2106},
+    {"Scroll Down", 2107},
+    {"Keyboard key", action_id::kKeyboardMenu},
     {"Disable button", action_id::kDisabled},
 };
 }  // namespace
 
-std::span<const BindingEntry> BindingEntries() { return kBindingEntries; }
+std::span<const BindingEntry> BindingEntries()
+{
+    return kBindingEntries;
+}
 
 std::string_view BindingCaption(int actionId)
 {

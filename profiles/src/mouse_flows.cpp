@@ -10,16 +10,16 @@ namespace {
 FlowResult FromSequence(SequenceResult result, const std::string& detail, const char* failure)
 {
     switch (result) {
-    case SequenceResult::Ok:
-        return {};
-    case SequenceResult::NoMouse:
-        // The mouse's interface may be there but not openable; then say why.
-        return {FlowStatus::kNoMouse,
-                detail.empty() ? std::string("No VX7 mouse is connected.") : AsSentence(detail)};
-    case SequenceResult::Busy:
-        return {FlowStatus::kFailed, "The mouse is busy with another program."};
-    case SequenceResult::Failed:
-        break;
+        case SequenceResult::Ok:
+            return {};
+        case SequenceResult::NoMouse:
+            // The mouse's interface may be there but not openable; then say why.
+            return {FlowStatus::kNoMouse, detail.empty() ? std::string("No VX7 mouse is connected.")
+                                                         : AsSentence(detail)};
+        case SequenceResult::Busy:
+            return {FlowStatus::kFailed, "The mouse is busy with another program."};
+        case SequenceResult::Failed:
+            break;
     }
     return {FlowStatus::kFailed, detail.empty() ? std::string(failure) : AsSentence(detail)};
 }

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <exception>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <new>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <vector>
 
@@ -204,7 +204,8 @@ bool ProfileFromJson(std::string_view text, ProfileRecord& record, std::string& 
                     if (!keysSeen.empty()) keysSeen.pop_back();
                     break;
                 case Json::parse_event_t::key:
-                    if (!keysSeen.empty() && !keysSeen.back().insert(parsed.get<std::string>()).second)
+                    if (!keysSeen.empty() &&
+                        !keysSeen.back().insert(parsed.get<std::string>()).second)
                         throw ImportError{"the key \"" + DisplayText(parsed.get<std::string>()) +
                                           "\" is given twice"};
                     break;

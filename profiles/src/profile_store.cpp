@@ -97,8 +97,8 @@ void DeleteEntry(const fs::path& entry)
 bool ReachedThroughLink(std::string_view dataFolder)
 {
     std::error_code ec;
-    for (const std::string& p : {Join(dataFolder, "/Quorvex"), ModelDataFolder(dataFolder),
-                                 ProfileFolder(dataFolder)}) {
+    for (const std::string& p :
+         {Join(dataFolder, "/Quorvex"), ModelDataFolder(dataFolder), ProfileFolder(dataFolder)}) {
         if (fs::is_symlink(fs::symlink_status(p, ec))) return true;
     }
     return false;
@@ -111,7 +111,8 @@ bool IsOurFile(const fs::path& entry)
     if (!fs::is_regular_file(fs::symlink_status(entry, ec))) return false;
     const std::string name = entry.filename().string();
     auto endsWith = [&](std::string_view tail) {
-        return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+        return name.size() >= tail.size() &&
+               name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
     };
     return name == kProfileListName || endsWith(kProfileExtension) ||
            (name.starts_with(".vx7-") && endsWith(".tmp"));

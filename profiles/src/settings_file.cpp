@@ -16,7 +16,10 @@ namespace {
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
 
 std::string_view Trim(std::string_view s)
 {
@@ -36,7 +39,10 @@ bool SameName(std::string_view a, std::string_view b)
 }
 
 // Text is handed out through 260-unit buffers that end at the first NUL.
-std::string_view UpToNul(std::string_view s) { return s.substr(0, s.find('\0')); }
+std::string_view UpToNul(std::string_view s)
+{
+    return s.substr(0, s.find('\0'));
+}
 
 std::string_view Unquote(std::string_view value)
 {

@@ -68,9 +68,8 @@ std::string ColourText(std::int32_t colour)
 bool ParseColourText(std::string_view text, std::int32_t& colour)
 {
     if (!text.empty() && text.front() == '#') text.remove_prefix(1);
-    if (text.size() != 6 || !std::all_of(text.begin(), text.end(), [](unsigned char c) {
-            return std::isxdigit(c) != 0;
-        })) {
+    if (text.size() != 6 || !std::all_of(text.begin(), text.end(),
+                                         [](unsigned char c) { return std::isxdigit(c) != 0; })) {
         return false;
     }
     const auto byte = [&](std::size_t at) {

@@ -16,9 +16,11 @@ std::string DisplayText(std::string_view text, std::size_t maxBytes)
         } else if (c >= 0xC2 && c <= 0xF4) {
             const std::size_t want = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
             std::u16string ignored;
-            if (i + want <= text.size() && Utf8ToUtf16(text.substr(i, want), ignored)) length = want;
+            if (i + want <= text.size() && Utf8ToUtf16(text.substr(i, want), ignored))
+                length = want;
             // C1 controls (U+0080..U+009F) steer terminals as much as the C0 ones.
-            if (length == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) length = 0;
+            if (length == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0)
+                length = 0;
         }
         if (length == 1 && c == '\\') {
             out += "\\\\";

@@ -30,8 +30,7 @@ bool IsPrivateFolder(const QString& path)
 
 SingleInstance::SingleInstance(const QString& name, QObject* parent)
     : QObject(parent), name_(name), folder_(RuntimeFolder())
-{
-}
+{}
 
 SingleInstance::~SingleInstance()
 {

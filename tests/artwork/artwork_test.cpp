@@ -7,8 +7,8 @@
 #include <QImageReader>
 #include <QString>
 
-#include "vx7/updater_window/updater_pictures.h"
 #include "vx7/layout/windows.h"
+#include "vx7/updater_window/updater_pictures.h"
 
 namespace vx7::layout {
 namespace {

@@ -76,8 +76,8 @@ TEST(Utf, WellFormedTextRoundTrips)
 
 TEST(Utf, IllFormedTextIsRefusedLeavingTheOutputAlone)
 {
-    for (const std::u16string& text : {std::u16string(u"a\xD800z"), std::u16string(u"\xDC00"),
-                                       std::u16string(u"z\xD83D")}) {
+    for (const std::u16string& text :
+         {std::u16string(u"a\xD800z"), std::u16string(u"\xDC00"), std::u16string(u"z\xD83D")}) {
         std::string out = "kept";
         EXPECT_FALSE(Utf16ToUtf8(text, out));
         EXPECT_EQ(out, "kept");

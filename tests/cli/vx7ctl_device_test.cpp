@@ -61,7 +61,9 @@ TEST_F(CtlTest, BlockWriteThenReadShowsTheBytesAsTheEmulatorDumpsThem)
 TEST_F(CtlTest, ErrorsAreOneSentenceWithTheRightStatus)
 {
     const auto shortFile = sim.Dir() / "short.bin";
-    { std::ofstream(shortFile) << "abc"; }
+    {
+        std::ofstream(shortFile) << "abc";
+    }
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -91,7 +93,9 @@ TEST_F(CtlTest, AFailedSequenceSaysWhichStepFailedAndWhy)
     // Transfers count from 1 at each run, every repeat included: the status request and its
     // reply, then the block's request and reply, then the commit's.
     const auto file = sim.Dir() / "block.bin";
-    { std::ofstream(file, std::ios::binary) << std::string(1024, '\x01'); }
+    {
+        std::ofstream(file, std::ios::binary) << std::string(1024, '\x01');
+    }
     struct Case {
         std::vector<std::string> faults;  // "K CLASS" for the emulator's fail
         std::vector<std::string> args;
@@ -110,7 +114,9 @@ TEST_F(CtlTest, AFailedSequenceSaysWhichStepFailedAndWhy)
         {{"5 function-failed", "6 function-failed", "7 function-failed", "8 function-failed"},
          {"block", "write", file.string()},
          "Committing the settings failed: the request failed in the mouse 4 times."},
-        {{"2 general"}, {"block", "read"}, "Reading the mouse's status failed: no reply (the transfer failed)."},
+        {{"2 general"},
+         {"block", "read"},
+         "Reading the mouse's status failed: no reply (the transfer failed)."},
         {{"3 invalid-handle"},
          {"block", "read"},
          "Reading the settings block failed: the mouse is not open."},

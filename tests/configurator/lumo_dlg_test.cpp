@@ -218,7 +218,8 @@ TEST_F(MainWindowTest, WithTheMouseTheButtonPageAndEveryTabAnswer)
     for (const Step& step : steps) {
         Click(Tab(step.tab));
         EXPECT_EQ(window_->VisiblePage(), step.page) << step.tab;
-        for (int tab : {main_window::kButtonSetting.id, main_window::kAdvanced.id, main_window::kSupport.id, main_window::kHelp.id}) {
+        for (int tab : {main_window::kButtonSetting.id, main_window::kAdvanced.id,
+                        main_window::kSupport.id, main_window::kHelp.id}) {
             EXPECT_EQ(Tab(tab)->IsSelected(), tab == step.tab) << step.tab << " " << tab;
         }
     }
@@ -231,7 +232,8 @@ TEST_F(MainWindowTest, FollowsRemovalAndArrival)
     sim_.Ctl("unplug");
     ASSERT_TRUE(WaitForPage(window_->NoMousePage()));
     EXPECT_FALSE(channel_.HidConnected());
-    for (int tab : {main_window::kButtonSetting.id, main_window::kAdvanced.id, main_window::kSupport.id, main_window::kHelp.id}) {
+    for (int tab : {main_window::kButtonSetting.id, main_window::kAdvanced.id,
+                    main_window::kSupport.id, main_window::kHelp.id}) {
         EXPECT_FALSE(Tab(tab)->isEnabled()) << tab;
         EXPECT_FALSE(Tab(tab)->IsSelected()) << tab;
     }

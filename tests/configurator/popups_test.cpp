@@ -130,7 +130,8 @@ TEST(MessagePopupTest, EachMessageShowsItsPicturesAndButtons)
     const Case cases[] = {
         {kSysMsgResetConfirm,
          SheetId::ResetMsgNormal,
-         {message_popup::kResetConfirmClose, message_popup::kResetConfirmNo, message_popup::kResetConfirmYes},
+         {message_popup::kResetConfirmClose, message_popup::kResetConfirmNo,
+          message_popup::kResetConfirmYes},
          true},
         {kSysMsgDefaultConfirm,
          SheetId::SystemMsgNormal,
@@ -226,12 +227,12 @@ TEST(MessagePopupTest, ButtonStatesShowTheirCuts)
          SheetId::SystemMsgDown, message_popup::kDefaultConfirmYes.rect},
         {kSysMsgDefaultConfirm, message_popup::kDefaultConfirmNo.id, SheetId::SystemMsgOver,
          SheetId::SystemMsgDown, message_popup::kDefaultConfirmNo.rect},
-        {kSysMsgNoMouse, message_popup::kNoMouseYes.id, SheetId::SystemMsgOver, SheetId::SystemMsgDown,
-         message_popup::kNoMouseYesHoverSource},
+        {kSysMsgNoMouse, message_popup::kNoMouseYes.id, SheetId::SystemMsgOver,
+         SheetId::SystemMsgDown, message_popup::kNoMouseYesHoverSource},
         {kSysMsgResetConfirm, message_popup::kResetConfirmClose.id, SheetId::ResetMsgOver,
          SheetId::ResetMsgDown, message_popup::kResetConfirmClose.rect},
-        {kSysMsgResetConfirm, message_popup::kResetConfirmNo.id, SheetId::ResetMsgOver, SheetId::ResetMsgDown,
-         message_popup::kResetConfirmNo.rect},
+        {kSysMsgResetConfirm, message_popup::kResetConfirmNo.id, SheetId::ResetMsgOver,
+         SheetId::ResetMsgDown, message_popup::kResetConfirmNo.rect},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.number << " / " << c.id);

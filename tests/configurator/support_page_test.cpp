@@ -107,7 +107,8 @@ TEST(SupportPageTest, ControlsStandAtTheirPlacesWithTheirPictures)
 
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    for (const layout::Control& control : {support_page::kDownload, support_page::kUpdate, support_page::kDefault}) {
+    for (const layout::Control& control :
+         {support_page::kDownload, support_page::kUpdate, support_page::kDefault}) {
         SCOPED_TRACE(std::string(control.name));
         const QPoint centre = ToQRect(control.rect).center();
         QTest::mouseMove(&page, QPoint(20, 520));

@@ -100,10 +100,18 @@ TEST_F(ChannelTest, SendRetriesOnlyTransientClassesThreeTimes)
         {"gone not retried", {E::NotConnected}, 0, 1, {}},
         {"crc once", {E::Crc}, 1, 2, {}},
         {"not ready twice", {E::NotReady, E::NotReady}, 1, 3, {50}},
-        {"three failures, fourth ok", {E::WriteFault, E::InvalidParameter, E::FunctionFailed}, 1, 4, {50, 50}},
+        {"three failures, fourth ok",
+         {E::WriteFault, E::InvalidParameter, E::FunctionFailed},
+         1,
+         4,
+         {50, 50}},
         {"crc four times", {E::Crc, E::Crc, E::Crc, E::Crc}, 0, 4, {50, 50, 50}},
         // The class of a repeat does not matter once repeating started.
-        {"then access denied", {E::Crc, E::AccessDenied, E::AccessDenied, E::AccessDenied}, 0, 4, {50, 50, 50}},
+        {"then access denied",
+         {E::Crc, E::AccessDenied, E::AccessDenied, E::AccessDenied},
+         0,
+         4,
+         {50, 50, 50}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,12 +146,22 @@ TEST_F(ChannelTest, ReadPollsWhileBusyAndRetriesTransientFailures)
         {"other status is not busy", {other}, 1, 1, {}, 2},
         {"done on third poll", {busy, busy, busy, done}, 1, 4, {0, 100}, 1},
         {"done on second poll", {busy, busy, done}, 1, 3, {0}, 1},
-        {"busy through ten polls", tenBusy, 1, 11, {0, 100, 200, 300, 400, 500, 600, 700, 800, 900}, 4},
+        {"busy through ten polls",
+         tenBusy,
+         1,
+         11,
+         {0, 100, 200, 300, 400, 500, 600, 700, 800, 900},
+         4},
         {"last poll fails", busyThenFail, 0, 11, {0, 100, 200, 300, 400, 500, 600, 700, 800}, 0xEE},
         {"failed poll then done", {busy, Outcome{E::Crc}, done}, 1, 3, {}, 1},
         {"not retried", {Outcome{E::AccessDenied}}, 0, 1, {}, 0xEE},
         {"retried, repeat busy is accepted", {Outcome{E::Crc}, busy}, 1, 2, {}, 4},
-        {"four failures", {Outcome{E::Crc}, Outcome{E::Crc}, Outcome{E::Crc}, Outcome{E::Crc}}, 0, 4, {50, 50, 50}, 0xEE},
+        {"four failures",
+         {Outcome{E::Crc}, Outcome{E::Crc}, Outcome{E::Crc}, Outcome{E::Crc}},
+         0,
+         4,
+         {50, 50, 50},
+         0xEE},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,10 +185,11 @@ TEST_F(ChannelTest, ReadPollsWhileBusyAndRetriesTransientFailures)
 TEST(VersionNumber, HexDigitsReadAsDecimal)
 {
     const std::pair<std::uint16_t, std::uint16_t> cases[] = {
-        {0x0109, 109}, {0x0210, 210}, {0x0100, 100}, {0x010A, 10}, {0x0000, 0},
-        {0x00AB, 0},   {0x9999, 9999}, {0xFFFF, 0},  {0x1A00, 1},
+        {0x0109, 109}, {0x0210, 210},  {0x0100, 100}, {0x010A, 10}, {0x0000, 0},
+        {0x00AB, 0},   {0x9999, 9999}, {0xFFFF, 0},   {0x1A00, 1},
     };
-    for (auto [in, out] : cases) EXPECT_EQ(VersionNumberToFirmwareNumber(in), out) << std::hex << in;
+    for (auto [in, out] : cases)
+        EXPECT_EQ(VersionNumberToFirmwareNumber(in), out) << std::hex << in;
 }
 
 }  // namespace

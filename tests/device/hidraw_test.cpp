@@ -2,7 +2,6 @@
 // parser, and the errno table.
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,21 +26,20 @@ const Bytes kMouse = {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x09, 0x01, 0xA1, 0x00
                       0x95, 0x01, 0x75, 0x03, 0x81, 0x01, 0x05, 0x01, 0x09, 0x30, 0x09, 0x31, 0x09,
                       0x38, 0x15, 0x81, 0x25, 0x7F, 0x75, 0x08, 0x95, 0x03, 0x81, 0x06, 0xC0, 0xC0};
 // A keyboard collection (body shortened to one input item).
-const Bytes kKeyboard = {0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x05, 0x07, 0x19, 0xE0, 0x29,
-                         0xE7, 0x15, 0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x08, 0x81, 0x02, 0xC0};
+const Bytes kKeyboard = {0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x05, 0x07, 0x19, 0xE0, 0x29, 0xE7,
+                         0x15, 0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x08, 0x81, 0x02, 0xC0};
 // The vendor collection with the two feature reports.
 const Bytes kVendor = {0x06, 0x01, 0xFF, 0x09, 0x02, 0xA1, 0x01, 0x85, 0xA1, 0x09, 0x01,
                        0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, 0x3F, 0xB1, 0x02,
                        0x85, 0xA0, 0x09, 0x02, 0x96, 0x10, 0x04, 0xB1, 0x02, 0xC0};
 
 // A consumer-control collection (volume keys), as gaming mice put beside the vendor one.
-const Bytes kConsumer = {0x05, 0x0C, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x03, 0x19, 0x00, 0x2A,
-                         0x3C, 0x02, 0x15, 0x00, 0x26, 0x3C, 0x02, 0x75, 0x10, 0x95, 0x01,
-                         0x81, 0x00, 0xC0};
+const Bytes kConsumer = {0x05, 0x0C, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x03, 0x19,
+                         0x00, 0x2A, 0x3C, 0x02, 0x15, 0x00, 0x26, 0x3C, 0x02,
+                         0x75, 0x10, 0x95, 0x01, 0x81, 0x00, 0xC0};
 // The vendor usage only on a collection nested inside a vendor collection of another usage.
-const Bytes kNestedVendor = {0x06, 0x01, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x09, 0x02, 0xA1,
-                             0x02, 0x85, 0xA1, 0x09, 0x01, 0x75, 0x08, 0x95, 0x3F, 0xB1,
-                             0x02, 0xC0, 0xC0};
+const Bytes kNestedVendor = {0x06, 0x01, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x09, 0x02, 0xA1, 0x02, 0x85,
+                             0xA1, 0x09, 0x01, 0x75, 0x08, 0x95, 0x3F, 0xB1, 0x02, 0xC0, 0xC0};
 
 Bytes Concat(std::initializer_list<Bytes> parts)
 {
@@ -100,7 +98,10 @@ TEST(ReportDescriptor, TruncatedDataNeverReadsPastTheEnd)
 // A sysfs tree as the kernel lays it out for a USB mouse.
 class FakeSysfs {
 public:
-    FakeSysfs() : sys_(dir_.Path() / "sys"), dev_(dir_.Path() / "dev") { fs::create_directories(dev_); }
+    FakeSysfs() : sys_(dir_.Path() / "sys"), dev_(dir_.Path() / "dev")
+    {
+        fs::create_directories(dev_);
+    }
 
     // One HID interface with its hidraw node.
     void Add(int node, int usbInterface, const std::string& hidId, const std::string& vidpid,
@@ -115,8 +116,9 @@ public:
         const fs::path hid = usbDevice / (port + ":1." + std::to_string(usbInterface)) / hidName;
         const std::string nodeName = "hidraw" + std::to_string(node);
         fs::create_directories(hid / "hidraw" / nodeName);
-        std::ofstream(hid / "uevent") << "DRIVER=hid-generic\nHID_ID=0003:0000" << vidpid.substr(0, 4)
-                                      << ":0000" << vidpid.substr(5, 4) << "\nHID_NAME=Quorvex VX7\n";
+        std::ofstream(hid / "uevent")
+            << "DRIVER=hid-generic\nHID_ID=0003:0000" << vidpid.substr(0, 4) << ":0000"
+            << vidpid.substr(5, 4) << "\nHID_NAME=Quorvex VX7\n";
         std::ofstream(hid / "report_descriptor", std::ios::binary)
             .write(reinterpret_cast<const char*>(descriptor.data()),
                    static_cast<std::streamsize>(descriptor.size()));
@@ -303,12 +305,18 @@ TEST(Hidraw, ASequenceHoldsTheNodeAgainstOtherPrograms)
 TEST(Hidraw, ErrnoTable)
 {
     const std::pair<int, TransferError> cases[] = {
-        {EAGAIN, TransferError::NotReady},        {EBUSY, TransferError::NotReady},
-        {EPROTO, TransferError::Crc},             {EIO, TransferError::WriteFault},
-        {EINVAL, TransferError::InvalidParameter}, {EPIPE, TransferError::FunctionFailed},
-        {ETIMEDOUT, TransferError::FunctionFailed}, {EACCES, TransferError::AccessDenied},
-        {EPERM, TransferError::AccessDenied},     {ENODEV, TransferError::NotConnected},
-        {ENOENT, TransferError::NotConnected},    {EBADF, TransferError::InvalidHandle},
+        {EAGAIN, TransferError::NotReady},
+        {EBUSY, TransferError::NotReady},
+        {EPROTO, TransferError::Crc},
+        {EIO, TransferError::WriteFault},
+        {EINVAL, TransferError::InvalidParameter},
+        {EPIPE, TransferError::FunctionFailed},
+        {ETIMEDOUT, TransferError::FunctionFailed},
+        {EACCES, TransferError::AccessDenied},
+        {EPERM, TransferError::AccessDenied},
+        {ENODEV, TransferError::NotConnected},
+        {ENOENT, TransferError::NotConnected},
+        {EBADF, TransferError::InvalidHandle},
         {ENOMEM, TransferError::GeneralFailure},
     };
     for (auto [err, cls] : cases) EXPECT_EQ(TransferErrorFromErrno(err), cls) << err;

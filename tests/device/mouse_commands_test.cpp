@@ -15,8 +15,8 @@ using E = TransferError;
 
 class CommandsTest : public test::OpenChannelTest {
 protected:
-    static std::vector<std::uint8_t> Expected(std::size_t length, std::uint8_t id, std::uint8_t code,
-                                              std::uint8_t profile = 0)
+    static std::vector<std::uint8_t> Expected(std::size_t length, std::uint8_t id,
+                                              std::uint8_t code, std::uint8_t profile = 0)
     {
         std::vector<std::uint8_t> r(length, 0);
         r[0] = id;
@@ -155,9 +155,11 @@ TEST_F(CommandsTest, ASequenceNamesTheFailedStepAndItsCause)
         std::string detail;
     };
     const std::vector<Case> cases = {
-        {"block reply still busy", {Outcome{}, Outcome{E::None, 4}, Outcome{E::None, 4}},
+        {"block reply still busy",
+         {Outcome{}, Outcome{E::None, 4}, Outcome{E::None, 4}},
          "reading the settings block failed: the mouse was still busy after every poll"},
-        {"block reply with another status", {Outcome{}, Outcome{E::None, 2}},
+        {"block reply with another status",
+         {Outcome{}, Outcome{E::None, 2}},
          "reading the settings block failed: the mouse answered with status 0x02"},
         {"status reply lost after retries",
          {Outcome{E::Crc}, Outcome{E::Crc}, Outcome{E::Crc}, Outcome{E::Crc}},
@@ -167,7 +169,8 @@ TEST_F(CommandsTest, ASequenceNamesTheFailedStepAndItsCause)
         SCOPED_TRACE(c.what);
         transport.gets.assign(c.gets.begin(), c.gets.end());
         // A busy reply stays busy through every poll.
-        if (c.gets.back().status == 4) transport.gets.insert(transport.gets.end(), 9, Outcome{E::None, 4});
+        if (c.gets.back().status == 4)
+            transport.gets.insert(transport.gets.end(), 9, Outcome{E::None, 4});
         SettingsBlock block{};
         std::string detail = "stale";
         EXPECT_EQ(ReadMouseBlock(channel, block, &detail), SequenceResult::Failed);

@@ -1,15 +1,15 @@
 // The fault matrix: several programs on one mouse, stalled peers, links at the profile folder,
 // hostile input files. Each case names the exit status, the message and the files left alone.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -262,7 +262,8 @@ TEST(StalledPeers, ASilentEmulatorIsATransferErrorNotAHang)
     };
     std::vector<std::future<test::ProgramResult>> runs;
     for (const auto& c : cases)
-        runs.push_back(std::async(std::launch::async, [&] { return test::RunProgram(c.argv, {sim.EnvEntry()}, 30); }));
+        runs.push_back(std::async(std::launch::async,
+                                  [&] { return test::RunProgram(c.argv, {sim.EnvEntry()}, 30); }));
 
     const auto start = std::chrono::steady_clock::now();
     std::uint8_t status = 0;
@@ -339,7 +340,8 @@ TEST(LinkedProfileFolder, ASaveThroughALinkDeletesOnlyOurFiles)
     test::SimProcess sim;
     ASSERT_TRUE(sim.Running());
     struct Case {
-        std::string linkAt;  // "" for a real folder; else the folder (under the data folder) that is a link
+        std::string
+            linkAt;  // "" for a real folder; else the folder (under the data folder) that is a link
         bool foreignKept;
     };
     const std::vector<Case> cases = {
@@ -417,8 +419,8 @@ protected:
 TEST_F(HostileInput, FilesThatAreNoFilesOrTooLargeGetOneSentence)
 {
     // A deep JSON value, then more keys; a key given twice; a huge unknown key with escapes.
-    WriteFile(Path("deep.json"), "{\"name\": " + std::string(150000, '[') + std::string(150000, ']') +
-                                     ", \"setting22\": 1}");
+    WriteFile(Path("deep.json"), "{\"name\": " + std::string(150000, '[') +
+                                     std::string(150000, ']') + ", \"setting22\": 1}");
     WriteFile(Path("twice.json"), "{\"name\": \"a\", \"name\": \"b\"}");
     WriteFile(Path("huge-key.json"), "{\"\\u001b[31m" + std::string(1 << 20, 'k') + "\": 1}");
     WriteFile(Path("big.profile"), std::string((16 << 20) + 1, 'x'));
@@ -439,7 +441,8 @@ TEST_F(HostileInput, FilesThatAreNoFilesOrTooLargeGetOneSentence)
          "vx7ctl: /dev/zero" + notRegular},
         {{"block", "write", Path("fifo")},
          "vx7ctl: Cannot open " + Path("fifo") + ": it is not a regular file.\n"},
-        {{"block", "write", "/dev/zero"}, "vx7ctl: Cannot open /dev/zero: it is not a regular file.\n"},
+        {{"block", "write", "/dev/zero"},
+         "vx7ctl: Cannot open /dev/zero: it is not a regular file.\n"},
         {{"block", "write", Path("folder")},
          "vx7ctl: Cannot open " + Path("folder") + ": it is a folder.\n"},
         {{"profile", "show", Path("folder")},
@@ -449,7 +452,8 @@ TEST_F(HostileInput, FilesThatAreNoFilesOrTooLargeGetOneSentence)
         {{"profile", "import", Path("fifo"), Path("out.profile")},
          "vx7ctl: Cannot open " + Path("fifo") + ": it is not a regular file.\n"},
         {{"profile", "import", Path("deep.json"), Path("out.profile")},
-         "vx7ctl: Cannot import " + Path("deep.json") + ": the JSON text nests deeper than a profile.\n"},
+         "vx7ctl: Cannot import " + Path("deep.json") +
+             ": the JSON text nests deeper than a profile.\n"},
         {{"profile", "import", Path("twice.json"), Path("out.profile")},
          "vx7ctl: Cannot import " + Path("twice.json") + ": the key \"name\" is given twice.\n"},
         {{"profile", "import", Path("huge-key.json"), Path("out.profile")},
@@ -473,7 +477,10 @@ TEST_F(HostileInput, AnUpdateTakesItsImageOnlyFromItsOwnFolder)
     fs::create_directories(dir);
     fs::create_directories(sim.Dir() / "outside");
     WriteFile(Path("payload.bin"), std::string(2048, 'p'));
-    ASSERT_EQ(Ctl({"firmware", "pack", "--name", "x", Path("payload.bin"), Path("outside/x_V1.10.bin")}).status, 0);
+    ASSERT_EQ(
+        Ctl({"firmware", "pack", "--name", "x", Path("payload.bin"), Path("outside/x_V1.10.bin")})
+            .status,
+        0);
     ASSERT_EQ(::mkfifo((dir / "fifo_V1.10.bin").c_str(), 0600), 0);
 
     struct Case {
@@ -484,8 +491,10 @@ TEST_F(HostileInput, AnUpdateTakesItsImageOnlyFromItsOwnFolder)
     const std::vector<Case> cases = {
         {"../outside/x_V1.10.bin",
          "vx7ctl: " + d + ": the Name in config.ini is not a file name in the update folder.\n"},
-        {"fw_V1.10.bin", "vx7ctl: " + d + "/fw_V1.10.bin: cannot open: no such file or directory.\n"},
-        {"fifo_V1.10.bin", "vx7ctl: " + d + "/fifo_V1.10.bin: cannot open: it is not a regular file.\n"},
+        {"fw_V1.10.bin",
+         "vx7ctl: " + d + "/fw_V1.10.bin: cannot open: no such file or directory.\n"},
+        {"fifo_V1.10.bin",
+         "vx7ctl: " + d + "/fifo_V1.10.bin: cannot open: it is not a regular file.\n"},
     };
     for (const auto& c : cases) {
         WriteFile(dir / "config.ini", "[VX7]\nVersion=V1.10\nName=" + c.name + "\n");

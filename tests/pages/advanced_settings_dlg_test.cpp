@@ -490,8 +490,9 @@ TEST_F(SensorPageTest, ControlsShowTheCutPicturesOfTheirState)
         {Tile(4).down.rect, SheetId::MSensorNormal},
     };
     // The states must look different, or the comparison proves nothing.
-    for (const layout::Rect& r : {Tile(1).enableMark.rect, Tile(1).stepLabel.rect,
-                                  sensor_page::kSmoothing.rect, sensor_page::kSmoothingIndicator.rect}) {
+    for (const layout::Rect& r :
+         {Tile(1).enableMark.rect, Tile(1).stepLabel.rect, sensor_page::kSmoothing.rect,
+          sensor_page::kSmoothingIndicator.rect}) {
         EXPECT_GT(DifferingPixels(skin.CutSkinImage(SheetId::MSensorNormal, r),
                                   skin.CutSkinImage(SheetId::MSensorDown, r)),
                   0);

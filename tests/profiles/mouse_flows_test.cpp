@@ -1,5 +1,7 @@
 // The device half of reading and applying a profile, against the real emulator.
 
+#include "vx7/profiles/mouse_flows.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +12,6 @@
 #include "vx7/base/hex_dump.h"
 #include "vx7/device/hid_channel.h"
 #include "vx7/device/sim_transport.h"
-#include "vx7/profiles/mouse_flows.h"
 #include "vx7/profiles/profile_file.h"
 #include "vx7/profiles/profile_store.h"
 #include "vx7/profiles/settings_block.h"

@@ -125,7 +125,9 @@ TEST(ProfileJson, ImportRefusesDeepNestingAndKeysGivenTwice)
 {
     // A valid export with one thing spliced in after its opening brace.
     const std::string good = Export(Sample());
-    auto withFirst = [&](const std::string& member) { return "{" + member + ", " + good.substr(1); };
+    auto withFirst = [&](const std::string& member) {
+        return "{" + member + ", " + good.substr(1);
+    };
     struct Case {
         const char* what;
         std::string text;
@@ -134,14 +136,17 @@ TEST(ProfileJson, ImportRefusesDeepNestingAndKeysGivenTwice)
     const std::vector<Case> cases = {
         {"a key given twice, wrongly typed first", withFirst("\"setting50\": \"x\""),
          "the key \"setting50\" is given twice"},
-        {"a button key given twice", [&] {
+        {"a button key given twice",
+         [&] {
              std::string t = good;
              const auto at = t.find("\"kind\"");
              return t.insert(at, "\"kind\": 1, ");
-         }(), "the key \"kind\" is given twice"},
+         }(),
+         "the key \"kind\" is given twice"},
         {"nesting deeper than a profile", withFirst("\"x\": [[[1]]]"), "nests deeper"},
         {"150000 nested arrays, then more keys",
-         withFirst("\"x\": " + std::string(150000, '[') + std::string(150000, ']')), "nests deeper"},
+         withFirst("\"x\": " + std::string(150000, '[') + std::string(150000, ']')),
+         "nests deeper"},
     };
     for (const Case& c : cases) {
         ProfileRecord record = StartupProfile();
@@ -163,8 +168,8 @@ TEST(ProfileJson, DisplayTextEscapesAndCuts)
         {"tab\there", "tab\\x09here"},
         {"\x1b[2J", "\\x1b[2J"},
         {"back\\slash", "back\\\\slash"},
-        {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},   // UTF-8 stays
-        {"\xc2\x9b", "\\xc2\\x9b"},                     // a C1 control does not
+        {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},  // UTF-8 stays
+        {"\xc2\x9b", "\\xc2\\x9b"},                  // a C1 control does not
         {"\xff", "\\xff"},
         {std::string(100, 'a'), std::string(80, 'a') + "..."},
     };

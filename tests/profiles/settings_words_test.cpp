@@ -1,9 +1,10 @@
 // The settings in words: the CPI snap, colours, and bindings both ways.
 
+#include "vx7/profiles/settings_words.h"
+
 #include <gtest/gtest.h>
 
 #include "vx7/profiles/actions.h"
-#include "vx7/profiles/settings_words.h"
 
 namespace vx7 {
 namespace {
@@ -15,8 +16,17 @@ TEST(SettingsWords, SnapCpiRoundsToFiftyAndLimits)
         std::uint16_t out;
     };
     const Case cases[] = {
-        {0, 50},      {24, 50},     {25, 50},     {74, 50},    {75, 100},  {1634, 1650},
-        {1624, 1600}, {16000, 16000}, {16024, 16000}, {16025, 16000}, {40000, 16000},
+        {0, 50},
+        {24, 50},
+        {25, 50},
+        {74, 50},
+        {75, 100},
+        {1634, 1650},
+        {1624, 1600},
+        {16000, 16000},
+        {16024, 16000},
+        {16025, 16000},
+        {40000, 16000},
         // 65535 rounds to 65550, which wraps in 16 bits to 14 and is then raised to 50.
         {65535, 50},
     };

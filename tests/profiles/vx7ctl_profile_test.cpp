@@ -241,15 +241,18 @@ TEST(MouseFlows, FailuresCarryTheStepAndTheCause)
     HidChannel channel{transport, clock};
     ProfileRecord record;
 
-    for (const char* fault : {"fail 3 crc", "fail 4 crc", "fail 5 crc", "fail 6 crc"}) sim.Ctl(fault);
+    for (const char* fault : {"fail 3 crc", "fail 4 crc", "fail 5 crc", "fail 6 crc"})
+        sim.Ctl(fault);
     FlowResult r = WriteBlockToMouse(channel, SettingsBlock{}, 0);
     EXPECT_EQ(r.status, FlowStatus::kFailed);
-    EXPECT_EQ(r.message, "Writing the settings block failed: the mouse reported a CRC error 4 times.");
+    EXPECT_EQ(r.message,
+              "Writing the settings block failed: the mouse reported a CRC error 4 times.");
 
     sim.Ctl("fail 4 not-connected");
     r = ReadMouseIntoRecord(channel, record);
     EXPECT_EQ(r.status, FlowStatus::kFailed);
-    EXPECT_EQ(r.message, "Reading the settings block failed: no reply (the mouse is not connected).");
+    EXPECT_EQ(r.message,
+              "Reading the settings block failed: no reply (the mouse is not connected).");
 
     EXPECT_TRUE(ReadMouseIntoRecord(channel, record).Ok());
     sim.Ctl("unplug");

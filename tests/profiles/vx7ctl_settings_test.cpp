@@ -49,18 +49,20 @@ TEST_F(CtlSettings, SetWritesEachChangeWhereTheProfileLibraryPutsItAndShowReadsI
     expected.cpiLedColour[0] = MakeColour(0xFF, 0, 0x80);
     expected.liftOffCode = kLiftOff3mm;
     expected.smoothing = 1;
-    expected.buttons[2] = {2, 1, 1, 0};                     // scroll up
-    expected.buttons[3] = {3, 2, modifier::kCtrl, 0x04};     // Ctrl+A
-    expected.buttons[4] = {4, 255, 255, 0};                  // disabled
+    expected.buttons[2] = {2, 1, 1, 0};                   // scroll up
+    expected.buttons[3] = {3, 2, modifier::kCtrl, 0x04};  // Ctrl+A
+    expected.buttons[4] = {4, 255, 255, 0};               // disabled
 
-    auto r = Run({"set", "cpi", "2", "1634", "cpi-step", "4", "off", "colour", "1", "#ff0080",
-                  "lift-off", "3mm", "smoothing", "on", "button", "3", "scroll-up", "button", "4",
-                  "ctrl+a", "button", "5", "disable", "--data", Data()});
+    auto r = Run({"set",    "cpi",     "2",         "1634",     "cpi-step", "4",         "off",
+                  "colour", "1",       "#ff0080",   "lift-off", "3mm",      "smoothing", "on",
+                  "button", "3",       "scroll-up", "button",   "4",        "ctrl+a",    "button",
+                  "5",      "disable", "--data",    Data()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "cpi 2: 1634 stored as 1650\n");
 
     const SettingsBlock want = ProfileToBlock(expected);
-    EXPECT_EQ(test::FromHex(sim_.Ctl("dump-block")), std::vector<std::uint8_t>(want.begin(), want.end()));
+    EXPECT_EQ(test::FromHex(sim_.Ctl("dump-block")),
+              std::vector<std::uint8_t>(want.begin(), want.end()));
 
     // Saved like the window's Apply: the profile file holds the same settings.
     ProfileRecord saved = StartupProfile();

@@ -117,7 +117,8 @@ TEST_F(EmulatorTest, ShortRepliesLeaveNoStaleBytes)
     SettingsBlock block{};
     block.fill(0xEE);
     ASSERT_EQ(ReadSettingsBlock(channel, block), kCommandOk);
-    for (std::size_t i = 0; i < block.size(); ++i) ASSERT_EQ(block[i], i < 84 ? written[i] : 0) << i;
+    for (std::size_t i = 0; i < block.size(); ++i)
+        ASSERT_EQ(block[i], i < 84 ? written[i] : 0) << i;
     sim.Ctl("short 1");
     EXPECT_EQ(ReadSettingsBlock(channel, block), kCommandFailed);
 }
@@ -196,8 +197,8 @@ TEST_F(EmulatorTest, ControlVerbsRefuseBadArguments)
 {
     SimTransport ctl(sim.Socket());
     std::string answer;
-    for (const char* bad : {"busy", "busy -1", "busy x", "fail 0 crc", "fail 1 nonsense", "version 0x10000",
-                            "order sideways", "frobnicate", ""}) {
+    for (const char* bad : {"busy", "busy -1", "busy x", "fail 0 crc", "fail 1 nonsense",
+                            "version 0x10000", "order sideways", "frobnicate", ""}) {
         EXPECT_FALSE(ctl.Control(bad, answer)) << bad;
         EXPECT_FALSE(answer.empty()) << bad;
     }
@@ -226,14 +227,14 @@ TEST_F(EmulatorTest, MalformedFramesNeverHurtTheEmulator)
     using sim::Writer;
     auto hello = Writer(Op::Hello).U16(sim::kProtocolVersion).Frame();
     const std::vector<std::vector<std::uint8_t>> attacks = {
-        {0xFF, 0xFF, 0xFF, 0x7F},                                   // oversized length
-        {0x00, 0x00, 0x00, 0x00},                                   // empty frame
-        Writer(Op::Enumerate).Frame(),                              // no greeting first
-        Writer(Op::Hello).U16(99).Frame(),                          // wrong version
-        Writer(Op::Hello).Frame(),                                  // truncated greeting
-        Writer(static_cast<Op>(0x42)).Frame(),                      // unknown opcode (after hello)
-        Writer(Op::Open).U16(500).Frame(),                          // string longer than the frame
-        Writer(Op::SetFeature).U32(1).Frame(),                      // missing report
+        {0xFF, 0xFF, 0xFF, 0x7F},               // oversized length
+        {0x00, 0x00, 0x00, 0x00},               // empty frame
+        Writer(Op::Enumerate).Frame(),          // no greeting first
+        Writer(Op::Hello).U16(99).Frame(),      // wrong version
+        Writer(Op::Hello).Frame(),              // truncated greeting
+        Writer(static_cast<Op>(0x42)).Frame(),  // unknown opcode (after hello)
+        Writer(Op::Open).U16(500).Frame(),      // string longer than the frame
+        Writer(Op::SetFeature).U32(1).Frame(),  // missing report
         Writer(Op::GetFeature).U32(0xFFFFFFFF).U16(3).U8(0xA1).Frame(),  // bytes past the end
     };
     for (std::size_t i = 0; i < attacks.size(); ++i) {
@@ -281,7 +282,9 @@ TEST(EmulatorSocket, RefusesToReplaceAFileOrALiveEmulator)
 {
     test::TempDir dir;
     const auto file = dir.Path() / "not-a-socket";
-    { std::ofstream(file) << "keep me"; }
+    {
+        std::ofstream(file) << "keep me";
+    }
     auto r = test::RunProgram({VX7_SIM_BINARY, "--socket", file.string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("not a socket"), std::string::npos);

@@ -10,7 +10,8 @@ namespace {
 TEST(Protocol, WriterReaderRoundTrip)
 {
     const std::vector<std::uint8_t> bytes = {1, 2, 3};
-    auto frame = Writer(Op::Control).U8(7).U16(0xBEEF).U32(0xDEADBEEF).Str("hello").Bytes(bytes).Frame();
+    auto frame =
+        Writer(Op::Control).U8(7).U16(0xBEEF).U32(0xDEADBEEF).Str("hello").Bytes(bytes).Frame();
     FrameBuffer fb;
     fb.Feed(frame);
     auto payload = fb.Next();
@@ -32,7 +33,8 @@ TEST(Protocol, TruncatedPayloadFailsEveryLaterRead)
     // Every cut of the payload: the string read fails rather than reading beyond.
     std::vector<std::uint8_t> payload(frame.begin() + 4, frame.end());
     for (std::size_t n = 1; n < payload.size(); ++n) {
-        std::vector<std::uint8_t> cut(payload.begin(), payload.begin() + static_cast<std::ptrdiff_t>(n));
+        std::vector<std::uint8_t> cut(payload.begin(),
+                                      payload.begin() + static_cast<std::ptrdiff_t>(n));
         Reader r(cut);
         ASSERT_TRUE(r.U8());
         EXPECT_FALSE(r.Str()) << n;

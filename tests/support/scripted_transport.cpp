@@ -34,7 +34,8 @@ public:
             return o.error;
         }
         if (report.size() > 1) report[1] = o.status;
-        for (std::size_t i = 0; i < o.data.size() && i + 2 < report.size(); ++i) report[i + 2] = o.data[i];
+        for (std::size_t i = 0; i < o.data.size() && i + 2 < report.size(); ++i)
+            report[i + 2] = o.data[i];
         return TransferError::None;
     }
 
@@ -50,8 +51,8 @@ void ScriptedTransport::AddMouse(std::uint16_t productId, std::uint16_t version,
         std::uint16_t page, usage;
         const char* node;
     };
-    std::vector<Kind> kinds = {{0x0001, 0x0002, "hidraw0"}, {0x0001, 0x0006, "hidraw1"},
-                               {0xFF01, 0x0002, "hidraw2"}};
+    std::vector<Kind> kinds = {
+        {0x0001, 0x0002, "hidraw0"}, {0x0001, 0x0006, "hidraw1"}, {0xFF01, 0x0002, "hidraw2"}};
     if (vendorFirst) std::rotate(kinds.begin(), kinds.end() - 1, kinds.end());
     for (const auto& k : kinds) {
         HidInterfaceInfo i;
@@ -66,7 +67,8 @@ void ScriptedTransport::AddMouse(std::uint16_t productId, std::uint16_t version,
     }
 }
 
-std::unique_ptr<HidDevice> ScriptedTransport::Open(const HidInterfaceInfo& info, TransferError& error)
+std::unique_ptr<HidDevice> ScriptedTransport::Open(const HidInterfaceInfo& info,
+                                                   TransferError& error)
 {
     opened.push_back(info.path);
     error = openError;

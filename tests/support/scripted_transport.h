@@ -14,10 +14,9 @@ struct Outcome {
     Outcome() = default;
     Outcome(TransferError e, std::uint8_t s = 1, std::vector<std::uint8_t> d = {})
         : error(e), status(s), data(std::move(d))
-    {
-    }
+    {}
     TransferError error = TransferError::None;
-    std::uint8_t status = 1;        // reply byte 1 on a successful get
+    std::uint8_t status = 1;         // reply byte 1 on a successful get
     std::vector<std::uint8_t> data;  // reply bytes from byte 2 on, when given
 };
 

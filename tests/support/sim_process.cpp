@@ -123,7 +123,10 @@ SimProcess::SimProcess(std::vector<std::string> extraArgs)
     }
 }
 
-SimProcess::~SimProcess() { Stop(); }
+SimProcess::~SimProcess()
+{
+    Stop();
+}
 
 std::string SimProcess::Ctl(const std::string& line)
 {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/types.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "sim_process.h"
+#include "vx7/base/utf.h"
 #include "vx7/profiles/program_paths.h"
 #include "vx7/profiles/settings_file.h"
-#include "vx7/base/utf.h"
 #include "vx7/updater/updater_config.h"
 
 namespace vx7 {
@@ -135,8 +135,7 @@ std::vector<Case> Cases()
         {"no continuation line", "[$S]\n$K=first\n  second\n", "first"},
         {"indented line is a key of its own", "[$S]\n$O=x\n  $K=z\n", "z"},
         {"first key wins", "[$S]\n$K=one\n$K=two\n", "one"},
-        {"first key wins across repeated sections", "[$S]\n$K=one\n[other]\n[$S]\n$K=two\n",
-         "one"},
+        {"first key wins across repeated sections", "[$S]\n$K=one\n[other]\n[$S]\n$K=two\n", "one"},
         {"double quotes removed", "[$S]\n$K=\"q ; v\"\n", "q ; v"},
         {"single quotes removed", "[$S]\n$K='q'\n", "q"},
         {"unmatched quote kept", "[$S]\n$K=\"q\n", "\"q"},
@@ -148,8 +147,7 @@ std::vector<Case> Cases()
         {"garbage", "\x01\x02 no structure\n[\n=\n", std::nullopt},
         {"long value cut at 259 units", "[$S]\n$K=" + std::string(400, 'x') + "\n",
          std::string(259, 'x')},
-        {"259 units kept whole", "[$S]\n$K=" + std::string(259, 'x') + "\n",
-         std::string(259, 'x')},
+        {"259 units kept whole", "[$S]\n$K=" + std::string(259, 'x') + "\n", std::string(259, 'x')},
         // Far past every line buffer the old readers had, and no tail read as a key.
         {"long line, no tail key", "[$S]\n$K=" + std::string(10000, 'y') + "$O=x\n",
          std::string(259, 'y')},

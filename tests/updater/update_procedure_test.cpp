@@ -462,9 +462,9 @@ TEST_F(ProcedureTest, EmulatorImageIsRefusedOnlyOnRealHardware)
             continue;
         }
         EXPECT_EQ(fresh.LastImageError(), ImageError::EmulatorImage);
-        EXPECT_EQ(trace.Lines(), (std::vector<std::string>{
-                                     "view latest V1.10",
-                                     std::string("view message ") + kEmulatorImageRefused}));
+        EXPECT_EQ(trace.Lines(),
+                  (std::vector<std::string>{"view latest V1.10",
+                                            std::string("view message ") + kEmulatorImageRefused}));
         EXPECT_EQ(mouse.Enumerations(), before);
         EXPECT_EQ(fresh.RunUpdate(), -1);
         EXPECT_TRUE(mouse.Sent(0x3A).empty());

@@ -22,7 +22,7 @@ int main(int argc, char** argv)
     window.ShowReadyScreen();
     if (std::strcmp(argv[1], "success") == 0) window.ShowSuccessScreen();
     vx7::CSknStatic& label = std::strcmp(argv[2], "latest") == 0 ? window.LatestVersionLabel()
-                                                                  : window.CurrentVersionLabel();
+                                                                 : window.CurrentVersionLabel();
     label.SetText(QString::fromUtf8(argv[3]));
     window.show();
     return label.grab().save(QString::fromLocal8Bit(argv[4])) ? 0 : 1;

@@ -171,8 +171,9 @@ TEST_F(UpdaterWindowTest, ReadyScreenBarAndLabels)
         layout::Rect rect;
         QString text;
     };
-    for (const Label& l : {Label{&w.CurrentVersionLabel(), updater_window::kReadyCurrentVersion.rect, "-.--"},
-                           Label{&w.LatestVersionLabel(), updater_window::kReadyLatestVersion.rect, ""}}) {
+    for (const Label& l :
+         {Label{&w.CurrentVersionLabel(), updater_window::kReadyCurrentVersion.rect, "-.--"},
+          Label{&w.LatestVersionLabel(), updater_window::kReadyLatestVersion.rect, ""}}) {
         SCOPED_TRACE(l.label->accessibleName().toStdString());
         EXPECT_TRUE(l.label->isVisible());
         EXPECT_EQ(l.label->geometry(), ToQRect(l.rect));
@@ -183,9 +184,10 @@ TEST_F(UpdaterWindowTest, ReadyScreenBarAndLabels)
     }
 
     w.ShowSuccessScreen();
-    EXPECT_EQ(w.CurrentVersionLabel().geometry(), ToQRect(updater_window::kSuccessCurrentVersion.rect));
-    EXPECT_TRUE(
-        Same(w.CurrentVersionLabel().BackgroundImage(), Cut(213, updater_window::kSuccessCurrentVersion.rect)));
+    EXPECT_EQ(w.CurrentVersionLabel().geometry(),
+              ToQRect(updater_window::kSuccessCurrentVersion.rect));
+    EXPECT_TRUE(Same(w.CurrentVersionLabel().BackgroundImage(),
+                     Cut(213, updater_window::kSuccessCurrentVersion.rect)));
 }
 
 // The label's white text sits in the middle of its piece of background, both ways.

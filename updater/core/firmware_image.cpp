@@ -5,10 +5,9 @@
 #include <istream>
 #include <sstream>
 
-#include "vx7/device/file_io.h"
-
 #include "vx7/base/little_endian.h"
 #include "vx7/base/utf.h"
+#include "vx7/device/file_io.h"
 
 namespace vx7::updater {
 

@@ -40,7 +40,8 @@ int main(int argc, char** argv)
     for (std::size_t i = 0; i < payload.size(); ++i)
         payload[i] = static_cast<std::uint8_t>((i * 131 + i / 1024 * 7) & 0xFF);
     const char marker[] = {'V', 'X', '7', 'F'};
-    for (std::size_t i = 0; i < sizeof marker; ++i) payload[i] = static_cast<std::uint8_t>(marker[i]);
+    for (std::size_t i = 0; i < sizeof marker; ++i)
+        payload[i] = static_cast<std::uint8_t>(marker[i]);
     payload[4] = kVersionNumber & 0xFF;
     payload[5] = kVersionNumber >> 8;
 
@@ -53,7 +54,8 @@ int main(int argc, char** argv)
     const std::string config =
         std::string("[VX7]\nVersion=") + kVersion + "\nName=" + kFileName + "\n";
     if (!WriteBytes(folder + "/" + kFileName, file) ||
-        !WriteBytes(folder + "/config.ini", std::vector<std::uint8_t>(config.begin(), config.end()))) {
+        !WriteBytes(folder + "/config.ini",
+                    std::vector<std::uint8_t>(config.begin(), config.end()))) {
         std::fprintf(stderr, "vx7-demo-image: cannot write into %s\n", folder.c_str());
         return 1;
     }

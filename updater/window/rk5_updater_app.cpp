@@ -8,8 +8,8 @@
 #include "vx7/base/clock.h"
 #include "vx7/device/hid_channel.h"
 #include "vx7/device/transport_factory.h"
-#include "vx7/skin/single_instance.h"
 #include "vx7/profiles/program_paths.h"
+#include "vx7/skin/single_instance.h"
 #include "vx7/updater_window/rk5_updater_dlg.h"
 #include "vx7/version.h"
 

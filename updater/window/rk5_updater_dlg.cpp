@@ -176,8 +176,8 @@ void CRK5UpdaterDlg::ShowReadyScreen()
 {
     const updater_window::Screen& s = updater_window::kReady;
     screen_ = Screen::Ready;
-    SetBackgroundImage(
-        Cut(s.normalPicture, layout::Rect{0, 0, updater_window::kSize.width, updater_window::kSize.height}));
+    SetBackgroundImage(Cut(s.normalPicture, layout::Rect{0, 0, updater_window::kSize.width,
+                                                         updater_window::kSize.height}));
     close_.hide();
 
     const layout::Rect bar = updater_window::kReadyProgress.rect;
@@ -218,8 +218,8 @@ void CRK5UpdaterDlg::ShowSuccessScreen()
     const updater_window::Screen& s = updater_window::kSuccess;
     screen_ = Screen::Success;
     updating_ = false;
-    SetBackgroundImage(
-        Cut(s.normalPicture, layout::Rect{0, 0, updater_window::kSize.width, updater_window::kSize.height}));
+    SetBackgroundImage(Cut(s.normalPicture, layout::Rect{0, 0, updater_window::kSize.width,
+                                                         updater_window::kSize.height}));
     progress_.hide();
     latestVersion_.hide();
     update_.hide();
@@ -242,8 +242,8 @@ void CRK5UpdaterDlg::ShowFailureScreen()
     const updater_window::Screen& s = updater_window::kFailure;
     screen_ = Screen::Failure;
     updating_ = false;
-    SetBackgroundImage(
-        Cut(s.normalPicture, layout::Rect{0, 0, updater_window::kSize.width, updater_window::kSize.height}));
+    SetBackgroundImage(Cut(s.normalPicture, layout::Rect{0, 0, updater_window::kSize.width,
+                                                         updater_window::kSize.height}));
     close_.setEnabled(true);
     close_.hide();
 

@@ -75,7 +75,8 @@ public:
     private:
         friend class HidChannel;
         AccessLock(HidChannel* channel, std::unique_lock<std::recursive_mutex> lock)
-            : channel_(channel), lock_(std::move(lock)) {}
+            : channel_(channel), lock_(std::move(lock))
+        {}
         HidChannel* channel_;
         std::unique_lock<std::recursive_mutex> lock_;
     };

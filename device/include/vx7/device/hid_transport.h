@@ -19,7 +19,8 @@ namespace vx7 {
 
 struct HidInterfaceInfo {
     std::string path;  // what Open takes: /dev/hidrawN, or the emulator's interface path
-    std::string name;  // text carrying the ids, as device events name it (".../0003:22D4:1803.0004/hidraw/hidraw2")
+    std::string name;  // text carrying the ids, as device events name it
+                       // (".../0003:22D4:1803.0004/hidraw/hidraw2")
     std::uint16_t vendorId = 0;
     std::uint16_t productId = 0;
     std::uint16_t versionNumber = 0;

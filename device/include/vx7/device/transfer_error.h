@@ -24,14 +24,14 @@ enum class TransferError : std::uint8_t {
 [[nodiscard]] constexpr bool IsRetried(TransferError e)
 {
     switch (e) {
-    case TransferError::NotReady:
-    case TransferError::Crc:
-    case TransferError::WriteFault:
-    case TransferError::InvalidParameter:
-    case TransferError::FunctionFailed:
-        return true;
-    default:
-        return false;
+        case TransferError::NotReady:
+        case TransferError::Crc:
+        case TransferError::WriteFault:
+        case TransferError::InvalidParameter:
+        case TransferError::FunctionFailed:
+            return true;
+        default:
+            return false;
     }
 }
 
