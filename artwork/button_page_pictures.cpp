@@ -9,13 +9,14 @@
 
 namespace vx7::artwork {
 
-void DrawButtonPage(QPainter& p, Paint state)
-{
-    namespace button_page = layout::button_page;
-    PageSurface(p, button_page::kSize);
+namespace button_page = layout::button_page;
 
-    // The mouse, with numbered callouts to its five buttons.
-    const MouseAnchors m = DrawMouse(p, QRectF(130, 62, 240, 432));
+namespace {
+
+// The mouse, with numbered callouts to its five buttons.
+void DrawMouseWithCallouts(QPainter& p)
+{
+    const MouseAnchors mouse = DrawMouse(p, QRectF(130, 62, 240, 432));
     struct Callout {
         QPointF from;
         QPointF to;
@@ -24,35 +25,38 @@ void DrawButtonPage(QPainter& p, Paint state)
     const double leftX = 78;
     const double rightX = 440;
     const Callout callouts[] = {
-        {m.left, QPointF(leftX, m.left.y()), 1},
-        {m.right, QPointF(rightX, m.right.y()), 2},
-        {m.wheel, QPointF(m.wheel.x(), 34), 3},
-        {m.forward, QPointF(leftX, m.forward.y()), 4},
-        {m.backward, QPointF(leftX, m.backward.y() + 22), 5},
+        {mouse.left, QPointF(leftX, mouse.left.y()), 1},
+        {mouse.right, QPointF(rightX, mouse.right.y()), 2},
+        {mouse.wheel, QPointF(mouse.wheel.x(), 34), 3},
+        {mouse.forward, QPointF(leftX, mouse.forward.y()), 4},
+        {mouse.backward, QPointF(leftX, mouse.backward.y() + 22), 5},
     };
     p.save();
-    for (const Callout& c : callouts) {
+    for (const Callout& callout : callouts) {
         QPainterPath leader;
-        leader.moveTo(c.from);
-        if (c.number == 5) {
-            leader.lineTo(c.from.x() - 22, c.to.y());
-            leader.lineTo(c.to);
+        leader.moveTo(callout.from);
+        if (callout.number == 5) {
+            leader.lineTo(callout.from.x() - 22, callout.to.y());
+            leader.lineTo(callout.to);
         } else {
-            leader.lineTo(c.to);
+            leader.lineTo(callout.to);
         }
         p.setPen(QPen(QColor(253, 196, 21, 150), 1.2, Qt::SolidLine, Qt::RoundCap));
         p.setBrush(Qt::NoBrush);
         p.drawPath(leader);
         p.setPen(Qt::NoPen);
         p.setBrush(colour::kAccent);
-        p.drawEllipse(c.from, 3.5, 3.5);
+        p.drawEllipse(callout.from, 3.5, 3.5);
         p.setBrush(QColor(253, 196, 21, 60));
-        p.drawEllipse(c.from, 7, 7);
-        Badge(p, c.to, 13, c.number);
+        p.drawEllipse(callout.from, 7, 7);
+        Badge(p, callout.to, 13, callout.number);
     }
     p.restore();
+}
 
-    // Heading.
+// The heading and one row a button: its number, its name and its action.
+void DrawButtonRows(QPainter& p, Paint state)
+{
     Title(p, QRectF(490, 30, 520, 30), QStringLiteral("BUTTON ASSIGNMENT"));
     Text(p, QRectF(490, 62, 520, 18), QStringLiteral("Choose what each button of your VX7 does."),
          Font(13), colour::kTextDim);
@@ -70,8 +74,10 @@ void DrawButtonPage(QPainter& p, Paint state)
         ComboField(p, row, state, i < 2);
     }
     Divider(p, QPointF(490, 322), QPointF(button_page::kRow1.rect.right, 322));
+}
 
-    // Tip and apply.
+void DrawTipAndApply(QPainter& p, Paint state)
+{
     IconInfo(p, QRectF(490, 338, 16, 16), colour::kTextMuted);
     Body(p, QRectF(514, 338, 400, 40),
          QStringLiteral("Left and right button stay as they are. Pick Keyboard key to bind a "
@@ -81,6 +87,16 @@ void DrawButtonPage(QPainter& p, Paint state)
          QStringLiteral("Apply stores the settings in the mouse's on-board memory."), Font(12),
          colour::kTextMuted, Qt::AlignRight | Qt::AlignVCenter);
     PrimaryButton(p, ControlRect(button_page::kApply), QStringLiteral("APPLY"), state, 17);
+}
+
+}  // namespace
+
+void DrawButtonPage(QPainter& p, Paint state)
+{
+    PageSurface(p, button_page::kSize);
+    DrawMouseWithCallouts(p);
+    DrawButtonRows(p, state);
+    DrawTipAndApply(p, state);
 }
 
 }  // namespace vx7::artwork

@@ -11,10 +11,12 @@
 
 namespace vx7::artwork {
 
+namespace sensor_page = layout::sensor_page;
+
 namespace {
 
 // The parts of a tile where its step colour shows: a ring round the tile and a light bar.
-QPainterPath TileLedPath(const layout::sensor_page::CpiTile& tile)
+QPainterPath TileLedPath(const sensor_page::CpiTile& tile)
 {
     const QRectF bounds = ToRectF(tile.Bounds());
     QPainterPath outer;
@@ -29,7 +31,7 @@ QPainterPath TileLedPath(const layout::sensor_page::CpiTile& tile)
     return led;
 }
 
-void DrawTile(QPainter& p, const layout::sensor_page::CpiTile& tile, int step, Paint state)
+void DrawTile(QPainter& p, const sensor_page::CpiTile& tile, int step, Paint state)
 {
     const QRectF bounds = ToRectF(tile.Bounds());
     const QRectF top = ToRectF(tile.frame[0].rect);
@@ -72,21 +74,9 @@ void DrawTile(QPainter& p, const layout::sensor_page::CpiTile& tile, int step, P
     Pill(p, label, state == Paint::Pressed, state == Paint::Disabled);
 }
 
-}  // namespace
-
-void DrawSensorPage(QPainter& p, Paint state, bool seeThrough)
+// Middle: where the CPI button sits on the mouse.
+void DrawCpiButtonColumn(QPainter& p)
 {
-    namespace sensor_page = layout::sensor_page;
-    PageSurface(p, sensor_page::kSize);
-
-    Title(p, QRectF(40, 22, 190, 30), QStringLiteral("CPI STEPS"));
-    Text(p, QRectF(40, 50, 190, 16), QStringLiteral("Sensitivity levels"), Font(12),
-         colour::kTextMuted);
-    for (std::size_t i = 0; i < sensor_page::kTiles.size(); ++i) {
-        DrawTile(p, sensor_page::kTiles[i], static_cast<int>(i + 1), state);
-    }
-
-    // Middle: where the CPI button sits on the mouse.
     const double midLeft = 520;
     const double midRight = 708;
     Divider(p, QPointF(midLeft - 8, 30), QPointF(midLeft - 8, 520));
@@ -98,8 +88,11 @@ void DrawSensorPage(QPainter& p, Paint state, bool seeThrough)
          QStringLiteral("The CPI button steps through the enabled levels. Its light takes the "
                         "colour of the active step."),
          colour::kTextMuted);
+}
 
-    // Right: sensor options.
+// Right: the sensor options and Apply.
+void DrawSensorOptions(QPainter& p, Paint state)
+{
     Title(p, QRectF(732, 22, 280, 30), QStringLiteral("SENSOR SETTINGS"));
     Text(p, QRectF(732, 50, 280, 16), QStringLiteral("Tracking behaviour"), Font(12),
          colour::kTextMuted);
@@ -130,7 +123,21 @@ void DrawSensorPage(QPainter& p, Paint state, bool seeThrough)
     // The page draws Apply's normal picture from the disabled sheet: there it stays usable.
     PrimaryButton(p, ControlRect(sensor_page::kApply), QStringLiteral("APPLY"),
                   state == Paint::Disabled ? Paint::Normal : state, 17);
+}
 
+}  // namespace
+
+void DrawSensorPage(QPainter& p, Paint state, bool seeThrough)
+{
+    PageSurface(p, sensor_page::kSize);
+    Title(p, QRectF(40, 22, 190, 30), QStringLiteral("CPI STEPS"));
+    Text(p, QRectF(40, 50, 190, 16), QStringLiteral("Sensitivity levels"), Font(12),
+         colour::kTextMuted);
+    for (std::size_t i = 0; i < sensor_page::kTiles.size(); ++i) {
+        DrawTile(p, sensor_page::kTiles[i], static_cast<int>(i + 1), state);
+    }
+    DrawCpiButtonColumn(p);
+    DrawSensorOptions(p, state);
     if (seeThrough) {
         p.save();
         p.setCompositionMode(QPainter::CompositionMode_Clear);
@@ -143,7 +150,6 @@ void DrawSensorPage(QPainter& p, Paint state, bool seeThrough)
 
 QImage SensorPreview(const QImage& normalSheet)
 {
-    namespace sensor_page = layout::sensor_page;
     // The colours the page gives its frames before a profile is loaded.
     const QColor first[] = {QColor(255, 255, 0), QColor(0, 0, 255), QColor(255, 0, 0),
                             QColor(0, 128, 0)};

@@ -6,32 +6,34 @@
 
 namespace vx7::artwork {
 
-void DrawSupportPage(QPainter& p, Paint state)
-{
-    namespace support_page = layout::support_page;
-    PageSurface(p, support_page::kSize);
-    Title(p, QRectF(40, 18, 600, 34), QStringLiteral("SUPPORT & UPDATE"));
+namespace support_page = layout::support_page;
 
-    // Versions and their actions.
+namespace {
+
+// The versions and their actions.
+void DrawVersionCard(QPainter& p, Paint state)
+{
     Card(p, QRectF(40, 66, 480, 160), 10);
-    const QRectF fw = ControlRect(support_page::kFirmwareVersion);
-    const QRectF sw = ControlRect(support_page::kSoftwareVersion);
-    Text(p, QRectF(60, fw.center().y() - 16, 200, 16), QStringLiteral("FIRMWARE VERSION"),
+    const QRectF firmware = ControlRect(support_page::kFirmwareVersion);
+    const QRectF software = ControlRect(support_page::kSoftwareVersion);
+    Text(p, QRectF(60, firmware.center().y() - 16, 200, 16), QStringLiteral("FIRMWARE VERSION"),
          Font(12, QFont::Bold, 1.2), colour::kText);
-    Text(p, QRectF(60, fw.center().y() + 2, 210, 16),
+    Text(p, QRectF(60, firmware.center().y() + 2, 210, 16),
          QStringLiteral("The program inside your mouse"), Font(11), colour::kTextMuted);
-    Text(p, QRectF(60, sw.center().y() - 16, 200, 16), QStringLiteral("SOFTWARE VERSION"),
+    Text(p, QRectF(60, software.center().y() - 16, 200, 16), QStringLiteral("SOFTWARE VERSION"),
          Font(12, QFont::Bold, 1.2), colour::kText);
-    Text(p, QRectF(60, sw.center().y() + 2, 210, 16), QStringLiteral("This configuration program"),
-         Font(11), colour::kTextMuted);
-    for (const QRectF& value : {fw, sw}) {
+    Text(p, QRectF(60, software.center().y() + 2, 210, 16),
+         QStringLiteral("This configuration program"), Font(11), colour::kTextMuted);
+    for (const QRectF& value : {firmware, software}) {
         Field(p, QRectF(value.left() - 8, value.center().y() - 13, value.width() + 16, 26), 13);
     }
     Divider(p, QPointF(56, 145), QPointF(504, 145));
     PrimaryButton(p, ControlRect(support_page::kUpdate), QStringLiteral("UPDATE"), state, 15);
     SecondaryButton(p, ControlRect(support_page::kDownload), QStringLiteral("DOWNLOAD"), state, 14);
+}
 
-    // Restore defaults.
+void DrawDefaultsCard(QPainter& p, Paint state)
+{
     Card(p, QRectF(552, 66, 478, 160), 10);
     IconRestore(p, QRectF(574, 88, 24, 24), colour::kAccent);
     Text(p, QRectF(608, 88, 300, 24), QStringLiteral("RESTORE DEFAULTS"),
@@ -41,8 +43,11 @@ void DrawSupportPage(QPainter& p, Paint state)
                         "back to their defaults and writes them to the mouse."),
          colour::kTextMuted);
     SecondaryButton(p, ControlRect(support_page::kDefault), QStringLiteral("DEFAULT"), state, 14);
+}
 
-    // How a firmware update goes.
+// How a firmware update goes, in three numbered cards, and where DOWNLOAD leads.
+void DrawUpdateSteps(QPainter& p)
+{
     Caption(p, QRectF(40, 250, 400, 16), QStringLiteral("HOW TO UPDATE THE FIRMWARE"),
             colour::kTextDim);
     struct Step {
@@ -73,6 +78,17 @@ void DrawSupportPage(QPainter& p, Paint state)
          QStringLiteral("DOWNLOAD opens the downloads page of our support site with the newest "
                         "software and firmware."),
          Font(12), colour::kTextMuted);
+}
+
+}  // namespace
+
+void DrawSupportPage(QPainter& p, Paint state)
+{
+    PageSurface(p, support_page::kSize);
+    Title(p, QRectF(40, 18, 600, 34), QStringLiteral("SUPPORT & UPDATE"));
+    DrawVersionCard(p, state);
+    DrawDefaultsCard(p, state);
+    DrawUpdateSteps(p);
 }
 
 }  // namespace vx7::artwork
