@@ -43,47 +43,32 @@ QPainterPath ButtonArea(bool left)
     return area;
 }
 
-QColor Shade(const QColor& c, bool dim)
+QColor Shade(const QColor& base, bool dim)
 {
-    if (!dim) return c;
-    const int grey = (c.red() + c.green() + c.blue()) / 3;
+    if (!dim) return base;
+    const int grey = (base.red() + base.green() + base.blue()) / 3;
     return QColor(grey * 6 / 10 + 12, grey * 6 / 10 + 12, grey * 6 / 10 + 12);
 }
 
-}  // namespace
-
-MouseAnchors DrawMouse(QPainter& p, const QRectF& bounds, const MouseStyle& style)
+// Shadow on the desk, scaled so the soft edge ends just outside the body.
+void DrawDeskShadow(QPainter& p)
 {
-    const double s = std::min(bounds.width() / kModelWidth, bounds.height() / kModelHeight);
-    const QPointF origin(bounds.center().x() - kModelWidth * s / 2,
-                         bounds.center().y() - kModelHeight * s / 2);
-    auto map = [&](double u, double v) { return QPointF(origin.x() + u * s, origin.y() + v * s); };
-
     p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(origin);
-    p.scale(s, s);
+    p.translate(55, 100);
+    p.scale(1.0, 1.75);
+    QRadialGradient shadow(QPointF(0, 0), 56);
+    shadow.setColorAt(0, QColor(0, 0, 0, 120));
+    shadow.setColorAt(0.75, QColor(0, 0, 0, 70));
+    shadow.setColorAt(1, QColor(0, 0, 0, 0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(shadow);
+    p.drawEllipse(QPointF(0, 0), 56, 56);
+    p.restore();
+}
 
-    // Shadow on the desk.
-    if (!style.dim) {
-        // Scaled so the soft edge ends just outside the body.
-        p.save();
-        p.translate(55, 100);
-        p.scale(1.0, 1.75);
-        QRadialGradient shadow(QPointF(0, 0), 56);
-        shadow.setColorAt(0, QColor(0, 0, 0, 120));
-        shadow.setColorAt(0.75, QColor(0, 0, 0, 70));
-        shadow.setColorAt(1, QColor(0, 0, 0, 0));
-        p.setPen(Qt::NoPen);
-        p.setBrush(shadow);
-        p.drawEllipse(QPointF(0, 0), 56, 56);
-        p.restore();
-    }
-
-    const QPainterPath body = BodyPath();
-    const bool dim = style.dim;
-
-    // Palm and sides.
+// Palm and sides, with darker rubber grips along both flanks.
+void DrawShell(QPainter& p, const QPainterPath& body, bool dim)
+{
     QRadialGradient shell(QPointF(42, 108), 95);
     shell.setColorAt(0, Shade(QColor(66, 66, 66), dim));
     shell.setColorAt(0.6, Shade(QColor(40, 40, 40), dim));
@@ -92,28 +77,29 @@ MouseAnchors DrawMouse(QPainter& p, const QRectF& bounds, const MouseStyle& styl
     p.setBrush(shell);
     p.drawPath(body);
 
-    // Rubber side grips: darker bands along both flanks.
     for (bool left : {true, false}) {
         QPainterPath grip;
-        const double x0 = left ? 0 : 100;
-        const double x1 = left ? 20 : 80;
-        grip.moveTo(x0, 70);
-        grip.cubicTo(x1, 80, x1, 140, x0, 160);
+        const double edgeX = left ? 0 : 100;
+        const double innerX = left ? 20 : 80;
+        grip.moveTo(edgeX, 70);
+        grip.cubicTo(innerX, 80, innerX, 140, edgeX, 160);
         grip.closeSubpath();
-        QLinearGradient g(QPointF(x0, 0), QPointF(x1, 0));
-        g.setColorAt(0, Shade(QColor(14, 14, 14), dim));
-        g.setColorAt(1, QColor(14, 14, 14, 0));
-        p.setBrush(g);
+        QLinearGradient fade(QPointF(edgeX, 0), QPointF(innerX, 0));
+        fade.setColorAt(0, Shade(QColor(14, 14, 14), dim));
+        fade.setColorAt(1, QColor(14, 14, 14, 0));
+        p.setBrush(fade);
         p.drawPath(grip.intersected(body));
     }
+}
 
-    // The two main buttons.
+void DrawMainButtons(QPainter& p, const QPainterPath& body, bool dim)
+{
     for (bool left : {true, false}) {
         const QPainterPath button = body.intersected(ButtonArea(left));
-        QLinearGradient g(QPointF(0, 0), QPointF(0, 70));
-        g.setColorAt(0, Shade(QColor(74, 74, 74), dim));
-        g.setColorAt(1, Shade(QColor(44, 44, 44), dim));
-        p.setBrush(g);
+        QLinearGradient fill(QPointF(0, 0), QPointF(0, 70));
+        fill.setColorAt(0, Shade(QColor(74, 74, 74), dim));
+        fill.setColorAt(1, Shade(QColor(44, 44, 44), dim));
+        p.setBrush(fill);
         p.setPen(QPen(Shade(QColor(14, 14, 14), dim), 1.2));
         p.drawPath(button);
         // Sheen on the front of each button.
@@ -124,8 +110,11 @@ MouseAnchors DrawMouse(QPainter& p, const QRectF& bounds, const MouseStyle& styl
         p.setBrush(Qt::NoBrush);
         p.drawPath(sheen);
     }
+}
 
-    // Wheel in its slot.
+// Wheel in its slot, with ridges across the tread.
+void DrawWheel(QPainter& p, bool dim)
+{
     p.setPen(Qt::NoPen);
     p.setBrush(Shade(QColor(10, 10, 10), dim));
     p.drawRoundedRect(QRectF(43, 10, 14, 32), 6, 6);
@@ -136,70 +125,122 @@ MouseAnchors DrawMouse(QPainter& p, const QRectF& bounds, const MouseStyle& styl
     p.setBrush(wheel);
     p.drawRoundedRect(QRectF(45, 13, 10, 26), 4.5, 4.5);
     p.setPen(QPen(Shade(QColor(24, 24, 24), dim), 0.8));
-    for (double v = 16; v < 38; v += 2.6) p.drawLine(QPointF(45.8, v), QPointF(54.2, v));
+    for (double ridgeY = 16; ridgeY < 38; ridgeY += 2.6) {
+        p.drawLine(QPointF(45.8, ridgeY), QPointF(54.2, ridgeY));
+    }
+}
 
-    // CPI button behind the wheel.
-    QColor cpiFill = style.highlightCpi && !dim ? colour::kAccent : Shade(QColor(58, 58, 58), dim);
+// CPI button behind the wheel; lit, it glows in the accent colour.
+void DrawCpiButton(QPainter& p, bool highlight, bool dim)
+{
+    const bool glowing = highlight && !dim;
+    const QColor fill = glowing ? colour::kAccent : Shade(QColor(58, 58, 58), dim);
     p.setPen(QPen(Shade(QColor(16, 16, 16), dim), 0.8));
-    p.setBrush(cpiFill);
+    p.setBrush(fill);
     p.drawRoundedRect(QRectF(45.5, 46, 9, 11), 3, 3);
-    if (style.highlightCpi && !dim) {
-        QRadialGradient glow(QPointF(50, 51.5), 14);
-        glow.setColorAt(0, QColor(253, 196, 21, 120));
-        glow.setColorAt(1, QColor(253, 196, 21, 0));
-        p.setPen(Qt::NoPen);
-        p.setBrush(glow);
-        p.drawEllipse(QPointF(50, 51.5), 14, 14);
-    }
+    if (!glowing) return;
+    QRadialGradient glow(QPointF(50, 51.5), 14);
+    glow.setColorAt(0, QColor(253, 196, 21, 120));
+    glow.setColorAt(1, QColor(253, 196, 21, 0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(glow);
+    p.drawEllipse(QPointF(50, 51.5), 14, 14);
+}
 
-    // Side buttons on the thumb side.
-    for (double v : {79.0, 102.0}) {
-        QLinearGradient g(QPointF(2, 0), QPointF(11, 0));
-        g.setColorAt(0, Shade(QColor(96, 96, 96), dim));
-        g.setColorAt(1, Shade(QColor(52, 52, 52), dim));
-        p.setBrush(g);
+// Forward and backward buttons on the thumb side.
+void DrawSideButtons(QPainter& p, bool dim)
+{
+    for (double top : {79.0, 102.0}) {
+        QLinearGradient fill(QPointF(2, 0), QPointF(11, 0));
+        fill.setColorAt(0, Shade(QColor(96, 96, 96), dim));
+        fill.setColorAt(1, Shade(QColor(52, 52, 52), dim));
+        p.setBrush(fill);
         p.setPen(QPen(Shade(QColor(12, 12, 12), dim), 0.9));
-        p.drawRoundedRect(QRectF(2.5, v, 8, 21), 3.5, 3.5);
+        p.drawRoundedRect(QRectF(2.5, top, 8, 21), 3.5, 3.5);
     }
+}
 
-    // Outline with a light edge toward the top left.
+// Outline with a light edge toward the top left.
+void DrawRim(QPainter& p, const QPainterPath& body, bool dim)
+{
     QLinearGradient rim(QPointF(0, 0), QPointF(100, 180));
     rim.setColorAt(0, Shade(QColor(130, 130, 130), dim));
     rim.setColorAt(1, Shade(QColor(40, 40, 40), dim));
     p.setPen(QPen(QBrush(rim), 1.1));
     p.setBrush(Qt::NoBrush);
     p.drawPath(body);
+}
 
-    // Rear light strip and logo.
-    if (style.lit && !dim) {
-        QPainterPath strip;
-        strip.moveTo(24, 163);
-        strip.cubicTo(36, 172, 64, 172, 76, 163);
-        for (int i = 3; i >= 1; --i) {
-            p.setPen(QPen(QColor(253, 196, 21, 50 * (4 - i) / 2), 1.4 * i + 0.6, Qt::SolidLine,
-                          Qt::RoundCap));
-            p.drawPath(strip);
-        }
-        p.setPen(QPen(colour::kAccentHover, 1.2, Qt::SolidLine, Qt::RoundCap));
+// Rear light strip: a soft halo in widening strokes under a bright line.
+void DrawLightStrip(QPainter& p)
+{
+    QPainterPath strip;
+    strip.moveTo(24, 163);
+    strip.cubicTo(36, 172, 64, 172, 76, 163);
+    p.setBrush(Qt::NoBrush);
+    for (int i = 3; i >= 1; --i) {
+        p.setPen(QPen(QColor(253, 196, 21, 50 * (4 - i) / 2), 1.4 * i + 0.6, Qt::SolidLine,
+                      Qt::RoundCap));
         p.drawPath(strip);
     }
+    p.setPen(QPen(colour::kAccentHover, 1.2, Qt::SolidLine, Qt::RoundCap));
+    p.drawPath(strip);
+}
+
+void DrawLogo(QPainter& p, bool dim)
+{
     QFont logo = Font(13, QFont::Black);
     logo.setItalic(true);
     logo.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     p.setFont(logo);
     p.setPen(dim ? Shade(QColor(120, 120, 120), true) : colour::kAccent);
     p.drawText(QRectF(20, 118, 60, 20), Qt::AlignCenter, QStringLiteral("VX7"));
+}
+
+// Where the callouts point, from model coordinates to the painter's.
+MouseAnchors AnchorsFor(const QPointF& origin, double scale)
+{
+    auto toPainter = [&](double u, double v) {
+        return QPointF(origin.x() + u * scale, origin.y() + v * scale);
+    };
+    MouseAnchors anchors;
+    anchors.left = toPainter(27, 36);
+    anchors.right = toPainter(73, 36);
+    anchors.wheel = toPainter(50, 26);
+    anchors.forward = toPainter(5, 89.5);
+    anchors.backward = toPainter(5, 112.5);
+    anchors.cpi = toPainter(50, 51.5);
+    anchors.body = QRectF(toPainter(0, 0), toPainter(kModelWidth, kModelHeight));
+    return anchors;
+}
+
+}  // namespace
+
+MouseAnchors DrawMouse(QPainter& p, const QRectF& bounds, const MouseStyle& style)
+{
+    const double scale = std::min(bounds.width() / kModelWidth, bounds.height() / kModelHeight);
+    const QPointF origin(bounds.center().x() - kModelWidth * scale / 2,
+                         bounds.center().y() - kModelHeight * scale / 2);
+
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(origin);
+    p.scale(scale, scale);
+
+    const QPainterPath body = BodyPath();
+    const bool dim = style.dim;
+    if (!dim) DrawDeskShadow(p);
+    DrawShell(p, body, dim);
+    DrawMainButtons(p, body, dim);
+    DrawWheel(p, dim);
+    DrawCpiButton(p, style.highlightCpi, dim);
+    DrawSideButtons(p, dim);
+    DrawRim(p, body, dim);
+    if (style.lit && !dim) DrawLightStrip(p);
+    DrawLogo(p, dim);
     p.restore();
 
-    MouseAnchors anchors;
-    anchors.left = map(27, 36);
-    anchors.right = map(73, 36);
-    anchors.wheel = map(50, 26);
-    anchors.forward = map(5, 89.5);
-    anchors.backward = map(5, 112.5);
-    anchors.cpi = map(50, 51.5);
-    anchors.body = QRectF(map(0, 0), map(kModelWidth, kModelHeight));
-    return anchors;
+    return AnchorsFor(origin, scale);
 }
 
 }  // namespace vx7::artwork
