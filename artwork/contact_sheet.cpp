@@ -2,6 +2,9 @@
 
 #include <QImageReader>
 #include <QPainter>
+#include <algorithm>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kit.h"
@@ -94,66 +97,69 @@ QImage Compose(const QImage& background, const QImage& selectedSheet,
     QImage window = background.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QPainter p(&window);
     if (selectedTab != nullptr) {
-        const layout::Rect& r = selectedTab->rect;
-        p.drawImage(QPoint(r.left, r.top),
-                    selectedSheet.copy(r.left, r.top, r.Width(), r.Height()));
+        const layout::Rect& tab = selectedTab->rect;
+        p.drawImage(QPoint(tab.left, tab.top),
+                    selectedSheet.copy(tab.left, tab.top, tab.Width(), tab.Height()));
     }
     p.drawImage(QPoint(area.left, area.top), page);
     p.end();
     return window;
 }
 
-}  // namespace
-
-QImage MakeContactSheet(const QString& resourcesFolder, const QString& updaterFolder,
-                        QString* error)
+QString FromView(std::string_view text)
 {
-    std::vector<Group> groups;
-    // How the windows put the pictures together.
-    {
-        auto sheet = [&](layout::SheetId id) {
-            const std::string_view file = layout::Sheet(id).file;
-            return ReadBack(resourcesFolder + QLatin1Char('/') +
-                                QString::fromUtf8(file.data(), static_cast<int>(file.size())),
-                            error);
-        };
-        const QImage background = sheet(layout::SheetId::MainBk);
-        const QImage pressed = sheet(layout::SheetId::MainDown);
-        namespace main_window = layout::main_window;
-        if (!background.isNull() && !pressed.isNull()) {
-            Group group{QStringLiteral("Put together: the main window with each page"), {}};
-            const struct {
-                const char* label;
-                const layout::Control* tab;
-                layout::SheetId page;
-                bool shortPage;
-            } views[] = {
-                {"Button Setting selected", &main_window::kButtonSetting,
-                 layout::SheetId::ButtonsNormal, false},
-                {"Advanced selected", &main_window::kAdvanced, layout::SheetId::MSensorNormal,
-                 false},
-                {"Support selected", &main_window::kSupport, layout::SheetId::UpdateNormal, false},
-                {"Help selected", &main_window::kHelp, layout::SheetId::SupportNormal, true},
-                {"no mouse connected", nullptr, layout::SheetId::NoDeviceNormal, true},
-            };
-            for (const auto& view : views) {
-                QImage page = sheet(view.page);
-                if (page.isNull()) continue;
-                if (view.page == layout::SheetId::MSensorNormal) page = SensorPreview(page);
-                group.items.push_back({QString::fromLatin1(view.label),
-                                       Compose(background, pressed, view.tab, page,
-                                               view.shortPage ? main_window::kShortPageArea
-                                                              : main_window::kPageArea)});
-            }
-            groups.push_back(std::move(group));
-        }
-    }
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
 
+QImage ReadSheet(const QString& resourcesFolder, layout::SheetId sheetId, QString* error)
+{
+    return ReadBack(resourcesFolder + QLatin1Char('/') + FromView(layout::Sheet(sheetId).file),
+                    error);
+}
+
+// How the windows put the pictures together: the main window with each page in place.
+// Without the background or the pressed tabs there is nothing to put together.
+void AddComposedWindows(std::vector<Group>& groups, const QString& resourcesFolder, QString* error)
+{
+    namespace main_window = layout::main_window;
+    const QImage background = ReadSheet(resourcesFolder, layout::SheetId::MainBk, error);
+    const QImage pressed = ReadSheet(resourcesFolder, layout::SheetId::MainDown, error);
+    if (background.isNull() || pressed.isNull()) return;
+
+    Group group{QStringLiteral("Put together: the main window with each page"), {}};
+    const struct {
+        const char* label;
+        const layout::Control* tab;
+        layout::SheetId page;
+        bool shortPage;
+    } views[] = {
+        {"Button Setting selected", &main_window::kButtonSetting, layout::SheetId::ButtonsNormal,
+         false},
+        {"Advanced selected", &main_window::kAdvanced, layout::SheetId::MSensorNormal, false},
+        {"Support selected", &main_window::kSupport, layout::SheetId::UpdateNormal, false},
+        {"Help selected", &main_window::kHelp, layout::SheetId::SupportNormal, true},
+        {"no mouse connected", nullptr, layout::SheetId::NoDeviceNormal, true},
+    };
+    for (const auto& view : views) {
+        QImage page = ReadSheet(resourcesFolder, view.page, error);
+        if (page.isNull()) continue;
+        if (view.page == layout::SheetId::MSensorNormal) page = SensorPreview(page);
+        const layout::Rect& area =
+            view.shortPage ? main_window::kShortPageArea : main_window::kPageArea;
+        group.items.push_back(
+            {QString::fromLatin1(view.label), Compose(background, pressed, view.tab, page, area)});
+    }
+    groups.push_back(std::move(group));
+}
+
+// Every skin sheet, grouped by the window it belongs to (the sheet table keeps a window's
+// sheets together).
+void AddSkinSheets(std::vector<Group>& groups, const QString& resourcesFolder, QString* error)
+{
     for (const layout::SheetInfo& sheet : layout::kSheets) {
         const QString title = FamilyName(sheet.family);
         if (groups.empty() || groups.back().title != title) groups.push_back({title, {}});
-        const QString file =
-            QString::fromUtf8(sheet.file.data(), static_cast<int>(sheet.file.size()));
+        const QString file = FromView(sheet.file);
         QImage image = ReadBack(resourcesFolder + QLatin1Char('/') + file, error);
         QString label = file + QStringLiteral("  \u2014  ") + StateName(sheet.state);
         if (!sheet.used) label += QStringLiteral("  (no window uses it)");
@@ -163,60 +169,86 @@ QImage MakeContactSheet(const QString& resourcesFolder, const QString& updaterFo
         }
         groups.back().items.push_back({label, image});
     }
+}
+
+// The update program's pictures, one group per screen.
+void AddUpdaterScreens(std::vector<Group>& groups, const QString& updaterFolder, QString* error)
+{
     for (const layout::updater_window::Screen& screen : layout::updater_window::kScreens) {
-        Group group{
-            QStringLiteral("Firmware update program: %1 screen")
-                .arg(QString::fromUtf8(screen.name.data(), static_cast<int>(screen.name.size()))),
-            {}};
+        Group group{QStringLiteral("Firmware update program: %1 screen").arg(FromView(screen.name)),
+                    {}};
         const std::pair<int, const char*> pictures[] = {{screen.normalPicture, "normal"},
                                                         {screen.hoverPicture, "hover"},
                                                         {screen.pressedPicture, "pressed"}};
-        for (const auto& [id, state] : pictures) {
-            const QString path = updaterFolder + QStringLiteral("/%1.png").arg(id);
+        for (const auto& [pictureId, state] : pictures) {
+            const QString path = updaterFolder + QStringLiteral("/%1.png").arg(pictureId);
             group.items.push_back(
-                {QStringLiteral("picture %1  \u2014  %2").arg(id).arg(QLatin1String(state)),
+                {QStringLiteral("picture %1  \u2014  %2").arg(pictureId).arg(QLatin1String(state)),
                  ReadBack(path, error)});
         }
         groups.push_back(std::move(group));
     }
+}
 
-    // Lay out: each group starts a new row and flows to the right.
-    struct Placed {
-        QPoint at;
-        const Item* item;
-    };
-    struct Heading {
-        int y;
-        QString title;
-    };
-    std::vector<Placed> placed;
+// The order of the groups is the order of the sheet; the first unreadable picture is the one
+// reported.
+std::vector<Group> GatherGroups(const QString& resourcesFolder, const QString& updaterFolder,
+                                QString* error)
+{
+    std::vector<Group> groups;
+    AddComposedWindows(groups, resourcesFolder, error);
+    AddSkinSheets(groups, resourcesFolder, error);
+    AddUpdaterScreens(groups, updaterFolder, error);
+    return groups;
+}
+
+struct PlacedItem {
+    QPoint topLeft;  // of the label; the picture sits below it
+    const Item* item;
+};
+
+struct Heading {
+    int top;
+    QString title;
+};
+
+struct SheetLayout {
+    std::vector<PlacedItem> items;
     std::vector<Heading> headings;
-    int y = kMargin + 70;
+    int height = 0;
+};
+
+// Each group starts a new row under its heading and flows to the right, wrapping at the
+// sheet's width. The placed items point into groups.
+SheetLayout LayOut(const std::vector<Group>& groups)
+{
+    SheetLayout arrangement;
+    int top = kMargin + 70;
     for (const Group& group : groups) {
-        headings.push_back({y, group.title});
-        y += 36;
-        int x = kMargin;
+        arrangement.headings.push_back({top, group.title});
+        top += 36;
+        int left = kMargin;
         int rowHeight = 0;
         for (const Item& item : group.items) {
-            const int w = item.image.isNull() ? 200 : item.image.width();
-            const int h = (item.image.isNull() ? 100 : item.image.height()) + kLabelHeight;
-            if (x > kMargin && x + w > kMaxWidth - kMargin) {
-                x = kMargin;
-                y += rowHeight + kGap;
+            const int width = item.image.isNull() ? 200 : item.image.width();
+            const int height = (item.image.isNull() ? 100 : item.image.height()) + kLabelHeight;
+            if (left > kMargin && left + width > kMaxWidth - kMargin) {
+                left = kMargin;
+                top += rowHeight + kGap;
                 rowHeight = 0;
             }
-            placed.push_back({QPoint(x, y), &item});
-            x += w + kGap;
-            rowHeight = std::max(rowHeight, h);
+            arrangement.items.push_back({QPoint(left, top), &item});
+            left += width + kGap;
+            rowHeight = std::max(rowHeight, height);
         }
-        y += rowHeight + kGap + 12;
+        top += rowHeight + kGap + 12;
     }
+    arrangement.height = top + kMargin;
+    return arrangement;
+}
 
-    QImage sheet(kMaxWidth, y + kMargin, QImage::Format_RGB32);
-    sheet.fill(QColor(12, 12, 12));
-    QPainter p(&sheet);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
+void DrawTitle(QPainter& p)
+{
     Text(p, QRectF(kMargin, kMargin, 2000, 40), QStringLiteral("VX7 artwork \u2014 contact sheet"),
          Font(30, QFont::Bold), colour::kAccent);
     Text(p, QRectF(kMargin, kMargin + 40, 2400, 24),
@@ -226,25 +258,47 @@ QImage MakeContactSheet(const QString& resourcesFolder, const QString& updaterFo
              .arg(layout::kSheetCount)
              .arg(layout::updater_window::kPictureIds.size()),
          Font(16), colour::kTextDim);
-    for (const Heading& heading : headings) {
-        Text(p, QRectF(kMargin, heading.y, 2000, 30), heading.title, Font(20, QFont::Bold),
+}
+
+// One picture with its label above it and a thin frame; a red "MISSING" box in place of a
+// picture that could not be read.
+void DrawCell(QPainter& p, const PlacedItem& cell)
+{
+    Text(p, QRectF(cell.topLeft.x(), cell.topLeft.y(), 1400, kLabelHeight - 4), cell.item->label,
+         Font(14), colour::kTextDim);
+    const QPoint imageAt(cell.topLeft.x(), cell.topLeft.y() + kLabelHeight);
+    const QImage& image = cell.item->image;
+    if (image.isNull()) {
+        p.fillRect(QRect(imageAt, QSize(200, 100)), QColor(120, 0, 0));
+        Text(p, QRectF(imageAt, QSizeF(200, 100)), QStringLiteral("MISSING"), Font(20, QFont::Bold),
+             colour::kText, Qt::AlignCenter);
+        return;
+    }
+    p.drawImage(imageAt, image);
+    p.setPen(QPen(QColor(90, 90, 90), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(imageAt, image.size()).adjusted(-1.5, -1.5, 0.5, 0.5));
+}
+
+}  // namespace
+
+QImage MakeContactSheet(const QString& resourcesFolder, const QString& updaterFolder,
+                        QString* error)
+{
+    const std::vector<Group> groups = GatherGroups(resourcesFolder, updaterFolder, error);
+    const SheetLayout arrangement = LayOut(groups);
+
+    QImage sheet(kMaxWidth, arrangement.height, QImage::Format_RGB32);
+    sheet.fill(QColor(12, 12, 12));
+    QPainter p(&sheet);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    DrawTitle(p);
+    for (const Heading& heading : arrangement.headings) {
+        Text(p, QRectF(kMargin, heading.top, 2000, 30), heading.title, Font(20, QFont::Bold),
              colour::kText);
     }
-    for (const Placed& at : placed) {
-        Text(p, QRectF(at.at.x(), at.at.y(), 1400, kLabelHeight - 4), at.item->label, Font(14),
-             colour::kTextDim);
-        const QPoint imageAt(at.at.x(), at.at.y() + kLabelHeight);
-        if (at.item->image.isNull()) {
-            p.fillRect(QRect(imageAt, QSize(200, 100)), QColor(120, 0, 0));
-            Text(p, QRectF(imageAt, QSizeF(200, 100)), QStringLiteral("MISSING"),
-                 Font(20, QFont::Bold), colour::kText, Qt::AlignCenter);
-            continue;
-        }
-        p.drawImage(imageAt, at.item->image);
-        p.setPen(QPen(QColor(90, 90, 90), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(QRectF(imageAt, at.item->image.size()).adjusted(-1.5, -1.5, 0.5, 0.5));
-    }
+    for (const PlacedItem& cell : arrangement.items) DrawCell(p, cell);
     p.end();
     return sheet;
 }

@@ -200,8 +200,8 @@ void DrawLogo(QPainter& p, bool dim)
 // Where the callouts point, from model coordinates to the painter's.
 MouseAnchors AnchorsFor(const QPointF& origin, double scale)
 {
-    auto toPainter = [&](double u, double v) {
-        return QPointF(origin.x() + u * scale, origin.y() + v * scale);
+    auto toPainter = [&](double modelX, double modelY) {
+        return QPointF(origin.x() + modelX * scale, origin.y() + modelY * scale);
     };
     MouseAnchors anchors;
     anchors.left = toPainter(27, 36);
