@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QProcess>
 #include <QString>
 
 #include "vx7/layout/windows.h"
@@ -184,6 +186,42 @@ TEST(ContactSheet, RenderedWithTheBuild)
     // Large enough to hold every sheet at full size.
     EXPECT_GE(sheet.width(), main_window::kSize.width * 3);
     EXPECT_GE(sheet.height(), main_window::kSize.height * 8);
+}
+
+// The build knows its pictures only through the tool: what --list names must be exactly what
+// the build wrote, each a picture that reads.
+TEST(ArtworkTool, ListNamesEveryPictureTheBuildWrote)
+{
+    const QString resources = QStringLiteral(VX7_BUILD_DIR "/opt/vx7/Resources");
+    const QString updater = QStringLiteral(VX7_BUILD_DIR "/artwork/updater");
+    const QString contactSheet = QStringLiteral(VX7_BUILD_DIR "/artwork/contact-sheet.png");
+    QProcess tool;
+    tool.start(QStringLiteral(VX7_ARTWORK_TOOL),
+               {QStringLiteral("--list"), QStringLiteral("--resources"), resources,
+                QStringLiteral("--updater"), updater, QStringLiteral("--contact-sheet"),
+                contactSheet, QStringLiteral("--icons"), QStringLiteral(VX7_ICON_THEME_DIR)});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    const QStringList listed = QString::fromUtf8(tool.readAllStandardOutput())
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+
+    const qsizetype icons = 2 * (1 + 8);
+    EXPECT_EQ(listed.size(),
+              qsizetype{kSheetCount} + qsizetype{updater_window::kPictureIds.size()} + icons + 1);
+    QImageReader::setAllocationLimit(512);
+    for (const QString& path : listed) {
+        QImageReader reader(path);
+        reader.setDecideFormatFromContent(true);
+        EXPECT_FALSE(reader.read().isNull()) << path.toStdString();
+    }
+    // Nothing the build wrote is missing from the list.
+    for (const QString& folder : {resources, updater}) {
+        const QDir dir(folder);
+        for (const QString& name :
+             dir.entryList({QStringLiteral("*.bmp"), QStringLiteral("*.png")}, QDir::Files)) {
+            EXPECT_TRUE(listed.contains(dir.filePath(name))) << name.toStdString();
+        }
+    }
 }
 
 }  // namespace
