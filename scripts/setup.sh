@@ -9,7 +9,7 @@ packages=(
   # clang for the libFuzzer targets
   clang libclang-rt-14-dev
   # core libraries
-  libcli11-dev nlohmann-json3-dev libinih-dev libudev-dev libutfcpp-dev
+  libcli11-dev nlohmann-json3-dev libudev-dev libutfcpp-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # the two windows and their pictures
