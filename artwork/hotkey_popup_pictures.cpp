@@ -30,11 +30,12 @@ void DrawHotkeyPopup(QPainter& p, layout::SheetId sheet)
                          {&hotkey_popup::kCtrl, "CTRL"},
                          {&hotkey_popup::kAlt, "ALT"},
                          {&hotkey_popup::kWin, "WIN"}};
-    for (const Box& b : boxes) {
-        const QRectF r = ControlRect(*b.control);
-        CheckBox(p, r, down, over ? Paint::Hover : Paint::Normal);
-        Text(p, QRectF(r.right() + 6, r.top(), 60, r.height()), QString::fromLatin1(b.label),
-             Font(12, QFont::Bold, 1.2), down ? colour::kText : colour::kTextDim);
+    for (const Box& box : boxes) {
+        const QRectF rect = ControlRect(*box.control);
+        CheckBox(p, rect, down, over ? Paint::Hover : Paint::Normal);
+        Text(p, QRectF(rect.right() + 6, rect.top(), 60, rect.height()),
+             QString::fromLatin1(box.label), Font(12, QFont::Bold, 1.2),
+             down ? colour::kText : colour::kTextDim);
     }
     const Paint buttons = down || over ? Paint::Hover : Paint::Normal;
     PrimaryButton(p, ControlRect(hotkey_popup::kSave), QStringLiteral("SAVE"), buttons);

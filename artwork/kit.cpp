@@ -169,16 +169,16 @@ void CheckBox(QPainter& p, const QRectF& box, bool checked, Paint state)
 {
     p.save();
     const double side = std::min(box.width(), box.height()) - 4;
-    const QRectF sq(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+    const QRectF square(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
     const double radius = 4;
     if (checked) {
         p.setBrush(state == Paint::Disabled ? QColor(70, 70, 70) : colour::kAccent);
         p.setPen(QPen(state == Paint::Hover ? colour::kAccentHover : colour::kAccentPressed, 1));
-        p.drawRoundedRect(sq.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+        p.drawRoundedRect(square.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
         QPainterPath tick;
-        tick.moveTo(sq.left() + side * 0.24, sq.top() + side * 0.52);
-        tick.lineTo(sq.left() + side * 0.43, sq.top() + side * 0.70);
-        tick.lineTo(sq.left() + side * 0.77, sq.top() + side * 0.32);
+        tick.moveTo(square.left() + side * 0.24, square.top() + side * 0.52);
+        tick.lineTo(square.left() + side * 0.43, square.top() + side * 0.70);
+        tick.lineTo(square.left() + side * 0.77, square.top() + side * 0.32);
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(colour::kOnAccent, side / 8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPath(tick);
@@ -193,7 +193,7 @@ void CheckBox(QPainter& p, const QRectF& box, bool checked, Paint state)
         }
         p.setBrush(fill);
         p.setPen(QPen(border, 1.4));
-        p.drawRoundedRect(sq.adjusted(0.7, 0.7, -0.7, -0.7), radius, radius);
+        p.drawRoundedRect(square.adjusted(0.7, 0.7, -0.7, -0.7), radius, radius);
     }
     p.restore();
 }
@@ -508,14 +508,14 @@ void IconKeyboard(QPainter& p, const QRectF& box, const QColor& c)
     p.drawRoundedRect(body, 3, 3);
     p.setPen(Qt::NoPen);
     p.setBrush(c);
-    const double k = box.width() * 0.09;
+    const double key = box.width() * 0.09;
     for (int row = 0; row < 2; ++row) {
         for (int col = 0; col < 5; ++col) {
             p.drawRect(QRectF(body.left() + box.width() * (0.1 + col * 0.17),
-                              body.top() + box.height() * (0.1 + row * 0.17), k, k));
+                              body.top() + box.height() * (0.1 + row * 0.17), key, key));
         }
     }
-    p.drawRect(QRectF(At(box, 0.27, 0.62), QSizeF(box.width() * 0.46, k)));
+    p.drawRect(QRectF(At(box, 0.27, 0.62), QSizeF(box.width() * 0.46, key)));
     p.restore();
 }
 

@@ -50,8 +50,9 @@ void Complain(const QString& text)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: vx7-artwork --resources DIR --updater DIR --contact-sheet FILE "
-                         "[--icons DIR] [--qrc FILE] [--list]\n");
+    std::fprintf(stderr,
+                 "usage: vx7-artwork --resources DIR --updater DIR --contact-sheet FILE "
+                 "[--icons DIR] [--qrc FILE] [--list]\n");
     return 2;
 }
 
@@ -95,12 +96,12 @@ void AddSkinSheets(const Options& options, std::vector<Output>& plan)
             QString::fromUtf8(sheet.file.data(), static_cast<qsizetype>(sheet.file.size()));
         const bool png = name.endsWith(QLatin1String(".png"));
         const vx7::layout::SheetId id = sheet.id;
-        plan.push_back({options.resources + QLatin1Char('/') + name, png ? "png" : "bmp",
-                        [id, png] {
-                            QImage image = vx7::artwork::RenderSheet(id);
-                            // Bitmaps carry no alpha: write them as plain 24-bit BMP files.
-                            return png ? image : image.convertToFormat(QImage::Format_RGB888);
-                        }});
+        plan.push_back(
+            {options.resources + QLatin1Char('/') + name, png ? "png" : "bmp", [id, png] {
+                 QImage image = vx7::artwork::RenderSheet(id);
+                 // Bitmaps carry no alpha: write them as plain 24-bit BMP files.
+                 return png ? image : image.convertToFormat(QImage::Format_RGB888);
+             }});
     }
 }
 
@@ -124,9 +125,9 @@ void AddProgramIcons(const Options& options, std::vector<Output>& plan)
                         [icon] { return vx7::artwork::RenderProgramIcon(icon, 256); }});
         if (options.icons.isEmpty()) continue;
         for (int size : vx7::artwork::kIconSizes) {
-            plan.push_back(
-                {options.icons + QStringLiteral("/hicolor/%1x%1/apps/").arg(size) + file, "png",
-                 [icon, size] { return vx7::artwork::RenderProgramIcon(icon, size); }});
+            plan.push_back({options.icons + QStringLiteral("/hicolor/%1x%1/apps/").arg(size) + file,
+                            "png",
+                            [icon, size] { return vx7::artwork::RenderProgramIcon(icon, size); }});
         }
     }
 }
@@ -174,8 +175,9 @@ bool Write(const Output& output)
 bool WriteResourceList(const QString& path, const QString& updaterFolder)
 {
     const QDir base = QFileInfo(path).absoluteDir();
-    QString text = QStringLiteral("<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n"
-                                  "<qresource prefix=\"/vx7/updater\">\n");
+    QString text = QStringLiteral(
+        "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n"
+        "<qresource prefix=\"/vx7/updater\">\n");
     for (int id : vx7::layout::updater_window::kPictureIds) {
         const QString file = updaterFolder + QLatin1Char('/') + UpdaterPictureName(id);
         text += QStringLiteral("  <file alias=\"%1\">%2</file>\n")
