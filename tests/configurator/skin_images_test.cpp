@@ -267,10 +267,10 @@ TEST(LoadImageFileTest, FormatComesFromTheContentNotTheName)
     const QString empty = dir.filePath(QStringLiteral("empty.bmp"));
     const QString text = dir.filePath(QStringLiteral("text.png"));
     QFile(empty).open(QIODevice::WriteOnly);
-    QFile text_file(text);
-    ASSERT_TRUE(text_file.open(QIODevice::WriteOnly));
-    text_file.write("\x89PNG\r\n\x1a\n truncated");
-    text_file.close();
+    QFile textFile(text);
+    ASSERT_TRUE(textFile.open(QIODevice::WriteOnly));
+    textFile.write("\x89PNG\r\n\x1a\n truncated");
+    textFile.close();
     for (const QString& bad :
          {empty, text, dir.filePath(QStringLiteral("missing.bmp")), dir.path()}) {
         EXPECT_TRUE(LoadImageFile(bad).isNull()) << bad.toStdString();
