@@ -10,6 +10,17 @@ namespace vx7::artwork {
 
 namespace {
 
+// A lit tab: a rounded panel that runs on under the tab bar's lower edge.
+void TabBackground(QPainter& p, const QRectF& box, const QColor& top, const QColor& bottom)
+{
+    QLinearGradient fill(box.topLeft(), box.bottomLeft());
+    fill.setColorAt(0, top);
+    fill.setColorAt(1, bottom);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(box.adjusted(1, 3, -1, 6), 6, 6);
+}
+
 void DrawTab(QPainter& p, const layout::Control& tab, const QString& caption,
              void (*icon)(QPainter&, const QRectF&, const QColor&), Paint state)
 {
@@ -21,12 +32,7 @@ void DrawTab(QPainter& p, const layout::Control& tab, const QString& caption,
         case Paint::Normal:
             break;
         case Paint::Hover: {
-            QLinearGradient bg(box.topLeft(), box.bottomLeft());
-            bg.setColorAt(0, QColor(48, 48, 48));
-            bg.setColorAt(1, QColor(34, 34, 34));
-            p.setPen(Qt::NoPen);
-            p.setBrush(bg);
-            p.drawRoundedRect(box.adjusted(1, 3, -1, 6), 6, 6);
+            TabBackground(p, box, QColor(48, 48, 48), QColor(34, 34, 34));
             iconColour = colour::kText;
             textColour = colour::kText;
             p.fillRect(QRectF(box.left() + 14, box.bottom() - 3, box.width() - 28, 2),
@@ -34,12 +40,7 @@ void DrawTab(QPainter& p, const layout::Control& tab, const QString& caption,
             break;
         }
         case Paint::Pressed: {
-            QLinearGradient bg(box.topLeft(), box.bottomLeft());
-            bg.setColorAt(0, QColor(62, 54, 28));
-            bg.setColorAt(1, QColor(30, 30, 30));
-            p.setPen(Qt::NoPen);
-            p.setBrush(bg);
-            p.drawRoundedRect(box.adjusted(1, 3, -1, 6), 6, 6);
+            TabBackground(p, box, QColor(62, 54, 28), QColor(30, 30, 30));
             iconColour = colour::kAccent;
             textColour = colour::kText;
             QLinearGradient bar(box.bottomLeft(), box.bottomRight());
