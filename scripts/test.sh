@@ -22,7 +22,7 @@ build() {  # build DIR [cmake options...]
 echo "== build with warnings as errors"
 build build/werror -DVX7_WERROR=ON
 echo "== tests"
-(cd build/werror && xvfb-run -a -s "-screen 0 1280x1024x24" ctest "${ctest_args[@]}" -LE fuzz) || status=1
+(cd build/werror && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest "${ctest_args[@]}" -LE fuzz) || status=1
 
 echo "== the Debian package: built, checked, installed, run and removed"
 bash scripts/check-package.sh build/werror || status=1
