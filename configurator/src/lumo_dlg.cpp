@@ -172,7 +172,7 @@ CLumoDlg::CLumoDlg(LumoContext context, LumoHooks hooks)
     startupDeviceState_ = 0;
     model_ = Vx7ModelConstants();
     {
-        auto lock = channel_.LockAccess();
+        auto handle = channel_.LockHandle();
         if (channel_.OpenHidDevice(model_.vendorId, model_.productId) == 1) {
             startupDeviceState_ = 3;
         }
@@ -373,7 +373,7 @@ void CLumoDlg::OnDeviceChange(bool arrival, const QString& path)
             if (arrivalTimer_.isActive()) return;
             bool connected = false;
             {
-                auto lock = channel_.LockAccess();
+                auto handle = channel_.LockHandle();
                 connected = channel_.HidConnected();
             }
             if (connected || !noMousePage_->isVisible()) return;
@@ -384,7 +384,7 @@ void CLumoDlg::OnDeviceChange(bool arrival, const QString& path)
     RunWhenIdle([this] {
         // The mouse left again before its arrival was acted on: nothing to read.
         arrivalTimer_.stop();
-        auto lock = channel_.LockAccess();
+        auto handle = channel_.LockHandle();
         if (!channel_.HidConnected()) return;
         ClearTabSelection();
         EnableMainButtons(false);
@@ -491,7 +491,7 @@ void CLumoDlg::ResetActiveProfile()
     RunWhenIdle([this] {
         int found = 0;
         {
-            auto lock = channel_.LockAccess();
+            auto handle = channel_.LockHandle();
             found = channel_.OpenHidDevice(model_.vendorId, model_.productId);
             if (found == 0) channel_.DropHidHandle();
         }

@@ -102,8 +102,9 @@ FirmwareToolLaunch CSupportUpdateDlg::LaunchFirmwareTool()
 {
     int found = 0;
     {
-        // An apply on a worker may be using the handle that opening replaces.
-        auto access = channel_.LockAccess();
+        // An apply on a worker may be using the handle that opening replaces; opening sends
+        // nothing, so a program that holds the mouse does not keep this window waiting.
+        auto handle = channel_.LockHandle();
         found = channel_.OpenHidDevice(kVendorId, kProductIdNormal);
     }
     if (found == 0) {

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "no_device.h"
 #include "no_mouse.h"
@@ -290,14 +291,18 @@ TEST_F(UpdateTest, StartsTheUpdateProgramOnlyWithAMouseAndTellsWhatWentWrong)
         bool plugged;
         Tool tool;
         FirmwareToolLaunch result;
-        int popup;     // number of the popup shown, 0 for none
-        bool message;  // a message box told the user
+        int popup;          // number of the popup shown, 0 for none
+        bool message;       // a message box told the user
+        bool held = false;  // another program holds the mouse
     };
     const Case cases[] = {
         {"mouse and program", true, Tool::Executable, FirmwareToolLaunch::Started, 0, false},
         {"no mouse", false, Tool::Executable, FirmwareToolLaunch::NoMouse, kSysMsgNoMouse, false},
         {"program missing", true, Tool::Missing, FirmwareToolLaunch::Missing, 0, true},
         {"program not executable", true, Tool::NotExecutable, FirmwareToolLaunch::Missing, 0, true},
+        // Finding the mouse sends it nothing, so the window does not wait for the other program.
+        {"mouse held by another program", true, Tool::Executable, FirmwareToolLaunch::Started, 0,
+         false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -318,7 +323,13 @@ TEST_F(UpdateTest, StartsTheUpdateProgramOnlyWithAMouseAndTellsWhatWentWrong)
             }
             test::PressOk(modal);
         }});
+        std::optional<test::ForeignHold> hold;
+        if (c.held) {
+            ASSERT_TRUE(hold.emplace(sim_.Socket()).Locked());
+            channel_.SetBusyWait(std::chrono::milliseconds(200));
+        }
         EXPECT_EQ(page.LaunchFirmwareTool(), c.result);
+        EXPECT_FALSE(channel_.MouseBusy());
         EXPECT_EQ(popupNumber, c.popup);
         ASSERT_EQ(answerer.messageTexts.size(), c.message ? 1 : 0);
         if (c.message) {

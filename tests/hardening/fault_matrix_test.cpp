@@ -115,26 +115,7 @@ TEST(OneMouseManyPrograms, ConcurrentAppliesAndReadsNeverReportAForeignBlock)
     }
 }
 
-// Holds the emulator's lock the way another program would, until destroyed.
-class ForeignHold {
-public:
-    explicit ForeignHold(const std::string& socket)
-    {
-        fd_ = ::open(SimulatorLockPath(socket).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        locked_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
-    }
-    ~ForeignHold() { Release(); }
-    void Release()
-    {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-    [[nodiscard]] bool Locked() const { return locked_; }
-
-private:
-    int fd_ = -1;
-    bool locked_ = false;
-};
+using test::ForeignHold;
 
 TEST(OneMouseManyPrograms, ASequenceWaitsForTheOtherProgramThenSaysBusy)
 {
@@ -156,6 +137,16 @@ TEST(OneMouseManyPrograms, ASequenceWaitsForTheOtherProgramThenSaysBusy)
         EXPECT_EQ(WriteMouseBlock(ch, written, 0), SequenceResult::Busy);
         EXPECT_TRUE(ch.MouseBusy());
         EXPECT_EQ(sim.Ctl("dump-block"), before);
+
+        // Opening the handle between sequences sends nothing: it neither waits nor says busy.
+        HidChannel window(t, clock);
+        window.SetBusyWait(200ms);
+        {
+            auto handle = window.LockHandle();
+            EXPECT_EQ(window.OpenHidDevice(kVendorId, kProductIdNormal), 1);
+        }
+        EXPECT_FALSE(window.MouseBusy());
+        EXPECT_FALSE(window.LockAccess().Held());
 
         // vx7ctl waits its full time, then one sentence.
         auto r = test::RunProgram({kCtl, "block", "write", blockFile.string()}, {sim.EnvEntry()});

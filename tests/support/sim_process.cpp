@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -152,6 +153,18 @@ int SimProcess::Stop()
     ::waitpid(pid_, &status, 0);
     pid_ = -1;
     return -1;
+}
+
+ForeignHold::ForeignHold(const std::string& socket)
+{
+    fd_ = ::open(SimulatorLockPath(socket).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    locked_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+}
+
+void ForeignHold::Release()
+{
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
 }
 
 }  // namespace vx7::test

@@ -55,4 +55,19 @@ private:
     int pid_ = -1;
 };
 
+// Holds the emulator's lock the way another program would, until released or destroyed.
+class ForeignHold {
+public:
+    explicit ForeignHold(const std::string& socket);
+    ~ForeignHold() { Release(); }
+    ForeignHold(const ForeignHold&) = delete;
+    ForeignHold& operator=(const ForeignHold&) = delete;
+    void Release();
+    [[nodiscard]] bool Locked() const { return locked_; }
+
+private:
+    int fd_ = -1;
+    bool locked_ = false;
+};
+
 }  // namespace vx7::test

@@ -81,6 +81,13 @@ public:
         std::unique_lock<std::recursive_mutex> lock_;
     };
     [[nodiscard]] AccessLock LockAccess();
+    // This program's lock alone, for opening, closing or asking about the handle between
+    // sequences: that sends nothing to the mouse, so it never waits for another program to let
+    // go of it (a window would freeze for the whole wait), yet never races a sequence on a worker.
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> LockHandle()
+    {
+        return std::unique_lock(accessLock_);
+    }
     // True when the last sequence found the mouse held by another program.
     [[nodiscard]] bool MouseBusy() const { return mouseBusy_; }
     // How long a sequence waits for another program to let go of the mouse.
