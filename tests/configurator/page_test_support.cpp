@@ -7,6 +7,12 @@
 
 namespace vx7::test {
 
+RenderedSkin& Skin()
+{
+    static RenderedSkin skin;
+    return skin;
+}
+
 QRect ToQRect(const layout::Rect& r)
 {
     return QRect(r.left, r.top, r.Width(), r.Height());

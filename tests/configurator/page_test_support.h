@@ -31,6 +31,9 @@ struct RenderedSkin {
                      SkinFailureHooks{[this] { ++failures; }, [] {}}};
 };
 
+// One set for the whole test program, loaded the first time it is asked for.
+[[nodiscard]] RenderedSkin& Skin();
+
 [[nodiscard]] QRect ToQRect(const layout::Rect& r);
 [[nodiscard]] QString NameOf(const layout::Control& control);
 

@@ -20,15 +20,10 @@ namespace help_page = layout::help_page;
 using layout::SheetId;
 using test::ClickCentre;
 using test::ModalAnswerer;
+using test::Skin;
 using test::Opaque;
 using test::Shot;
 using test::ToQRect;
-
-test::RenderedSkin& Skin()
-{
-    static test::RenderedSkin skin;
-    return skin;
-}
 
 // A plain frameless window standing in for the main window.
 std::unique_ptr<QWidget> MakeOwner(const QRect& geometry)

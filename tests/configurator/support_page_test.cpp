@@ -28,15 +28,10 @@ namespace support_page = layout::support_page;
 using layout::SheetId;
 using test::ClickCentre;
 using test::ModalAnswerer;
+using test::Skin;
 using test::Opaque;
 using test::Shot;
 using test::ToQRect;
-
-test::RenderedSkin& Skin()
-{
-    static test::RenderedSkin skin;
-    return skin;
-}
 
 // A channel to an emulator that is not running: no mouse, for tests that never reach it.
 struct NoEmulator {
