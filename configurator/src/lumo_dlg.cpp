@@ -633,26 +633,7 @@ void CLumoDlg::mousePressEvent(QMouseEvent* event)
         CSknImageDialog::mousePressEvent(event);
         return;
     }
-    QWindow* window = windowHandle();
-    if (window != nullptr && window->startSystemMove()) return;
-    // No window manager to move us: follow the mouse ourselves.
-    dragging_ = true;
-    dragOffset_ = event->globalPosition().toPoint() - pos();
-}
-
-void CLumoDlg::mouseMoveEvent(QMouseEvent* event)
-{
-    if (dragging_ && (event->buttons() & Qt::LeftButton)) {
-        move(event->globalPosition().toPoint() - dragOffset_);
-        return;
-    }
-    CSknImageDialog::mouseMoveEvent(event);
-}
-
-void CLumoDlg::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) dragging_ = false;
-    CSknImageDialog::mouseReleaseEvent(event);
+    BeginSurfaceDrag(event);
 }
 
 }  // namespace vx7

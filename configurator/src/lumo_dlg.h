@@ -141,8 +141,6 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 public slots:
     // Enter and Escape do not end the window.
@@ -210,8 +208,6 @@ private:
     bool topmost_ = false;
 
     // A drag of the window's own surface where the window system cannot move it for us.
-    bool dragging_ = false;
-    QPoint dragOffset_;
 };
 
 }  // namespace vx7

@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include "vx7/skin/skin_common.h"
 
@@ -40,6 +41,29 @@ void CSknImageDialog::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     DrawSkinImage(painter, rect(), background_);
+}
+
+void CSknImageDialog::BeginSurfaceDrag(QMouseEvent* event)
+{
+    QWindow* window = windowHandle();
+    if (window != nullptr && window->startSystemMove()) return;
+    dragging_ = true;
+    dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void CSknImageDialog::mouseMoveEvent(QMouseEvent* event)
+{
+    if (dragging_ && (event->buttons() & Qt::LeftButton)) {
+        move(event->globalPosition().toPoint() - dragOffset_);
+        return;
+    }
+    QDialog::mouseMoveEvent(event);
+}
+
+void CSknImageDialog::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) dragging_ = false;
+    QDialog::mouseReleaseEvent(event);
 }
 
 }  // namespace vx7

@@ -8,7 +8,6 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QWindow>
 
 #include "vx7/layout/windows.h"
 #include "vx7/updater_window/updater_pictures.h"
@@ -316,25 +315,7 @@ void CRK5UpdaterDlg::mousePressEvent(QMouseEvent* event)
         CSknImageDialog::mousePressEvent(event);
         return;
     }
-    QWindow* window = windowHandle();
-    if (window != nullptr && window->startSystemMove()) return;
-    dragging_ = true;
-    dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
-}
-
-void CRK5UpdaterDlg::mouseMoveEvent(QMouseEvent* event)
-{
-    if (dragging_ && (event->buttons() & Qt::LeftButton)) {
-        move(event->globalPosition().toPoint() - dragOffset_);
-        return;
-    }
-    CSknImageDialog::mouseMoveEvent(event);
-}
-
-void CRK5UpdaterDlg::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) dragging_ = false;
-    CSknImageDialog::mouseReleaseEvent(event);
+    BeginSurfaceDrag(event);
 }
 
 }  // namespace vx7

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QMouseEvent>
+#include <QPoint>
 #include <QRect>
 
 namespace vx7 {
@@ -26,9 +28,18 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 
+    // Moves the frameless window from a left press on its surface: by the window manager
+    // where there is one, else by following the mouse until the button is released. The
+    // window decides which presses count as its surface.
+    void BeginSurfaceDrag(QMouseEvent* event);
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
 private:
     QImage background_;
     QRect windowRect_;
+    bool dragging_ = false;
+    QPoint dragOffset_;
 };
 
 }  // namespace vx7

@@ -81,8 +81,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     // CropImage of a picture; a missing picture shows "UI Load Failed!" once and ends the
@@ -104,8 +102,6 @@ private:
     bool updating_ = false;
     bool uiLoadFailed_ = false;
     // Drag by hand where the window system cannot move the window itself.
-    bool dragging_ = false;
-    QPoint dragOffset_;
     // The bridge before the updater: the updater goes first and joins its workers while the
     // bridge they report to still exists.
     UpdaterBridge bridge_;
