@@ -7,6 +7,23 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
+# Every stage says how long it took, and the whole run closes with its total.
+started=$SECONDS
+stage_name=
+stage_start=$SECONDS
+stage() {  # stage TITLE: ends the running stage (printing its time) and starts the next
+    if [ -n "$stage_name" ]; then
+        echo "-- $stage_name: $((SECONDS - stage_start)) s"
+    fi
+    stage_name=$1
+    stage_start=$SECONDS
+    [ -z "$stage_name" ] || echo "== $stage_name"
+}
+# A clone in any folder reuses the compiler cache of an earlier one (paths relative to the
+# clone, and the build folder left out of the hash although the debug information names it).
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
+
+stage "set-up"
 bash scripts/setup.sh
 
 jobs=$(nproc)
@@ -19,27 +36,30 @@ build() {  # build DIR [cmake options...]
     cmake --build "$dir" -j "$jobs"
 }
 
-echo "== build with warnings as errors"
+stage "build with warnings as errors"
 build build/werror -DVX7_WERROR=ON
-echo "== tests"
+stage "tests"
 (cd build/werror && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest "${ctest_args[@]}" -LE fuzz) || status=1
 
-echo "== the Debian package: built, checked, installed, run and removed"
+stage "the Debian package: built, checked, installed, run and removed"
 bash scripts/check-package.sh build/werror || status=1
 
-echo "== build with AddressSanitizer and UndefinedBehaviorSanitizer"
+stage "build with AddressSanitizer and UndefinedBehaviorSanitizer"
 build build/asan -DVX7_SANITIZE=ON -DVX7_BUILD_BENCH=OFF -DVX7_WERROR=ON
-echo "== tests under sanitizers"
+stage "tests under sanitizers"
 (cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     QT_QPA_PLATFORM=offscreen ctest "${ctest_args[@]}" -LE 'fuzz|e2e') || status=1
 
-echo "== tests that cross threads under ThreadSanitizer"
+stage "build for ThreadSanitizer"
 build build/tsan -DVX7_TSAN=ON -DVX7_BUILD_BENCH=OFF -DVX7_BUILD_GUI=OFF
+stage "tests that cross threads under ThreadSanitizer"
 (cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest "${ctest_args[@]}" -L threads) || status=1
 
-echo "== fuzz targets"
+stage "fuzz targets"
 CC=clang CXX=clang++ build build/fuzz -DVX7_FUZZ=ON -DVX7_BUILD_TESTS=OFF -DVX7_BUILD_BENCH=OFF -DVX7_BUILD_GUI=OFF \
     -DVX7_FUZZ_SECONDS="${VX7_FUZZ_SECONDS:-20}"
 (cd build/fuzz && ctest --output-on-failure --no-tests=error -L fuzz) || status=1
 
+stage ""
+echo "== total: $((SECONDS - started)) s"
 exit $status
