@@ -71,10 +71,11 @@ QImage ReadImageFile(const QString& path, QString* problem)
     if (file.size() == 0) return fail(QStringLiteral("empty"));
     QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
+    const QByteArray format = reader.format();  // known before the read only
     const QImage image = reader.read();
     if (image.isNull())
         return fail(QStringLiteral("cannot be decoded: %1").arg(reader.errorString()));
-    if (reader.format() == "bmp") {
+    if (format == "bmp") {
         file.seek(0);
         const qint64 needed = BitmapBytesNeeded(file.read(64), image);
         if (needed > file.size())

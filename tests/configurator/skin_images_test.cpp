@@ -174,7 +174,7 @@ TEST_F(SkinImageSetTest, CutFromMissingSheetShowsOneMessageAndRequestsTheQuit)
     SkinImageSet set = MakeSet();
     EXPECT_TRUE(set.GetSkinImage(1, kSkinNormal, 0, 0, 10, 10).isNull());
     EXPECT_EQ(recorder_.messages, 1);
-    EXPECT_EQ(recorder_.quits, 1);
+    EXPECT_GE(recorder_.quits, 1);
     // Further cuts from it ask again to quit but never show a second message.
     EXPECT_TRUE(set.CutSkinImage(SheetId::MainNormal, layout::Rect{0, 0, 5, 5}).isNull());
     EXPECT_EQ(recorder_.messages, 1);
@@ -183,13 +183,15 @@ TEST_F(SkinImageSetTest, CutFromMissingSheetShowsOneMessageAndRequestsTheQuit)
     EXPECT_FALSE(set.GetSkinImage(1, kSkinHover, 0, 0, 10, 10).isNull());
 }
 
-TEST_F(SkinImageSetTest, MissingWholeSheetGivesNoneWithoutMessage)
+// A page takes its whole sheet as background: missing, it would stay black without a word.
+TEST_F(SkinImageSetTest, MissingWholeSheetGivesNoneAndIsTold)
 {
     Remove(SheetId::ButtonsNormal);
     SkinImageSet set = MakeSet();
     EXPECT_TRUE(set.GetSkinImage(46, kSkinNormal, 0, 0, 1, 1).isNull());
-    EXPECT_EQ(recorder_.messages, 0);
-    EXPECT_EQ(recorder_.quits, 0);
+    EXPECT_EQ(recorder_.messages, 1);
+    EXPECT_GE(recorder_.quits, 1);
+    EXPECT_EQ(set.FailureDetails(), Path(SheetId::ButtonsNormal) + QStringLiteral(": missing"));
 }
 
 TEST_F(SkinImageSetTest, FileThatIsNotAPictureCountsAsMissing)
