@@ -164,8 +164,8 @@ public:
     void ShowSuccessScreen() override
     {
         std::lock_guard lock(mutex_);
+        // Shown only once the mouse runs the new firmware; its version line follows.
         EndBar();
-        std::printf("Firmware written; waiting for the mouse to restart.\n");
         std::fflush(stdout);
     }
     void ShowFailureScreen() override

@@ -1,13 +1,13 @@
 #include "skin_images.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QImageReader>
 #include <QMessageBox>
+#include <QStringList>
+#include <cstdio>
 
 #include "vx7/base/program_folders.h"
 #include "vx7/layout/skin_elements.h"
+#include "vx7/skin/image_file.h"
 
 namespace vx7 {
 
@@ -19,12 +19,20 @@ using layout::SheetId;
 
 constexpr const char* kProgramName = "VX7 Configuration Software";
 
+QString FileName(const layout::SheetInfo& info)
+{
+    return QString::fromUtf8(info.file.data(), static_cast<qsizetype>(info.file.size()));
+}
+
 }  // namespace
 
-void ShowUiLoadFailed()
+void ShowUiLoadFailed(const QString& details)
 {
-    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kProgramName),
-                    QStringLiteral("UI load failed!"), QMessageBox::Ok);
+    const QString text = QStringLiteral("UI load failed!");
+    std::fprintf(stderr, "vx7-config: %s\n%s\n", qPrintable(text), qPrintable(details));
+    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kProgramName), text,
+                    QMessageBox::Ok);
+    box.setInformativeText(details);
     box.exec();
 }
 
@@ -32,21 +40,15 @@ void PostQuitRequest()
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr) return;
-    // Like a posted quit message: the loop ends when it next runs, with code 0.
+    // Like a posted quit message: the loop ends when it next runs. A program without its
+    // pictures has failed, and says so in its exit status.
     QMetaObject::invokeMethod(
-        app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        app, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
 }
 
-QImage LoadImageFile(const QString& path)
+QImage LoadImageFile(const QString& path, QString* problem)
 {
-    // Only regular files: opening a pipe or device node here would hang the start-up.
-    const QFileInfo info(path);
-    if (!info.isFile()) return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    QImageReader reader(&file);
-    reader.setDecideFormatFromContent(true);
-    return reader.read();
+    return ReadImageFile(path, problem);
 }
 
 QString SkinImageSet::DefaultResourceFolder()
@@ -63,19 +65,34 @@ SkinImageSet::SkinImageSet(QString resourceFolder, SkinFailureHooks hooks)
 void SkinImageSet::SetFailureHooks(SkinFailureHooks hooks)
 {
     hooks_ = std::move(hooks);
-    if (!hooks_.showMessage) hooks_.showMessage = ShowUiLoadFailed;
     if (!hooks_.requestQuit) hooks_.requestQuit = PostQuitRequest;
 }
 
 void SkinImageSet::LoadSkinImages()
 {
     loaded_ = true;
+    bool neededFailed = false;
     for (const layout::SheetInfo& info : layout::kSheets) {
-        const QString name =
-            QString::fromUtf8(info.file.data(), static_cast<qsizetype>(info.file.size()));
-        sheets_[layout::SheetIndex(info.id)] =
-            LoadImageFile(resourceFolder_ + QLatin1Char('/') + name);
+        const std::size_t i = layout::SheetIndex(info.id);
+        sheets_[i] =
+            LoadImageFile(resourceFolder_ + QLatin1Char('/') + FileName(info), &problems_[i]);
+        if (sheets_[i].isNull() && info.used) neededFailed = true;
     }
+    if (neededFailed) ReportMissingSheet();
+}
+
+QString SkinImageSet::FailureDetails() const
+{
+    QStringList lines;
+    for (const layout::SheetInfo& info : layout::kSheets) {
+        const QString& problem = problems_[layout::SheetIndex(info.id)];
+        if (problem.isEmpty()) continue;
+        // A sheet no window cuts from may be left out; one that is there but broken is told.
+        if (!info.used && problem == QLatin1String("missing")) continue;
+        lines << resourceFolder_ + QLatin1Char('/') + FileName(info) + QStringLiteral(": ") +
+                     problem;
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 const QImage& SkinImageSet::Sheet(layout::SheetId id)
@@ -89,7 +106,11 @@ void SkinImageSet::ReportMissingSheet()
     // Flag first: the message box runs an event loop in which other windows may cut too.
     if (!failureShown_) {
         failureShown_ = true;
-        hooks_.showMessage();
+        if (hooks_.showMessage) {
+            hooks_.showMessage();
+        } else {
+            ShowUiLoadFailed(FailureDetails());
+        }
     }
     hooks_.requestQuit();
 }

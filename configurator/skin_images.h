@@ -21,21 +21,22 @@ inline constexpr int kSkinHover = 1;
 inline constexpr int kSkinPressed = 2;
 inline constexpr int kSkinDisabled = 3;
 
-// What happens when a window cuts from a sheet that failed to load: the user is told once and
-// the program ends. Tests replace both.
+// What happens when a sheet the windows need failed to load: the user is told once and the
+// program ends. Tests replace both.
 struct SkinFailureHooks {
-    std::function<void()> showMessage;  // default: ShowUiLoadFailed
+    std::function<void()> showMessage;  // default: ShowUiLoadFailed with the set's details
     std::function<void()> requestQuit;  // default: PostQuitRequest
 };
 
-// The real ones: a message box "UI load failed!" with an OK button and the program's name as
-// title, and a quit request (exit code 0) queued to the event loop.
-void ShowUiLoadFailed();
+// The real ones: "UI load failed!" and `details` (which files, why) on stderr and in a message
+// box with an OK button and the program's name as title; a quit request (exit code 1) queued to
+// the event loop.
+void ShowUiLoadFailed(const QString& details);
 void PostQuitRequest();
 
-// Reads an image file; the format comes from the content, not the name. A missing, empty or
-// undecodable file gives a null image.
-[[nodiscard]] QImage LoadImageFile(const QString& path);
+// Reads an image file; the format comes from the content, not the name. A missing, empty,
+// undecodable or cut-short file gives a null image, and `problem` (when given) says why.
+[[nodiscard]] QImage LoadImageFile(const QString& path, QString* problem = nullptr);
 
 class SkinImageSet {
 public:
@@ -51,7 +52,9 @@ public:
     void SetFailureHooks(SkinFailureHooks hooks);
 
     [[nodiscard]] bool IsLoaded() const { return loaded_; }
-    // Reads every sheet. A file that fails leaves its sheet null; nothing is reported here.
+    // Reads every sheet. A file that fails leaves its sheet null; when a window needs it the
+    // failure is reported at once (the pages take whole sheets as backgrounds, which would
+    // otherwise stay black without a word).
     void LoadSkinImages();
     void EnsureLoaded()
     {
@@ -60,6 +63,14 @@ public:
 
     // A loaded sheet (null if it failed); loads the set first if needed.
     [[nodiscard]] const QImage& Sheet(layout::SheetId id);
+    // Why a sheet failed to load ("missing", "cut short: ..."); empty when it loaded.
+    [[nodiscard]] const QString& Problem(layout::SheetId id) const
+    {
+        return problems_[layout::SheetIndex(id)];
+    }
+    // One line per failed sheet that a window needs, or that is there and cannot be decoded:
+    // "<folder>/Buttons_Normal.bmp: cut short: 1200 of 1764054 bytes".
+    [[nodiscard]] QString FailureDetails() const;
 
     // The area (left, top)-(right, bottom) of a sheet as a new picture. A null sheet shows the
     // failure message (once) and requests the quit; a rectangle that does not lie inside the
@@ -85,6 +96,7 @@ private:
     bool loaded_ = false;
     bool failureShown_ = false;
     std::array<QImage, layout::kSheetCount> sheets_;
+    std::array<QString, layout::kSheetCount> problems_;
 };
 
 }  // namespace vx7

@@ -54,14 +54,22 @@ CLumoApp::~CLumoApp() = default;
 int CLumoApp::InitInstance()
 {
     SingleInstance instance(QString::fromLatin1(kInstanceLockName));
-    if (!instance.TryLock()) {
-        // The running instance may still be starting: give it a moment to listen.
-        for (int attempt = 0; attempt < 20 && !instance.SendShowRequest(); ++attempt) {
-            QThread::msleep(100);
-        }
-        return 0;
+    switch (instance.TryLock()) {
+        case SingleInstance::LockResult::HeldByAnother:
+            // The running instance may still be starting: give it a moment to listen.
+            for (int attempt = 0; attempt < 20 && !instance.SendShowRequest(); ++attempt) {
+                QThread::msleep(100);
+            }
+            return 0;
+        case SingleInstance::LockResult::Unavailable:
+            // Told, then run: a folder we cannot write to is no reason to refuse the user. No
+            // listening either: without the lock the socket may be another copy's.
+            instance.ReportUnavailable("vx7-config", QString::fromLatin1(kProgramTitle));
+            break;
+        case SingleInstance::LockResult::Taken:
+            instance.Listen();
+            break;
     }
-    instance.Listen();
 
     QApplication::setQuitOnLastWindowClosed(false);
     transport_ = CreateTransportFromEnvironment();

@@ -7,6 +7,11 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMessageBox>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace vx7 {
 namespace {
@@ -24,6 +29,26 @@ bool IsPrivateFolder(const QString& path)
         if (::lstat(native.constData(), &info) != 0) return false;
     }
     return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
+}
+
+// The system's words for why nothing can be written into `folder`: a trial file is created,
+// written and removed (the lock file itself says only "permission" or "unknown").
+QString WhyNotWritable(const QString& folder, QLockFile::LockError error)
+{
+    QByteArray pattern = QFile::encodeName(folder) + "/.vx7-lock-trial-XXXXXX";
+    int failure = 0;
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        failure = errno;
+    } else {
+        if (::write(fd, "0", 1) != 1) failure = errno;
+        if (failure == 0 && ::fsync(fd) != 0) failure = errno;
+        ::close(fd);
+        ::unlink(pattern.constData());
+    }
+    if (failure != 0) return QString::fromLocal8Bit(std::strerror(failure)).toLower();
+    return error == QLockFile::PermissionError ? QStringLiteral("permission denied")
+                                               : QStringLiteral("it cannot be written");
 }
 
 }  // namespace
@@ -45,16 +70,35 @@ QString SingleInstance::RuntimeFolder()
     return IsPrivateFolder(fallback) ? fallback : QString();
 }
 
-bool SingleInstance::TryLock()
+SingleInstance::LockResult SingleInstance::TryLock()
 {
+    unavailable_.clear();
     // Without a usable folder there is nothing to coordinate on: run rather than refuse.
-    if (folder_.isEmpty()) return true;
+    if (folder_.isEmpty()) {
+        unavailable_ = QStringLiteral(
+            "No private folder for the single-instance lock was found (XDG_RUNTIME_DIR), so the "
+            "program starts without the check for a second copy.");
+        return LockResult::Unavailable;
+    }
     lock_ = std::make_unique<QLockFile>(LockPath());
     // A lock counts as stale only when its process is gone, never by age: instances live long.
     lock_->setStaleLockTime(0);
-    if (lock_->tryLock(0)) return true;
+    if (lock_->tryLock(0)) return LockResult::Taken;
+    const QLockFile::LockError error = lock_->error();
     lock_.reset();
-    return false;
+    if (error == QLockFile::LockFailedError) return LockResult::HeldByAnother;
+    unavailable_ = QStringLiteral(
+                       "The lock file %1 cannot be created (%2), so the program starts "
+                       "without the check for a second copy.")
+                       .arg(LockPath(), WhyNotWritable(folder_, error));
+    return LockResult::Unavailable;
+}
+
+void SingleInstance::ReportUnavailable(const char* command, const QString& title) const
+{
+    std::fprintf(stderr, "%s: %s\n", command, qPrintable(unavailable_));
+    QMessageBox box(QMessageBox::Warning, title, unavailable_, QMessageBox::Ok);
+    box.exec();
 }
 
 bool SingleInstance::Listen()

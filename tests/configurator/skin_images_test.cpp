@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -173,7 +174,7 @@ TEST_F(SkinImageSetTest, CutFromMissingSheetShowsOneMessageAndRequestsTheQuit)
     SkinImageSet set = MakeSet();
     EXPECT_TRUE(set.GetSkinImage(1, kSkinNormal, 0, 0, 10, 10).isNull());
     EXPECT_EQ(recorder_.messages, 1);
-    EXPECT_EQ(recorder_.quits, 1);
+    EXPECT_GE(recorder_.quits, 1);
     // Further cuts from it ask again to quit but never show a second message.
     EXPECT_TRUE(set.CutSkinImage(SheetId::MainNormal, layout::Rect{0, 0, 5, 5}).isNull());
     EXPECT_EQ(recorder_.messages, 1);
@@ -182,13 +183,15 @@ TEST_F(SkinImageSetTest, CutFromMissingSheetShowsOneMessageAndRequestsTheQuit)
     EXPECT_FALSE(set.GetSkinImage(1, kSkinHover, 0, 0, 10, 10).isNull());
 }
 
-TEST_F(SkinImageSetTest, MissingWholeSheetGivesNoneWithoutMessage)
+// A page takes its whole sheet as background: missing, it would stay black without a word.
+TEST_F(SkinImageSetTest, MissingWholeSheetGivesNoneAndIsTold)
 {
     Remove(SheetId::ButtonsNormal);
     SkinImageSet set = MakeSet();
     EXPECT_TRUE(set.GetSkinImage(46, kSkinNormal, 0, 0, 1, 1).isNull());
-    EXPECT_EQ(recorder_.messages, 0);
-    EXPECT_EQ(recorder_.quits, 0);
+    EXPECT_EQ(recorder_.messages, 1);
+    EXPECT_GE(recorder_.quits, 1);
+    EXPECT_EQ(set.FailureDetails(), Path(SheetId::ButtonsNormal) + QStringLiteral(": missing"));
 }
 
 TEST_F(SkinImageSetTest, FileThatIsNotAPictureCountsAsMissing)
@@ -277,6 +280,57 @@ TEST(LoadImageFileTest, FormatComesFromTheContentNotTheName)
     }
 }
 
+// Why a file gives no picture, in a few words.
+TEST(LoadImageFileTest, EveryFailureSaysWhy)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(qRgb(9, 8, 7));
+    const QString bmp = dir.filePath(QStringLiteral("whole.bmp"));
+    const QString png = dir.filePath(QStringLiteral("whole.png"));
+    ASSERT_TRUE(image.save(bmp, "BMP"));
+    ASSERT_TRUE(image.save(png, "PNG"));
+    auto cut = [&](const QString& from, qint64 size, const char* name) {
+        QFile in(from);
+        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+        const QString path = dir.filePath(QLatin1String(name));
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(in.read(size));
+        return path;
+    };
+    const qint64 bmpSize = QFileInfo(bmp).size();
+    struct Case {
+        QString path;
+        QString problem;
+    };
+    const Case cases[] = {
+        {bmp, QString()},
+        {png, QString()},
+        {cut(bmp, bmpSize - 1, "short.bmp"),
+         QStringLiteral("cut short: %1 of %2 bytes").arg(bmpSize - 1).arg(bmpSize)},
+        {cut(bmp, 100, "stub.bmp"), QStringLiteral("cut short: 100 of %1 bytes").arg(bmpSize)},
+        {cut(png, 80, "short.png"), QStringLiteral("cannot be decoded: Unable to read image data")},
+        {cut(bmp, 0, "empty.bmp"), QStringLiteral("empty")},
+        {dir.filePath(QStringLiteral("missing.bmp")), QStringLiteral("missing")},
+        {dir.path(), QStringLiteral("not a regular file")},
+    };
+    for (const Case& c : cases) {
+        QString problem = QStringLiteral("unset");
+        const QImage loaded = LoadImageFile(c.path, &problem);
+        EXPECT_EQ(problem, c.problem) << c.path.toStdString();
+        EXPECT_EQ(loaded.isNull(), !c.problem.isEmpty()) << c.path.toStdString();
+    }
+    QFile garbage(dir.filePath(QStringLiteral("garbage.bmp")));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(5000, 'x'));
+    garbage.close();
+    QString problem;
+    EXPECT_TRUE(LoadImageFile(garbage.fileName(), &problem).isNull());
+    EXPECT_TRUE(problem.startsWith(QStringLiteral("cannot be decoded: "))) << problem.toStdString();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Against the sheets the build renders.
 
@@ -353,6 +407,26 @@ TEST_F(RenderedSetTest, MissingMainSheetStopsTheProgramWithOneMessage)
     EXPECT_GE(recorder_.quits, 1);
 }
 
+// A sheet cut short used to load as a black picture without a word; now the set reports it
+// as soon as it is read, naming the file and why.
+TEST_F(RenderedSetTest, SheetCutShortIsReportedByNameWhenTheSetIsRead)
+{
+    const QString path = dir_.filePath(FileOf(SheetId::ButtonsNormal));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const qint64 size = file.size();
+    ASSERT_TRUE(file.resize(size / 2));
+    file.close();
+
+    SkinImageSet set(dir_.path(), recorder_.Hooks());
+    set.LoadSkinImages();
+    EXPECT_EQ(recorder_.messages, 1);
+    EXPECT_GE(recorder_.quits, 1);
+    EXPECT_TRUE(set.Sheet(SheetId::ButtonsNormal).isNull());
+    EXPECT_EQ(set.FailureDetails(),
+              path + QStringLiteral(": cut short: %1 of %2 bytes").arg(size / 2).arg(size));
+}
+
 // The real message box and quit request, as the program gets them.
 TEST(SkinFailureDefaultsTest, MessageBoxThenTheEventLoopEnds)
 {
@@ -361,14 +435,18 @@ TEST(SkinFailureDefaultsTest, MessageBoxThenTheEventLoopEnds)
     SkinImageSet set(empty.path());
 
     QString text;
+    QString details;
     QString title;
     QMessageBox::StandardButtons buttons;
+    int boxes = 0;
     QTimer closer;
     closer.setInterval(10);
     QObject::connect(&closer, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box == nullptr) return;
+        ++boxes;
         text = box->text();
+        details = box->informativeText();
         title = box->windowTitle();
         buttons = box->standardButtons();
         box->button(QMessageBox::Ok)->click();
@@ -376,13 +454,19 @@ TEST(SkinFailureDefaultsTest, MessageBoxThenTheEventLoopEnds)
     closer.start();
     EXPECT_TRUE(set.GetSkinImage(1, kSkinNormal, 0, 0, 10, 10).isNull());
     closer.stop();
+    EXPECT_EQ(boxes, 1);
     EXPECT_EQ(text, QStringLiteral("UI load failed!"));
     EXPECT_EQ(title, QStringLiteral("VX7 Configuration Software"));
     EXPECT_EQ(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    // Every sheet a window needs is named, with why.
+    EXPECT_TRUE(details.startsWith(empty.path() + QStringLiteral("/Main_BK.bmp: missing\n")))
+        << details.toStdString();
+    EXPECT_FALSE(details.contains(QStringLiteral("Key_Over.bmp")));  // no window needs it
+    EXPECT_EQ(details, set.FailureDetails());
 
-    // The quit request was queued: the next event loop ends at once with code 0.
+    // The quit request was queued: the next event loop ends at once, and with a failure.
     QTimer::singleShot(5000, [] { QCoreApplication::exit(7); });
-    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(QCoreApplication::exec(), 1);
 }
 
 TEST(SkinImageSetDefaultsTest, ResourceFolderIsBesideTheExecutable)

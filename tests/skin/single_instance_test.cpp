@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <vector>
 
 namespace vx7 {
 namespace {
@@ -29,12 +30,13 @@ protected:
 TEST_F(SingleInstanceTest, SecondStartIsRefusedAndItsShowRequestReachesTheFirst)
 {
     SingleInstance first("VX7 test instance");
-    ASSERT_TRUE(first.TryLock());
+    ASSERT_EQ(first.TryLock(), SingleInstance::LockResult::Taken);
     ASSERT_TRUE(first.Listen());
     EXPECT_TRUE(first.LockPath().startsWith(dir_.path()));
 
     SingleInstance second("VX7 test instance");
-    EXPECT_FALSE(second.TryLock());
+    EXPECT_EQ(second.TryLock(), SingleInstance::LockResult::HeldByAnother);
+    EXPECT_TRUE(second.UnavailableText().isEmpty());
 
     QSignalSpy shown(&first, &SingleInstance::showRequested);
     EXPECT_TRUE(second.SendShowRequest());
@@ -43,7 +45,7 @@ TEST_F(SingleInstanceTest, SecondStartIsRefusedAndItsShowRequestReachesTheFirst)
 
     // Another name is another program.
     SingleInstance other("VX7 other program");
-    EXPECT_TRUE(other.TryLock());
+    EXPECT_EQ(other.TryLock(), SingleInstance::LockResult::Taken);
 }
 
 TEST_F(SingleInstanceTest, LockOfAProcessThatDiedIsTakenOver)
@@ -62,8 +64,33 @@ TEST_F(SingleInstanceTest, LockOfAProcessThatDiedIsTakenOver)
     ASSERT_TRUE(QFile::exists(path));
 
     SingleInstance next("VX7 crashed");
-    EXPECT_TRUE(next.TryLock());
+    EXPECT_EQ(next.TryLock(), SingleInstance::LockResult::Taken);
     EXPECT_TRUE(next.Listen());  // a socket file left behind does not stand in the way either
+}
+
+// A folder where no lock file can be made is not another copy: the caller is told why and runs.
+TEST_F(SingleInstanceTest, LockThatCannotBeCreatedIsNotTakenForAnotherCopy)
+{
+    std::vector<QString> folders{QStringLiteral("/proc")};  // no file can be made there
+    QTemporaryDir readOnly;
+    if (::geteuid() != 0) {  // permissions do not stop root
+        ASSERT_TRUE(
+            QFile::setPermissions(readOnly.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        folders.push_back(readOnly.path());
+    }
+    for (const QString& folder : folders) {
+        SCOPED_TRACE(folder.toStdString());
+        qputenv("XDG_RUNTIME_DIR", folder.toLocal8Bit());
+        SingleInstance instance("VX7 nowhere");
+        EXPECT_EQ(instance.TryLock(), SingleInstance::LockResult::Unavailable);
+        const QString text = instance.UnavailableText();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("The lock file ") + folder +
+                                    QStringLiteral("/VX7 nowhere.lock cannot be created (")))
+            << text.toStdString();
+        EXPECT_TRUE(text.endsWith(
+            QStringLiteral("), so the program starts without the check for a second copy.")))
+            << text.toStdString();
+    }
 }
 
 TEST_F(SingleInstanceTest, NoShowRequestWithoutARunningInstance)

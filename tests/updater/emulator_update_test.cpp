@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "procedure_fixture.h"
 #include "sim_process.h"
 #include "vx7/base/hex_dump.h"
@@ -139,19 +142,99 @@ TEST_F(EmulatorUpdateTest, CorruptReadBackIsWrittenAgainByTheWorkers)
     EXPECT_EQ(FlashDump(), PayloadDump());
 }
 
+// Records the screens like RecordingView, and whether another program could take the mouse at
+// the moment a final screen was shown.
+class HoldProbeView final : public UpdaterView {
+public:
+    HoldProbeView(Trace& trace, std::string socket) : trace_(trace), record_(trace), socket_(socket)
+    {}
+    void SetUpdateEnabled(bool on) override { record_.SetUpdateEnabled(on); }
+    void SetCancelEnabled(bool on) override { record_.SetCancelEnabled(on); }
+    void SetCurrentVersionText(const std::string& t) override { record_.SetCurrentVersionText(t); }
+    void SetLatestVersionText(const std::string& t) override { record_.SetLatestVersionText(t); }
+    void SetProgress(int value) override { record_.SetProgress(value); }
+    void ShowReadyScreen() override { record_.ShowReadyScreen(); }
+    void ShowSuccessScreen() override
+    {
+        record_.ShowSuccessScreen();
+        Probe();
+    }
+    void ShowFailureScreen() override
+    {
+        record_.ShowFailureScreen();
+        Probe();
+    }
+    void ShowMessage(const std::string& text) override { record_.ShowMessage(text); }
+
+private:
+    void Probe()
+    {
+        vx7::test::ForeignHold other(socket_);
+        trace_.Add(other.Locked() ? "hold free" : "hold taken");
+    }
+    Trace& trace_;
+    RecordingView record_;
+    std::string socket_;
+};
+
+// The mouse leaves for good at the restart after the finish (told while the procedure waits in
+// the boot loader): no success is claimed, and the mouse is let go when the failure shows.
 TEST_F(EmulatorUpdateTest, MouseThatNeverComesBackEndsOnTheFailureScreen)
 {
-    ASSERT_EQ(sim.Ctl("bootloader"), "boot-loader mode");
-    ASSERT_EQ(sim.Ctl("never-back"), "the next restart leaves for good");
     Trace views;
-    EXPECT_EQ(RunOnce(views), 0);
+    HoldProbeView view(views, sim.Socket());
+    FirmwareUpdater updater(channel, view, dir.Path());
+    ASSERT_TRUE(updater.Start());
+    updater.Wait();
+    ASSERT_EQ(updater.Mode(), DeviceMode::Normal);
+    ASSERT_TRUE(updater.PressUpdate());
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    ASSERT_EQ(sim.Ctl("never-back"), "the next restart leaves for good");
+    updater.Wait();
+
     const auto lines = views.Lines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "view success"), lines.end());
-    EXPECT_EQ(lines.back(), "view failure");
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "view success"), lines.end());
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "view failure");
+    EXPECT_EQ(lines.back(), "hold free");
     // The firmware itself went in: plugged in again, the mouse runs it.
     EXPECT_EQ(FlashDump(), PayloadDump());
     ASSERT_EQ(sim.Ctl("plug"), "plugged");
     EXPECT_EQ(VersionInNormalMode(), 110);
+}
+
+// A mouse back in normal mode that still runs its old firmware (this payload does not name a
+// version, so the emulator keeps 1.09 while config.ini promises V1.10) is no success either.
+TEST_F(EmulatorUpdateTest, MouseBackWithTheOldVersionEndsOnTheFailureScreen)
+{
+    payload = PatternPayload(kBlocks * kImageBlockSize - 100, 5);
+    WriteImageFile(dir.Path() / "fw_V1.10.bin", payload);
+    Trace views;
+    HoldProbeView view(views, sim.Socket());
+    FirmwareUpdater updater(channel, view, dir.Path());
+    ASSERT_TRUE(updater.PresenceCheck());
+    ASSERT_EQ(updater.PrepareUpdate(), PrepareOutcome::Ready);
+    EXPECT_EQ(updater.RunUpdate(), 0);
+    EXPECT_EQ(views.Lines().back(), "hold free");
+    EXPECT_EQ(views.Only("view success"), std::vector<std::string>{});
+    EXPECT_EQ(views.Only("view failure"), std::vector<std::string>{"view failure"});
+    EXPECT_EQ(FlashDump(), PayloadDump());
+    EXPECT_EQ(VersionInNormalMode(), 109);
+}
+
+// On success too the mouse is free for other programs once the screen says so.
+TEST_F(EmulatorUpdateTest, SuccessShowsOnlyWithTheNewVersionAndTheMouseLetGo)
+{
+    Trace views;
+    HoldProbeView view(views, sim.Socket());
+    FirmwareUpdater updater(channel, view, dir.Path());
+    ASSERT_TRUE(updater.PresenceCheck());
+    ASSERT_EQ(updater.PrepareUpdate(), PrepareOutcome::Ready);
+    EXPECT_EQ(updater.RunUpdate(), 1);
+    const auto lines = views.Lines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+              (std::vector<std::string>{"view success", "hold free", "view current 1.10"}));
 }
 
 TEST_F(EmulatorUpdateTest, StateFileKeepsAnInterruptedUpdateForTheNextStart)

@@ -19,15 +19,17 @@ TEST_F(ProcedureTest, WholeUpdateFromNormalModeStepByStep)
     Prepare(2);
     EXPECT_EQ(updater.RunUpdate(), 1);
     const std::vector<std::string> expected = {
-        "view update off",  "view cancel off",  "set 3a",          "sleep 50",        "enum 1802",
-        "open 1802",        "sleep 6000",       "set 01",          "sleep 20",        "set 02",
-        "sleep 100",        "sleep 1000",       "view update off", "view cancel off", "set 03",
-        "sleep 50",         "view progress 2",  "sleep 500",       "set 06 08",       "sleep 60",
-        "set 07 08",        "sleep 20",         "sleep 30",        "view progress 2", "sleep 70",
-        "set 06 09",        "sleep 60",         "set 07 09",       "sleep 20",        "sleep 30",
-        "view progress 52", "sleep 70",         "sleep 200",       "set 09",          "sleep 50",
-        "sleep 7000",       "view update on",   "view cancel on",  "view success",    "enum 1803",
-        "open 1803",        "view current 1.10"};
+        "view update off", "view cancel off",  "set 3a",           "sleep 50",
+        "enum 1802",       "open 1802",        "sleep 6000",       "set 01",
+        "sleep 20",        "set 02",           "sleep 100",        "sleep 1000",
+        "view update off", "view cancel off",  "set 03",           "sleep 50",
+        "view progress 2", "sleep 500",        "set 06 08",        "sleep 60",
+        "set 07 08",       "sleep 20",         "sleep 30",         "view progress 2",
+        "sleep 70",        "set 06 09",        "sleep 60",         "set 07 09",
+        "sleep 20",        "sleep 30",         "view progress 52", "sleep 70",
+        "sleep 200",       "set 09",           "sleep 50",         "sleep 7000",
+        "enum 1803",       "open 1803",        "view update on",   "view cancel on",
+        "view success",    "view current 1.10"};
     EXPECT_EQ(trace.Lines(), expected);
     for (int j = 0; j < 2; ++j)
         EXPECT_TRUE(std::equal(updater.Image().blocks[j].begin(), updater.Image().blocks[j].end(),
@@ -297,7 +299,7 @@ TEST_F(ProcedureTest, MouseComingBackLateIsWaitedForWithGrowingPauses)
     EXPECT_EQ(trace.Lines().back(), "view current 1.10");
 }
 
-TEST_F(ProcedureTest, MouseNeverBackTurnsSuccessIntoFailure)
+TEST_F(ProcedureTest, MouseNeverBackEndsOnTheFailureScreenAlone)
 {
     Prepare(1, 0x1802);
     mouse.neverBack = true;
@@ -307,12 +309,70 @@ TEST_F(ProcedureTest, MouseNeverBackTurnsSuccessIntoFailure)
     for (long d = 800; d <= 8000; d += 800) back.push_back(d);
     EXPECT_EQ(std::vector<long>(sleeps.end() - 10, sleeps.end()), back);
     EXPECT_EQ(trace.Only("enum").size(), 11u);
-    const auto lines = trace.Lines();
-    const auto success = std::find(lines.begin(), lines.end(), "view success");
-    ASSERT_NE(success, lines.end());
-    EXPECT_EQ(lines.back(), "view failure");
+    // Success is never claimed for a mouse that is not back.
+    EXPECT_FALSE(Saw("view success"));
+    EXPECT_EQ(trace.Lines().back(), "view failure");
     EXPECT_FALSE(Saw("view current 1.10"));
     EXPECT_FALSE(channel.HasHandle());
+}
+
+// Back in normal mode is not enough: the mouse must report the image's version.
+TEST_F(ProcedureTest, MouseBackWithAnotherVersionEndsOnTheFailureScreen)
+{
+    struct Case {
+        std::uint16_t back;
+        int result;
+    };
+    for (const Case c : {Case{0x0109, 0}, Case{0x0111, 0}, Case{0x0110, 1}}) {
+        SCOPED_TRACE(c.back);
+        WriteFiles(1);
+        mouse.productId = 0x1802;
+        mouse.newVersionNumber = c.back;
+        FirmwareUpdater fresh(channel, view, dir.Path());
+        ASSERT_EQ(fresh.PrepareUpdate(), PrepareOutcome::Ready);
+        trace.Clear();
+        EXPECT_EQ(fresh.RunUpdate(), c.result);
+        EXPECT_EQ(Saw("view success"), c.result == 1);
+        EXPECT_EQ(trace.Lines().back(), c.result == 1 ? "view current 1.10" : "view failure");
+        EXPECT_FALSE(channel.HasHandle());
+    }
+}
+
+TEST(ExpectedFirmwareNumber, TheImagesOwnNumberElseTheVersionText)
+{
+    auto image = std::make_unique<FirmwareImage>();
+    FillImage(*image, PatternPayload(100));
+    struct Case {
+        const char* text;
+        std::optional<std::uint16_t> number;
+    };
+    const Case cases[] = {
+        {"V1.10", 110},
+        {"1.10", 110},
+        {"v1.1", 110},
+        {"1.09", 109},
+        {"2", 200},
+        {"99.99", 9999},
+        {"V0.05", 5},
+        {"", std::nullopt},
+        {"V", std::nullopt},
+        {"1.", std::nullopt},
+        {"1.100", std::nullopt},
+        {"100.0", std::nullopt},
+        {"1.10b", std::nullopt},
+        {"V 1.10", std::nullopt},
+        {".5", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExpectedFirmwareNumber(*image, c.text), c.number) << c.text;
+
+    // An image that names its version itself is taken at its word.
+    auto payload = PatternPayload(100);
+    const std::uint8_t descriptor[] = {'V', 'X', '7', 'F', 0x12, 0x01};
+    std::copy(std::begin(descriptor), std::end(descriptor), payload.begin());
+    FillImage(*image, payload);
+    EXPECT_EQ(ExpectedFirmwareNumber(*image, "V1.10"), 112);
+    EXPECT_EQ(ExpectedFirmwareNumber(*image, "whatever"), 112);
 }
 
 TEST_F(ProcedureTest, BootLoaderModeAtStartGoesStraightToBegin)
@@ -471,7 +531,7 @@ TEST_F(ProcedureTest, EmulatorImageIsRefusedOnlyOnRealHardware)
     }
 }
 
-// Closing the window after the success screen need not wait the whole minute for the mouse.
+// Closing the window after the write need not wait the whole minute for the mouse.
 TEST_F(ProcedureTest, StopEndsTheWaitForTheMouseAfterTheWrite)
 {
     Prepare(1);
@@ -479,7 +539,7 @@ TEST_F(ProcedureTest, StopEndsTheWaitForTheMouseAfterTheWrite)
     trace.Clear();
     updater.RequestStop();
     EXPECT_EQ(updater.WriteImage(), 0);
-    EXPECT_TRUE(Saw("view success"));
+    EXPECT_FALSE(Saw("view success"));
     EXPECT_FALSE(Saw("view failure"));  // the window is going away; nothing to show
     const auto sleeps = trace.Sleeps();
     EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 800L), 0);

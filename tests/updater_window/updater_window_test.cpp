@@ -356,6 +356,33 @@ TEST_F(UpdaterWindowTest, MissingImageIsToldInABoxWithTheProgramsNameAndOk)
     EXPECT_FALSE(w.UpdateButton().isEnabled());
 }
 
+// A picture that cannot be loaded is named in the box, and the program ends with a failure.
+TEST_F(UpdaterWindowTest, BrokenPictureIsNamedAndTheProgramEndsWithAFailure)
+{
+    CRK5UpdaterDlg::SetPictureLoader([](int id) { return id == 203 ? QImage() : Sheet(id); });
+    EXPECT_EQ(CRK5UpdaterDlg::PictureFailures(),
+              QStringLiteral("picture 203 (:/vx7/updater/203.png): cannot be read"));
+    QString text, details;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
+                text = box->text();
+                details = box->informativeText();
+                box->accept();
+            }
+        }
+    });
+    answer.start(20);
+    Window().Initialise();
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(QCoreApplication::exec(), 1);
+    EXPECT_EQ(text, "UI Load Failed!");
+    EXPECT_EQ(details, "picture 203 (:/vx7/updater/203.png): cannot be read");
+    CRK5UpdaterDlg::SetPictureLoader({});
+    EXPECT_EQ(CRK5UpdaterDlg::PictureFailures(), QString());
+}
+
 TEST_F(UpdaterWindowTest, CutOutsideItsPictureOrFromNoPictureIsNone)
 {
     const QImage sheet = Sheet(204);

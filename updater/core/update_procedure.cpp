@@ -215,46 +215,64 @@ int FirmwareUpdater::FailureEnd()
 
 int FirmwareUpdater::UpdateFromNormalMode()
 {
-    // Held from the boot-loader entry to the finish: no other program writes into the update.
-    auto lock = channel_.LockAccess();
-    if (!lock.Held()) return FailureEnd();
+    bool written = false;
+    {
+        // Held from the boot-loader entry to the finish: no other program writes into the update.
+        auto lock = channel_.LockAccess();
+        written = lock.Held() && ReachBootLoader() && WriteBlocks();
+    }
+    // The mouse is let go before any final screen: nothing more is written to it.
+    if (!written) return FailureEnd();
+    return ConfirmNewFirmware();
+}
+
+int FirmwareUpdater::WriteImage()
+{
+    bool written = false;
+    {
+        auto lock = channel_.LockAccess();
+        written = lock.Held() && WriteBlocks();
+    }
+    if (!written) return FailureEnd();
+    return ConfirmNewFirmware();
+}
+
+bool FirmwareUpdater::ReachBootLoader()
+{
     view_.SetUpdateEnabled(false);
     view_.SetCancelEnabled(false);
 
     if (EnterBootloader(channel_) != kCommandOk &&
         !RepeatUntilSuccess(clock_, timing::kFurtherEntries,
                             [&] { return EnterBootloader(channel_) == kCommandOk; }))
-        return FailureEnd();
+        return false;
 
     channel_.CloseHidDevice();
     if (!RepeatUntilSuccess(clock_, timing::kBootLoaderAppearing, [&] {
             return channel_.OpenHidDevice(kVendorId, bootloaderProductId) == 1;
         }))
-        return FailureEnd();
+        return false;
     clock_.Sleep(timing::kAfterBootLoaderFound);
 
     const ImageBlock& first = image_->blocks[0];
     if (!RepeatUntilSuccess(
             clock_, timing::kCheckAttempts,
             [&](int) { return CheckFirstBlock(channel_, first) == kResultDone; }, NoPause))
-        return FailureEnd();
+        return false;
 
     BootloaderInfo info{};
     if (!RepeatUntilSuccess(
             clock_, timing::kCheckAttempts,
             [&](int) { return ReadBootloaderInfo(channel_, info) == kResultDone; }, NoPause))
-        return FailureEnd();
-    if (InfoVendorId(info) != kVendorId || InfoProductId(info) != bootloaderProductId)
-        return FailureEnd();
+        return false;
+    if (InfoVendorId(info) != kVendorId || InfoProductId(info) != bootloaderProductId) return false;
 
     clock_.Sleep(timing::kBeforeWriteImage);
-    return WriteImage();
+    return true;
 }
 
-int FirmwareUpdater::WriteImage()
+bool FirmwareUpdater::WriteBlocks()
 {
-    auto lock = channel_.LockAccess();
-    if (!lock.Held()) return FailureEnd();
     view_.SetUpdateEnabled(false);
     view_.SetCancelEnabled(false);
     const FirmwareImage& image = *image_;
@@ -262,7 +280,7 @@ int FirmwareUpdater::WriteImage()
     if (!RepeatUntilSuccess(clock_, timing::kBegin, [&] {
             return BeginUpdate(channel_, image.blockCount, image.checksum) == kResultDone;
         }))
-        return FailureEnd();
+        return false;
     view_.SetProgress(kProgressStart);
     clock_.Sleep(timing::kAfterBegin);
 
@@ -272,7 +290,7 @@ int FirmwareUpdater::WriteImage()
         if (!RepeatUntilSuccess(clock_, timing::kWriteBlock, [&] {
                 return WriteBlock(channel_, block, deviceBlock) == kResultDone;
             }))
-            return FailureEnd();
+            return false;
         // Its only effect is the rewrites; the update goes on whatever it says.
         (void)VerifyBlock(channel_, block, deviceBlock);
         view_.SetProgress(kProgressStart + (100 * j) / image.blockCount);
@@ -282,28 +300,72 @@ int FirmwareUpdater::WriteImage()
     clock_.Sleep(timing::kBeforeFinish);
     if (!RepeatUntilSuccess(clock_, timing::kFinish,
                             [&] { return FinishUpdate(channel_) == kResultDone; }))
-        return FailureEnd();
-
+        return false;
     channel_.CloseHidDevice();
-    clock_.Sleep(timing::kMouseRestarting);
-    view_.SetUpdateEnabled(true);
-    view_.SetCancelEnabled(true);
-    view_.ShowSuccessScreen();
+    return true;
+}
 
+int FirmwareUpdater::ConfirmNewFirmware()
+{
+    // Written and finished. Only a mouse back in normal mode that reports the image's version
+    // runs the new firmware; anything less is a failed update, however good the write looked.
+    clock_.Sleep(timing::kMouseRestarting);
     const bool back = RepeatUntilSuccess(
         clock_, timing::kBackAttempts,
         [&](int) { return channel_.OpenHidDevice(kVendorId, kProductIdNormal) == 1; },
         [&](int k) -> std::optional<Milliseconds> {
-            // The firmware is written; a window that closes need not wait for the mouse.
+            // A window that closes need not wait for the mouse.
             if (k + 1 >= timing::kBackAttempts || Stopping()) return std::nullopt;
             return timing::kBackStep * (k + 1);
         });
-    if (back)
-        view_.SetCurrentVersionText(VersionText(channel_.GetVersionNumber()));
-    else if (!Stopping())
-        view_.ShowFailureScreen();
+    const std::uint16_t version = back ? channel_.GetVersionNumber() : 0;
     channel_.CloseHidDevice();
-    return back ? 1 : 0;
+    if (!back) {
+        // The window is going away; nothing to show.
+        if (Stopping()) return 0;
+        return FailureEnd();
+    }
+    const auto expected = ExpectedFirmwareNumber(*image_, config_.version);
+    if (expected && *expected != version) return FailureEnd();
+
+    view_.SetUpdateEnabled(true);
+    view_.SetCancelEnabled(true);
+    view_.ShowSuccessScreen();
+    view_.SetCurrentVersionText(VersionText(version));
+    return 1;
+}
+
+std::optional<std::uint16_t> ExpectedFirmwareNumber(const FirmwareImage& image,
+                                                    std::string_view versionText)
+{
+    // The image's own word first: the number it carries where it describes itself.
+    if (IsEmulatorImage(image) && image.payloadSize >= firmware_descriptor::kSize) {
+        const ImageBlock& first = image.blocks[0];
+        return VersionNumberToFirmwareNumber(
+            static_cast<std::uint16_t>(first[firmware_descriptor::kVersionOffset] |
+                                       first[firmware_descriptor::kVersionOffset + 1] << 8));
+    }
+    // Else config.ini's text as a decimal: "V1.10", "1.10" and "1.1" all give 110.
+    std::string_view text = versionText;
+    if (!text.empty() && (text.front() == 'V' || text.front() == 'v')) text.remove_prefix(1);
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t i = 0;
+    unsigned whole = 0;
+    // At most 99.99: the mouse's version number has four decimal digits.
+    while (i < text.size() && isDigit(text[i]) && i < 2)
+        whole = whole * 10 + static_cast<unsigned>(text[i++] - '0');
+    if (i == 0) return std::nullopt;
+    unsigned hundredths = 0;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        const std::size_t start = i;
+        while (i < text.size() && isDigit(text[i]) && i - start < 2)
+            hundredths = hundredths * 10 + static_cast<unsigned>(text[i++] - '0');
+        if (i == start) return std::nullopt;
+        if (i - start == 1) hundredths *= 10;
+    }
+    if (i != text.size()) return std::nullopt;
+    return static_cast<std::uint16_t>(whole * 100 + hundredths);
 }
 
 }  // namespace vx7::updater

@@ -52,7 +52,8 @@ int CRK5UpdaterApp::Run(int argc, char** argv)
     // One instance per user: a second start ends here, silently, and leaves the first alone.
     // Nothing of the window system has been touched yet.
     SingleInstance instance(QString::fromLatin1(kUpdaterProgramName));
-    if (!instance.TryLock()) return 0;
+    const SingleInstance::LockResult lock = instance.TryLock();
+    if (lock == SingleInstance::LockResult::HeldByAnother) return 0;
 
     // Qt takes its own options (-platform, -display ...) out of the list; "0" is what the
     // configuration program passes.
@@ -62,6 +63,9 @@ int CRK5UpdaterApp::Run(int argc, char** argv)
         std::fprintf(stderr, "vx7-firmware-update: unknown argument '%s'\n%s", argv[i], kUsage);
         return 2;
     }
+    // A lock that cannot be had for another reason is told, and the update goes on.
+    if (lock == SingleInstance::LockResult::Unavailable)
+        instance.ReportUnavailable("vx7-firmware-update", QString::fromLatin1(kUpdaterProgramName));
 
     // config.ini and the image lie next to the program.
     const std::filesystem::path folder = GetProgramFolder();

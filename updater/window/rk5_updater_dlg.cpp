@@ -8,8 +8,11 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStringList>
+#include <cstdio>
 
 #include "vx7/layout/windows.h"
+#include "vx7/skin/image_file.h"
 #include "vx7/updater_window/updater_pictures.h"
 
 namespace vx7 {
@@ -20,17 +23,17 @@ namespace updater_window = layout::updater_window;
 
 constexpr QRgb kLabelWhite = 0xFFFFFFFF;
 
+// Empty: the pictures built into the program.
 std::function<QImage(int)>& PictureLoader()
 {
-    static std::function<QImage(int)> loader = [](int id) {
-        return QImage(artwork::UpdaterPicturePath(id));
-    };
+    static std::function<QImage(int)> loader;
     return loader;
 }
 
 struct PictureCache {
     bool loaded = false;
     std::array<QImage, updater_window::kPictureIds.size()> images;
+    std::array<QString, updater_window::kPictureIds.size()> problems;  // empty when loaded
 };
 
 PictureCache& Cache()
@@ -54,14 +57,37 @@ const QImage& CRK5UpdaterDlg::Picture(int id)
     // thread, as every later one.
     PictureCache& cache = Cache();
     if (!cache.loaded) {
-        for (std::size_t i = 0; i < updater_window::kPictureIds.size(); ++i)
-            cache.images[i] = PictureLoader()(updater_window::kPictureIds[i]);
+        for (std::size_t i = 0; i < updater_window::kPictureIds.size(); ++i) {
+            const int picture = updater_window::kPictureIds[i];
+            if (PictureLoader()) {
+                cache.images[i] = PictureLoader()(picture);
+                if (cache.images[i].isNull()) cache.problems[i] = QStringLiteral("cannot be read");
+            } else {
+                cache.images[i] =
+                    ReadImageFile(artwork::UpdaterPicturePath(picture), &cache.problems[i]);
+            }
+        }
         cache.loaded = true;
     }
     for (std::size_t i = 0; i < updater_window::kPictureIds.size(); ++i)
         if (updater_window::kPictureIds[i] == id) return cache.images[i];
     static const QImage none;
     return none;
+}
+
+QString CRK5UpdaterDlg::PictureFailures()
+{
+    (void)Picture(updater_window::kPictureIds[0]);
+    const PictureCache& cache = Cache();
+    QStringList lines;
+    for (std::size_t i = 0; i < updater_window::kPictureIds.size(); ++i) {
+        if (cache.problems[i].isEmpty()) continue;
+        lines << QStringLiteral("picture %1 (%2): %3")
+                     .arg(updater_window::kPictureIds[i])
+                     .arg(artwork::UpdaterPicturePath(updater_window::kPictureIds[i]),
+                          cache.problems[i]);
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 void CRK5UpdaterDlg::SetPictureLoader(std::function<QImage(int)> loader)
@@ -144,12 +170,16 @@ QImage CRK5UpdaterDlg::Cut(int picture, const layout::Rect& rect)
     const QImage& image = Picture(picture);
     if (image.isNull() && !uiLoadFailed_) {
         uiLoadFailed_ = true;
+        // Which pictures and why, on stderr at once and under the box's text.
+        const QString details = PictureFailures();
+        std::fprintf(stderr, "vx7-firmware-update: %s\n%s\n", kUiLoadFailed, qPrintable(details));
         // The screen is set up to its end; the program ends once the box is closed.
         QMetaObject::invokeMethod(
             this,
-            [this] {
+            [this, details] {
                 QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kUpdaterProgramName),
                                 QString::fromLatin1(kUiLoadFailed), QMessageBox::Ok, this);
+                box.setInformativeText(details);
                 box.exec();
                 updater_.RequestStop();
                 QCoreApplication::exit(1);

@@ -21,9 +21,18 @@ public:
     // under the temporary folder. Empty when neither can be had safely.
     [[nodiscard]] static QString RuntimeFolder();
 
-    // Takes the lock; false when another live process holds it. A lock left by a process that
-    // no longer runs is taken over.
-    [[nodiscard]] bool TryLock();
+    enum class LockResult {
+        Taken,
+        HeldByAnother,  // another live copy runs: ask it to show itself and end
+        Unavailable,    // no lock can be had here: run unprotected, after telling the user
+    };
+    // Takes the lock. A lock left by a process that no longer runs is taken over.
+    [[nodiscard]] LockResult TryLock();
+    // After Unavailable: one sentence that says which file and why, for stderr and a message box.
+    [[nodiscard]] const QString& UnavailableText() const { return unavailable_; }
+    // After Unavailable: the sentence on stderr as "<command>: sentence", then in a message box
+    // titled `title` with an OK button. Needs the application object.
+    void ReportUnavailable(const char* command, const QString& title) const;
     // For the instance that holds the lock: listens for show requests.
     bool Listen();
     // For a second start: asks the running instance to show itself; true when it was heard.
@@ -40,6 +49,7 @@ private:
 
     QString name_;
     QString folder_;
+    QString unavailable_;
     std::unique_ptr<QLockFile> lock_;
     QLocalServer* server_ = nullptr;
 };

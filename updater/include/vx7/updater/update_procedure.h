@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "vx7/base/version_text.h"
@@ -52,6 +54,12 @@ inline constexpr const char* kFirmwareFileTooLarge =
     "Firmware file too large: it holds more than 120 blocks";
 inline constexpr const char* kEmulatorImageRefused =
     "This firmware image is made for the VX7 emulator and cannot be written to a real mouse";
+
+// The firmware number (110 for 1.10) a mouse reports once it runs `image`: the number the image
+// carries where it describes itself, else config.ini's version text read as a decimal ("V1.10",
+// "1.10", "1.1"); nullopt when neither says, and then only the mouse's return is checked.
+[[nodiscard]] std::optional<std::uint16_t> ExpectedFirmwareNumber(const FirmwareImage& image,
+                                                                  std::string_view versionText);
 
 class FirmwareUpdater {
 public:
@@ -97,6 +105,12 @@ public:
 
 private:
     int FailureEnd();
+    // The steps under the hold on the mouse; false at the first failed one.
+    bool ReachBootLoader();
+    bool WriteBlocks();
+    // After the finish, with the mouse let go: the success screen only for a mouse back in
+    // normal mode with the image's version, else the failure screen.
+    int ConfirmNewFirmware();
     bool Stopping() const { return stop_.load(); }
 
     HidChannel& channel_;

@@ -67,8 +67,11 @@ public:
 
     // The picture of that number, loaded with the other eight on first use; null if missing.
     [[nodiscard]] static const QImage& Picture(int id);
-    // Where the pictures come from; tests point it elsewhere to see a missing one.
+    // Where the pictures come from; tests point it elsewhere to see a missing one (an empty
+    // loader: the pictures built into the program).
     static void SetPictureLoader(std::function<QImage(int id)> loader);
+    // One line per picture that failed to load, which and why; empty when all nine loaded.
+    [[nodiscard]] static QString PictureFailures();
 
 signals:
     // The message box the procedure asked for has been closed (tests wait for it).
