@@ -47,12 +47,31 @@ bool IsBindableKey(int vk)
     return !BindableKeyName(vk).empty() && usage != 0 && UsageToVk(usage) == vk;
 }
 
+struct KeyWordEntry {
+    std::string word;
+    int vk;
+};
+
+// The words of every key a binding can hold, by virtual-key code; made once.
+const std::vector<KeyWordEntry>& KeyWordTable()
+{
+    static const std::vector<KeyWordEntry> table = [] {
+        std::vector<KeyWordEntry> entries;
+        for (int vk = 1; vk < 256; ++vk) {
+            if (IsBindableKey(vk)) entries.push_back({KeyWord(KeyName(vk)), vk});
+        }
+        return entries;
+    }();
+    return table;
+}
+
 // The virtual-key code whose name reads as `word`; 0 when none does. A name that two keys
 // share ("+", "-", ".", "/") is the main block's key, not the keypad's.
 int VirtualKeyOf(std::string_view word)
 {
-    for (int vk = 255; vk >= 1; --vk) {
-        if (IsBindableKey(vk) && KeyWord(KeyName(vk)) == word) return vk;
+    const auto& table = KeyWordTable();
+    for (auto entry = table.rbegin(); entry != table.rend(); ++entry) {
+        if (entry->word == word) return entry->vk;
     }
     return 0;
 }
@@ -60,9 +79,7 @@ int VirtualKeyOf(std::string_view word)
 std::vector<std::string> KeyWords()
 {
     std::vector<std::string> words;
-    for (int vk = 1; vk < 256; ++vk) {
-        if (IsBindableKey(vk)) words.push_back(KeyWord(KeyName(vk)));
-    }
+    for (const KeyWordEntry& entry : KeyWordTable()) words.push_back(entry.word);
     return words;
 }
 
@@ -111,17 +128,20 @@ std::vector<std::string> ModifierWords()
     return {std::begin(kModifierWords), std::end(kModifierWords)};
 }
 
-// Every word a binding may be: menu captions, key names and modifiers.
-std::vector<std::string> AllWords()
+// Every word a binding may be: menu captions, key names and modifiers; made once.
+const std::vector<std::string>& AllWords()
 {
-    std::vector<std::string> words;
-    for (const BindingEntry& entry : BindingEntries()) {
-        if (entry.actionId == action_id::kKeyboardMenu) continue;
-        words.push_back(entry.actionId == action_id::kDisabled ? std::string("disable")
-                                                               : CaptionWord(entry.caption));
-    }
-    for (std::string& word : KeyWords()) words.push_back(std::move(word));
-    for (std::string& word : ModifierWords()) words.push_back(std::move(word));
+    static const std::vector<std::string> words = [] {
+        std::vector<std::string> all;
+        for (const BindingEntry& entry : BindingEntries()) {
+            if (entry.actionId == action_id::kKeyboardMenu) continue;
+            all.push_back(entry.actionId == action_id::kDisabled ? std::string("disable")
+                                                                 : CaptionWord(entry.caption));
+        }
+        for (std::string& word : KeyWords()) all.push_back(std::move(word));
+        for (std::string& word : ModifierWords()) all.push_back(std::move(word));
+        return all;
+    }();
     return words;
 }
 
