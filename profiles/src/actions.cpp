@@ -275,8 +275,8 @@ constexpr std::pair<int, int> kVkUsage[] = {
     {220, 49},
     {221, 48},
     {222, 52},
-    // Keys the Windows table leaves to map to themselves, which would store a different key:
-    // CLEAR, SELECT, EXECUTE and HELP have usages of their own, and F13-F24 are 0x68-0x73.
+    // Keys whose code, taken as a usage, is another key (F17 would be Volume Up): CLEAR,
+    // SELECT, EXECUTE and HELP have usages of their own, and F13-F24 are 0x68-0x73.
     {12, 0x9C},
     {41, 0x77},
     {43, 0x74},
