@@ -6,6 +6,7 @@
 
 #include "vx7/device/transport_factory.h"
 #include "vx7/profiles/mouse_flows.h"
+#include "vx7/profiles/text.h"
 
 namespace vx7::cli {
 
@@ -34,7 +35,8 @@ bool CliContext::Check(SequenceResult result, std::string_view failedSentence,
                        std::string_view detail)
 {
     if (result != SequenceResult::Ok && !detail.empty()) {
-        Fail(AsSentence(detail));
+        // The detail names the device path, which comes from the transport.
+        Fail(Shown(AsSentence(detail)));
         return false;
     }
     switch (result) {
@@ -63,7 +65,8 @@ bool CliContext::Check(const FlowResult& result)
         case FlowStatus::kFailed:
             break;
     }
-    Fail(result.message);
+    // The flows' sentences name folders and device paths as they are.
+    Fail(Shown(result.message));
     return false;
 }
 
@@ -71,6 +74,22 @@ void CliContext::UsageError(std::string_view sentence)
 {
     std::fprintf(stderr, "vx7ctl: %.*s\n", static_cast<int>(sentence.size()), sentence.data());
     exitCode = kExitUsage;
+}
+
+std::string Shown(std::string_view text)
+{
+    constexpr std::size_t kLongestShown = 4096;
+    return DisplayText(text, kLongestShown);
+}
+
+std::string JsonText(const nlohmann::json& value)
+{
+    return value.dump(2, ' ', true, nlohmann::json::error_handler_t::replace);
+}
+
+std::string JsonText(const nlohmann::ordered_json& value)
+{
+    return value.dump(2, ' ', true, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 void AddJsonFlag(CLI::App& command, bool& json)

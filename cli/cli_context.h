@@ -3,6 +3,7 @@
 // clock, and the one way to report a failure.
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,15 @@ private:
     std::unique_ptr<HidTransport> transport_;
     std::unique_ptr<HidChannel> channel_;
 };
+
+// Outside text (a path or word of the user's, text from a file or the mouse) as a message
+// quotes it: safe for the terminal, cut only when far longer than any path.
+[[nodiscard]] std::string Shown(std::string_view text);
+
+// JSON output: every character past ASCII written as \\u escape, so text from a file or the
+// mouse steers no terminal and the JSON stays exact.
+[[nodiscard]] std::string JsonText(const nlohmann::json& value);
+[[nodiscard]] std::string JsonText(const nlohmann::ordered_json& value);
 
 // The data folder of --data (made absolute), or the settings file's when it is empty.
 std::string ResolveDataFolder(const std::string& option);

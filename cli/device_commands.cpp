@@ -61,11 +61,12 @@ void ListDevices(CliContext& ctx, bool json)
         std::string usages;
         for (const TopLevelCollection& c : collections)
             usages += " " + Hex4(c.usagePage) + "/" + Hex4(c.usage);
-        std::printf("%s  product %s  %s  version %s  collections%s%s%s\n", i.path.c_str(),
+        // The path and the problem come from the transport: the kernel's or the emulator's.
+        std::printf("%s  product %s  %s  version %s  collections%s%s%s\n", Shown(i.path).c_str(),
                     Hex4(i.productId).c_str(), mode, Hex4(i.versionNumber).c_str(), usages.c_str(),
-                    i.accessible ? "" : "  -- ", i.problem.c_str());
+                    i.accessible ? "" : "  -- ", Shown(i.problem).c_str());
     }
-    if (json) std::printf("%s\n", list.dump(2).c_str());
+    if (json) std::printf("%s\n", JsonText(list).c_str());
 }
 
 }  // namespace
@@ -89,7 +90,7 @@ void AddDeviceCommands(CLI::App& app, CliContext& ctx)
         if (infoOptions->json) {
             nlohmann::json j{{"found", found}, {"firmware", text}};
             if (found) j["versionNumber"] = Hex4(ch.HidVersionNumber());
-            std::printf("%s\n", j.dump(2).c_str());
+            std::printf("%s\n", JsonText(j).c_str());
         } else {
             std::printf("%s\n", text.c_str());
         }
@@ -119,14 +120,15 @@ void AddDeviceCommands(CLI::App& app, CliContext& ctx)
             case BoundedRead::Ok:
                 break;
             case BoundedRead::CannotOpen:
-                ctx.Fail("Cannot open " + file + ": " + problem + ".");
+                ctx.Fail("Cannot open " + Shown(file) + ": " + problem + ".");
                 return;
             case BoundedRead::TooLarge:
-                ctx.Fail(file + " holds more than 1024 bytes; a settings block is exactly 1024.");
+                ctx.Fail(Shown(file) +
+                         " holds more than 1024 bytes; a settings block is exactly 1024.");
                 return;
         }
         if (bytes.size() != kSettingsBlockSize) {
-            ctx.Fail(file + " holds " + std::to_string(bytes.size()) +
+            ctx.Fail(Shown(file) + " holds " + std::to_string(bytes.size()) +
                      " bytes; a settings block is exactly 1024.");
             return;
         }

@@ -52,7 +52,7 @@ std::string Hex8(std::uint32_t v)
 // "PATH: cannot open: it is a folder." and the like.
 std::string ImageFailure(const std::string& path, ImageError error, const std::string& problem)
 {
-    std::string text = path + ": " + std::string(ImageErrorText(error));
+    std::string text = Shown(path) + ": " + std::string(ImageErrorText(error));
     if (!problem.empty()) text += ": " + problem;
     return text + ".";
 }
@@ -75,7 +75,7 @@ void CheckImage(CliContext& ctx, const std::string& path, bool json)
             j["expectedChecksum"] = Hex8(image->expectedChecksum);
             j["name"] = image->imageName;
         }
-        std::printf("%s\n", j.dump(2).c_str());
+        std::printf("%s\n", JsonText(j).c_str());
     } else if (read) {
         std::printf("blocks: %d\n", image->blockCount);
         std::printf("checksum: %s\n", Hex8(image->checksum).c_str());
@@ -95,10 +95,10 @@ void PackImage(CliContext& ctx, const std::string& name, const std::string& payl
         case BoundedRead::Ok:
             break;
         case BoundedRead::CannotOpen:
-            ctx.Fail(payloadPath + ": cannot open: " + problem + ".");
+            ctx.Fail(Shown(payloadPath) + ": cannot open: " + problem + ".");
             return;
         case BoundedRead::TooLarge:
-            ctx.Fail(payloadPath +
+            ctx.Fail(Shown(payloadPath) +
                      " holds more than 122880 bytes; an image carries at most 122880 "
                      "(120 blocks): too large.");
             return;
@@ -115,14 +115,15 @@ void PackImage(CliContext& ctx, const std::string& name, const std::string& payl
             ctx.UsageError("The image name must be UTF-8 text without zero characters.");
             return;
         case PackError::TooLarge:
-            ctx.Fail(payloadPath + " holds " + std::to_string(payload.size()) +
+            ctx.Fail(Shown(payloadPath) + " holds " + std::to_string(payload.size()) +
                      " bytes; an image carries at most 122880 (120 blocks): too large.");
             return;
     }
     // A new file renamed into place: a link standing at OUT is replaced, never written through.
     errno = 0;
     if (WriteFileReplacing(outPath, file) != 1)
-        ctx.Fail(outPath + ": cannot write" + (errno != 0 ? ": " + ErrnoText(errno) : "") + ".");
+        ctx.Fail(Shown(outPath) + ": cannot write" + (errno != 0 ? ": " + ErrnoText(errno) : "") +
+                 ".");
 }
 
 // The window's screens and labels as lines on the terminal, the progress as a bar.
@@ -134,14 +135,15 @@ public:
     {
         std::lock_guard lock(mutex_);
         EndBar();
-        std::printf("Current firmware version: %s\n", text.c_str());
+        std::printf("Current firmware version: %s\n", DisplayText(text).c_str());
         std::fflush(stdout);
     }
     void SetLatestVersionText(const std::string& text) override
     {
         std::lock_guard lock(mutex_);
         EndBar();
-        std::printf("Latest firmware version: %s\n", text.c_str());
+        // config.ini's Version, as the file has it.
+        std::printf("Latest firmware version: %s\n", DisplayText(text).c_str());
         std::fflush(stdout);
     }
     void SetProgress(int value) override
@@ -210,7 +212,7 @@ void RunFirmwareUpdate(CliContext& ctx, const std::string& dirOption)
         case PrepareOutcome::Ready:
             break;
         case PrepareOutcome::ConfigUnusable:
-            ctx.Fail(dir.string() + ": " + ConfigProblemText(updater.Config()) + ".");
+            ctx.Fail(Shown(dir.string()) + ": " + Shown(ConfigProblemText(updater.Config())) + ".");
             return;
         case PrepareOutcome::ImageUnusable: {
             // Read once more for the reason the window's notice leaves out.

@@ -30,7 +30,8 @@ int main(int argc, char** argv)
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "vx7ctl: %s\n", e.what());
+        // The parser's sentence quotes the user's words as they were typed.
+        std::fprintf(stderr, "vx7ctl: %s\n", Shown(e.what()).c_str());
         std::fprintf(stderr, "Run 'vx7ctl --help' for the commands.\n");
         return kExitUsage;
     } catch (const std::bad_alloc&) {

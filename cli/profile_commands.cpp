@@ -70,9 +70,9 @@ std::string UnreadableFile(const std::string& path)
         case BoundedRead::Ok:
             return {};
         case BoundedRead::CannotOpen:
-            return "Cannot open " + DisplayText(path) + ": " + problem + ".";
+            return "Cannot open " + Shown(path) + ": " + problem + ".";
         case BoundedRead::TooLarge:
-            return "Cannot read " + DisplayText(path) + ": " + problem + ".";
+            return "Cannot read " + Shown(path) + ": " + problem + ".";
     }
     return {};
 }
@@ -81,9 +81,8 @@ bool LoadProfileFile(CliContext& ctx, const std::string& path, ProfileRecord& re
 {
     if (ReadProfile(path, record) == 1) return true;
     const std::string unreadable = UnreadableFile(path);
-    ctx.Fail(!unreadable.empty()
-                 ? unreadable
-                 : DisplayText(path) + " is not a VX7 profile file, or it is cut short.");
+    ctx.Fail(!unreadable.empty() ? unreadable
+                                 : Shown(path) + " is not a VX7 profile file, or it is cut short.");
     return false;
 }
 
@@ -94,7 +93,10 @@ void PrintProfile(const ProfileRecord& record, bool json)
     std::string error;
     (void)ProfileToJson(record, NameText::Lossy, text, error);
     if (json) {
-        std::printf("%s\n", text.c_str());
+        // The name is text from the file: written with \\u escapes past ASCII, so it steers no
+        // terminal.
+        const auto parsed = nlohmann::ordered_json::parse(text, nullptr, false);
+        std::printf("%s\n", parsed.is_discarded() ? "{}" : JsonText(parsed).c_str());
         return;
     }
     // Text from the file is escaped for the terminal; the JSON form above stays exact.
@@ -130,7 +132,7 @@ bool WriteText(const std::string& path, const std::string& text)
 void ProfileNew(CliContext& ctx, const FileOptions& options)
 {
     if (WriteProfile(StartupProfile(), options.file) != 1) {
-        ctx.Fail("Cannot write " + options.file + ".");
+        ctx.Fail("Cannot write " + Shown(options.file) + ".");
     }
 }
 
@@ -148,10 +150,10 @@ void ProfileExport(CliContext& ctx, const ConvertOptions& options)
     std::string json;
     std::string error;
     if (!ProfileToJson(record, NameText::Exact, json, error)) {
-        ctx.Fail("Cannot export " + options.in + ": " + error + ".");
+        ctx.Fail("Cannot export " + Shown(options.in) + ": " + error + ".");
         return;
     }
-    if (!WriteText(options.out, json + "\n")) ctx.Fail("Cannot write " + options.out + ".");
+    if (!WriteText(options.out, json + "\n")) ctx.Fail("Cannot write " + Shown(options.out) + ".");
 }
 
 void ProfileImport(CliContext& ctx, const ConvertOptions& options)
@@ -159,7 +161,7 @@ void ProfileImport(CliContext& ctx, const ConvertOptions& options)
     ByteStream in;
     if (in.ReadFromFile(options.in) != 1) {
         const std::string unreadable = UnreadableFile(options.in);
-        ctx.Fail(!unreadable.empty() ? unreadable : "Cannot open " + DisplayText(options.in) + ".");
+        ctx.Fail(!unreadable.empty() ? unreadable : "Cannot open " + Shown(options.in) + ".");
         return;
     }
     const auto data = in.Data();
@@ -167,10 +169,11 @@ void ProfileImport(CliContext& ctx, const ConvertOptions& options)
     ProfileRecord record = StartupProfile();
     std::string error;
     if (!ProfileFromJson(text, record, error)) {
-        ctx.Fail("Cannot import " + options.in + ": " + error + ".");
+        ctx.Fail("Cannot import " + Shown(options.in) + ": " + error + ".");
         return;
     }
-    if (WriteProfile(record, options.out) != 1) ctx.Fail("Cannot write " + options.out + ".");
+    if (WriteProfile(record, options.out) != 1)
+        ctx.Fail("Cannot write " + Shown(options.out) + ".");
 }
 
 void ProfileBlock(CliContext& ctx, const FileOptions& options)

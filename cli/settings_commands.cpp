@@ -16,6 +16,7 @@
 #include "vx7/profiles/profile_store.h"
 #include "vx7/profiles/settings_block.h"
 #include "vx7/profiles/settings_words.h"
+#include "vx7/profiles/text.h"
 
 namespace vx7::cli {
 namespace {
@@ -51,7 +52,7 @@ void PrintSettings(const ProfileRecord& record, bool json)
             out["buttons"].push_back(
                 {{"button", i + 1}, {"binding", BindingText(record.buttons[i])}});
         }
-        std::printf("%s\n", out.dump(2).c_str());
+        std::printf("%s\n", JsonText(out).c_str());
         return;
     }
     for (std::size_t i = 0; i < kCpiStepCount; ++i) {
@@ -72,12 +73,20 @@ struct Change {
     enum class What { Cpi, CpiStep, Colour, LiftOff, Smoothing, Button } what;
     std::size_t index = 0;  // step or button, from 0
     int value = 0;
+    std::uint64_t cpi = 0;  // however large
+    std::string cpiText;    // digits as given
     ButtonBinding binding{};
 };
 
 constexpr const char* kSetUsage =
     "changes are: cpi STEP VALUE, cpi-step STEP on|off, colour STEP #rrggbb, lift-off 2mm|3mm, "
     "smoothing on|off, button 3|4|5 BINDING";
+
+// A word of the user's quoted in a message.
+std::string Quoted(std::string_view word)
+{
+    return "\"" + DisplayText(word) + "\"";
+}
 
 std::optional<std::size_t> Step(const std::string& word)
 {
@@ -127,18 +136,11 @@ std::optional<std::string> ParseChanges(const std::vector<std::string>& words,
             if (!value) return name + " " + *stepWord + " needs a value";
             if (name == "cpi") {
                 change.what = Change::What::Cpi;
-                std::size_t used = 0;
-                long number = -1;
-                try {
-                    number = std::stol(*value, &used);
-                } catch (const std::exception&) {
-                    used = 0;
+                if (!ParseCpiText(*value, change.cpi)) {
+                    return "cpi " + *stepWord + " needs a number (50 to 16000), not " +
+                           Quoted(*value);
                 }
-                if (used != value->size() || number < 0 || number > 65535) {
-                    return "cpi " + *stepWord + " needs a number (50 to 16000), not \"" + *value +
-                           "\"";
-                }
-                change.value = static_cast<int>(number);
+                change.cpiText = *value;
             } else if (name == "cpi-step") {
                 change.what = Change::What::CpiStep;
                 const auto on = OnOff(*value);
@@ -148,8 +150,8 @@ std::optional<std::string> ParseChanges(const std::vector<std::string>& words,
                 change.what = Change::What::Colour;
                 std::int32_t colour = 0;
                 if (!ParseColourText(*value, colour)) {
-                    return name + " " + *stepWord + " takes a colour as #rrggbb, not \"" + *value +
-                           "\"";
+                    return name + " " + *stepWord + " takes a colour as #rrggbb, not " +
+                           Quoted(*value);
                 }
                 change.value = colour;
             }
@@ -188,7 +190,7 @@ std::optional<std::string> ParseChanges(const std::vector<std::string>& words,
                 return error + "; a binding is " + BindingWords();
             }
         } else {
-            return "\"" + name + "\" is not a setting; " + kSetUsage;
+            return Quoted(name) + " is not a setting; " + kSetUsage;
         }
         changes.push_back(change);
     }
@@ -203,11 +205,10 @@ void ApplyChanges(const std::vector<Change>& changes, ProfileRecord& record,
     for (const Change& change : changes) {
         switch (change.what) {
             case Change::What::Cpi: {
-                const std::uint16_t stored = SnapCpi(static_cast<std::uint16_t>(change.value));
-                if (stored != change.value) {
+                const std::uint16_t stored = SnapCpi(change.cpi);
+                if (stored != change.cpi) {
                     notes.push_back("cpi " + std::to_string(change.index + 1) + ": " +
-                                    std::to_string(change.value) + " stored as " +
-                                    std::to_string(stored));
+                                    change.cpiText + " stored as " + std::to_string(stored));
                 }
                 record.cpiX[change.index] = record.cpiY[change.index] = stored;
                 break;
@@ -235,9 +236,7 @@ void ApplyChanges(const std::vector<Change>& changes, ProfileRecord& record,
 
 bool FlowOk(CliContext& ctx, const FlowResult& result)
 {
-    if (result.Ok()) return true;
-    ctx.Fail(result.status == FlowStatus::kNoMouse ? "No VX7 mouse was found." : result.message);
-    return false;
+    return ctx.Check(result);
 }
 
 void ShowCommand(CliContext& ctx, const ShowOptions& options)
@@ -267,8 +266,7 @@ void SetCommand(CliContext& ctx, const SetOptions& options)
         return;
     }
     // As the window's Apply: a failed save is reported, and the mouse is written all the same.
-    if (const FlowResult saved = SaveRecord(record, dataFolder); !saved.Ok())
-        ctx.Fail(saved.message);
+    (void)ctx.Check(SaveRecord(record, dataFolder));
     if (!FlowOk(ctx,
                 WriteBlockToMouse(ctx.Channel(), ProfileToBlock(record), record.onboardProfile))) {
         return;

@@ -173,7 +173,9 @@ bool CCustomHotkeyPop::eventFilter(QObject* watched, QEvent* event)
 void CCustomHotkeyPop::Capture(const QKeyEvent& event)
 {
     key_ = VirtualKeyFromKeysym(event.nativeVirtualKey());
-    const std::string_view name = KeyName(key_);
+    // A key the mouse cannot send as a keyboard key (the browser keys) is no key, as one
+    // without a name.
+    const std::string_view name = BindableKeyName(key_);
     keyField_->SetText(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
     captured_ = true;
 }

@@ -169,20 +169,130 @@ constexpr std::array<int, 7> kButtonDefaultCodes{1, 2, 4, 16, 8, 240, 242};
 
 // Virtual-key code -> HID keyboard usage; every code not listed maps to itself.
 constexpr std::pair<int, int> kVkUsage[] = {
-    {8, 42},    {9, 43},    {13, 40},   {27, 41},   {32, 44},   {3, 72},    {19, 72},   {20, 57},
-    {33, 75},   {34, 78},   {35, 77},   {36, 74},   {37, 80},   {38, 82},   {39, 79},   {40, 81},
-    {44, 70},   {45, 73},   {46, 76},   {48, 39},   {49, 30},   {50, 31},   {51, 32},   {52, 33},
-    {53, 34},   {54, 35},   {55, 36},   {56, 37},   {57, 38},   {65, 4},    {66, 5},    {67, 6},
-    {68, 7},    {69, 8},    {70, 9},    {71, 10},   {72, 11},   {73, 12},   {74, 13},   {75, 14},
-    {76, 15},   {77, 16},   {78, 17},   {79, 18},   {80, 19},   {81, 20},   {82, 21},   {83, 22},
-    {84, 23},   {85, 24},   {86, 25},   {87, 26},   {88, 27},   {89, 28},   {90, 29},   {91, 227},
-    {92, 231},  {93, 101},  {96, 98},   {97, 89},   {98, 90},   {99, 91},   {100, 92},  {101, 93},
-    {102, 94},  {103, 95},  {104, 96},  {105, 97},  {106, 85},  {107, 87},  {109, 86},  {110, 99},
-    {111, 84},  {112, 58},  {113, 59},  {114, 60},  {115, 61},  {116, 62},  {117, 63},  {118, 64},
-    {119, 65},  {120, 66},  {121, 67},  {122, 68},  {123, 69},  {144, 83},  {145, 71},  {160, 225},
-    {161, 229}, {162, 224}, {163, 228}, {164, 226}, {165, 230}, {174, 129}, {175, 128}, {186, 51},
-    {187, 46},  {188, 54},  {189, 45},  {190, 55},  {191, 56},  {192, 53},  {219, 47},  {220, 49},
-    {221, 48},  {222, 52},
+    {8, 42},
+    {9, 43},
+    {13, 40},
+    {27, 41},
+    {32, 44},
+    {3, 72},
+    {19, 72},
+    {20, 57},
+    {33, 75},
+    {34, 78},
+    {35, 77},
+    {36, 74},
+    {37, 80},
+    {38, 82},
+    {39, 79},
+    {40, 81},
+    {44, 70},
+    {45, 73},
+    {46, 76},
+    {48, 39},
+    {49, 30},
+    {50, 31},
+    {51, 32},
+    {52, 33},
+    {53, 34},
+    {54, 35},
+    {55, 36},
+    {56, 37},
+    {57, 38},
+    {65, 4},
+    {66, 5},
+    {67, 6},
+    {68, 7},
+    {69, 8},
+    {70, 9},
+    {71, 10},
+    {72, 11},
+    {73, 12},
+    {74, 13},
+    {75, 14},
+    {76, 15},
+    {77, 16},
+    {78, 17},
+    {79, 18},
+    {80, 19},
+    {81, 20},
+    {82, 21},
+    {83, 22},
+    {84, 23},
+    {85, 24},
+    {86, 25},
+    {87, 26},
+    {88, 27},
+    {89, 28},
+    {90, 29},
+    {91, 227},
+    {92, 231},
+    {93, 101},
+    {96, 98},
+    {97, 89},
+    {98, 90},
+    {99, 91},
+    {100, 92},
+    {101, 93},
+    {102, 94},
+    {103, 95},
+    {104, 96},
+    {105, 97},
+    {106, 85},
+    {107, 87},
+    {109, 86},
+    {110, 99},
+    {111, 84},
+    {112, 58},
+    {113, 59},
+    {114, 60},
+    {115, 61},
+    {116, 62},
+    {117, 63},
+    {118, 64},
+    {119, 65},
+    {120, 66},
+    {121, 67},
+    {122, 68},
+    {123, 69},
+    {144, 83},
+    {145, 71},
+    {160, 225},
+    {161, 229},
+    {162, 224},
+    {163, 228},
+    {164, 226},
+    {165, 230},
+    {174, 129},
+    {175, 128},
+    {186, 51},
+    {187, 46},
+    {188, 54},
+    {189, 45},
+    {190, 55},
+    {191, 56},
+    {192, 53},
+    {219, 47},
+    {220, 49},
+    {221, 48},
+    {222, 52},
+    // Keys whose code, taken as a usage, is another key (F17 would be Volume Up): CLEAR,
+    // SELECT, EXECUTE and HELP have usages of their own, and F13-F24 are 0x68-0x73.
+    {12, 0x9C},
+    {41, 0x77},
+    {43, 0x74},
+    {47, 0x75},
+    {124, 0x68},
+    {125, 0x69},
+    {126, 0x6A},
+    {127, 0x6B},
+    {128, 0x6C},
+    {129, 0x6D},
+    {130, 0x6E},
+    {131, 0x6F},
+    {132, 0x70},
+    {133, 0x71},
+    {134, 0x72},
+    {135, 0x73},
 };
 
 // Pause is the key a user means by usage 72; virtual-key 3 (Break) shares the usage.
@@ -264,6 +374,14 @@ constexpr std::string_view kFunctionKeys[] = {
     "F1",  "F2",  "F3",  "F4",  "F5",  "F6",  "F7",  "F8",  "F9",  "F10", "F11", "F12",
     "F13", "F14", "F15", "F16", "F17", "F18", "F19", "F20", "F21", "F22", "F23", "F24"};
 
+bool IsListedVk(int virtualKey)
+{
+    for (const auto& entry : kVkUsage) {
+        if (entry.first == virtualKey) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int ActionKindOf(int actionId)
@@ -325,6 +443,11 @@ int VkToUsage(int virtualKey)
     for (const auto& [vk, usage] : kVkUsage) {
         if (vk == virtualKey) return usage;
     }
+    if (virtualKey >= kUnnamedUsageVkBase && virtualKey <= kUnnamedUsageVkBase + 0xFF)
+        return virtualKey - kUnnamedUsageVkBase;
+    // A named key without a keyboard usage (mouse buttons, browser keys, Fn): no key at all,
+    // never the usage that happens to carry its number.
+    if (!KeyName(virtualKey).empty()) return 0;
     return virtualKey;
 }
 
@@ -334,6 +457,10 @@ int UsageToVk(int usage)
     for (const auto& [vk, u] : kVkUsage) {
         if (u == usage) return vk;
     }
+    // A usage no key of the table has, whose number is a named or listed virtual-key code
+    // (124 is Copy, not F13): a code of its own that names nothing and gives the usage back.
+    if (usage > 0 && usage <= 0xFF && (IsListedVk(usage) || !KeyName(usage).empty()))
+        return kUnnamedUsageVkBase + usage;
     return usage;
 }
 
@@ -376,7 +503,13 @@ std::string_view BindingCaption(int actionId)
     return {};
 }
 
-std::string FormatHotkey(int modifierBits, int usage)
+std::string_view BindableKeyName(int virtualKey)
+{
+    if (VkToUsage(virtualKey) == 0) return {};
+    return KeyName(virtualKey);
+}
+
+std::string HotkeyModifiersText(int modifierBits, int usage)
 {
     // A modifier is not named twice when the key itself is that modifier (left or right).
     struct Prefix {
@@ -395,6 +528,12 @@ std::string FormatHotkey(int modifierBits, int usage)
             text += prefix.text;
         }
     }
+    return text;
+}
+
+std::string FormatHotkey(int modifierBits, int usage)
+{
+    std::string text = HotkeyModifiersText(modifierBits, usage);
     if (usage > 0 && usage != 500) text += KeyName(UsageToVk(usage));
     if (const auto lastKept = text.find_last_not_of('+'); lastKept == std::string::npos) {
         text.clear();

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -494,6 +495,71 @@ TEST_F(HostileInput, AnUpdateTakesItsImageOnlyFromItsOwnFolder)
         EXPECT_EQ(r.err, c.err);
     }
     EXPECT_EQ(sim.Ctl("flash-stats"), "begins=0 writes=0 reads=0 finishes=0 firmware=valid");
+}
+
+// Text that would steer a terminal: clear the screen, retitle the window, ring, return to the
+// line's start, delete, and the one-byte CSI of C1.
+const std::string kSteering =
+    "\x1b[2J\x1b]2;pwned\x07\r\x7f\xc2\x9b"
+    "31m";
+
+// Printable ASCII and line ends only: every steering byte above came out escaped.
+bool SafeForATerminal(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return c == '\n' || (byte >= 0x20 && byte < 0x7F);
+    });
+}
+
+TEST_F(HostileInput, EveryMessageQuotingOutsideTextEscapesControlCharacters)
+{
+    // config.ini's Version and Name, as a file gives them (a line ends at CR, so none here).
+    const std::string fromFile = "\x1b[2J\x1b]2;pwned\x07\x7f\xc2\x9b";
+    const fs::path dir = sim.Dir() / "update";
+    fs::create_directories(dir);
+    WriteFile(dir / "config.ini",
+              "[VX7]\nVersion=1" + fromFile + "\nName=V1" + fromFile + ".bin\n");
+    WriteFile(Path("payload.bin"), std::string(100, 'p'));
+    const std::string steering = Path(kSteering);
+    const std::string underAFile = Path("victim/" + kSteering);
+
+    const std::vector<std::vector<std::string>> cases = {
+        {"firmware", "update", "--dir", dir.string()},
+        {"firmware", "check", steering},
+        {"firmware", "pack", "--name", "n", steering, Path("out.bin")},
+        {"firmware", "pack", "--name", "n", Path("payload.bin"), underAFile},
+        {"block", "write", steering},
+        {"profile", "show", steering},
+        {"profile", "new", underAFile},
+        {"profile", "import", steering, Path("out.profile")},
+        {"profile", "export", steering, Path("out.json")},
+        {"set", "cpi", "1", kSteering},
+        {"set", "colour", "1", kSteering},
+        {"set", kSteering, "1"},
+        {"set", "button", "3", kSteering},
+        {"set", "button", "3", "ctrl+" + kSteering},
+        {"set", "button", "3", kSteering + "+a"},
+        {"set", "smoothing", "on", "--data", underAFile},
+        {"show", kSteering},
+        {"show", "--" + kSteering},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[0] + " " + (args.size() > 1 ? args[1] : ""));
+        const auto r = Ctl(args);
+        EXPECT_NE(r.status, 0);
+        EXPECT_TRUE(SafeForATerminal(r.out)) << r.out;
+        EXPECT_TRUE(SafeForATerminal(r.err)) << r.err;
+        // The text is still there to read, escaped.
+        EXPECT_NE((r.out + r.err).find("\\x1b[2J\\x1b]2;pwned\\x07"), std::string::npos)
+            << r.out << r.err;
+    }
+    const auto update = Ctl(cases.front());
+    EXPECT_EQ(update.out.substr(0, update.out.find('\n')),
+              "Latest firmware version: 1\\x1b[2J\\x1b]2;pwned\\x07\\x7f\\xc2\\x9b");
+    EXPECT_EQ(update.err, "vx7ctl: " + dir.string() +
+                              "/V1\\x1b[2J\\x1b]2;pwned\\x07\\x7f\\xc2\\x9b.bin: cannot "
+                              "open: no such file or directory.\n");
 }
 
 TEST_F(HostileInput, OutputFilesReplaceLinksInsteadOfWritingThroughThem)

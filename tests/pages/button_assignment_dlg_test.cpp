@@ -215,10 +215,16 @@ TEST_F(ButtonPageTest, KeyboardKeyRunsThePopupAndKeepsItsOutcome)
     Pick(4, 1000);
     EXPECT_EQ(page_->Row(4)->Caption(), QStringLiteral("Shift+CTRL"));
 
+    // F13 is stored as the F13 key's usage, not as its virtual-key code (Copy).
+    OnNextPopup(0, {0xffca}, true);
+    Pick(5, 1000);
+    EXPECT_EQ(page_->Row(5)->Caption(), QStringLiteral("F13"));
+
     ProfileRecord record;
     page_->StoreBindings(record);
     EXPECT_EQ(record.buttons[2], (ButtonBinding{2, 2, 1, 4}));
     EXPECT_EQ(record.buttons[3], (ButtonBinding{3, 2, 3, 0}));
+    EXPECT_EQ(record.buttons[4], (ButtonBinding{4, 2, 0, 0x68}));
 
     // Read back: the core's caption, with "Ctrl" as the profile names it.
     page_->LoadBindings(record);
@@ -279,6 +285,9 @@ TEST_F(ButtonPageTest, LoadShowsAndStoreWritesBack)
         {"Enter", 4, {4, 2, 0, 40}, "ENTER", {4, 2, 0, 40}},
         {"a key named +", 2, {2, 2, 1, 87}, "Ctrl", {2, 2, 1, 87}},
         {"Alt+Win+F5", 3, {3, 2, 12, 62}, "Alt+Win+F5", {3, 2, 12, 62}},
+        {"F13", 4, {4, 2, 0, 0x68}, "F13", {4, 2, 0, 0x68}},
+        {"F24", 4, {4, 2, 2, 0x73}, "Shift+F24", {4, 2, 2, 0x73}},
+        {"usage 124 is Copy, not F13, and stays", 4, {4, 2, 1, 124}, "Ctrl", {4, 2, 1, 124}},
         {"a modifier key is not named twice", 2, {2, 2, 1, 224}, "Left CONTROL", {2, 2, 1, 224}},
         {"CPI function: the row keeps its binding",
          2,

@@ -21,7 +21,8 @@ namespace {
 // X keysyms of the keys the cases press.
 constexpr std::uint32_t XK_a = 0x61, XK_b = 0x62, XK_A = 0x41, XK_Escape = 0xff1b,
                         XK_Return = 0xff0d, XK_Shift_L = 0xffe1, XK_F13 = 0xffca, XK_KP_1 = 0xffb1,
-                        XK_KP_End = 0xff9c, XK_Tab = 0xff09, XK_unknown = 0x12345;
+                        XK_KP_End = 0xff9c, XK_Tab = 0xff09, XK_unknown = 0x12345,
+                        XK_Back = 0x1008ff26;
 
 TEST(VirtualKeyFromKeysym, MapsKeysAsWindowsNamesThem)
 {
@@ -135,6 +136,8 @@ TEST_F(HotkeyPopTest, SaveBuildsTheBindingFromBoxesAndTheLastKey)
         {"keypad stays apart", false, false, false, false, {XK_KP_1}, "NUM 1", 1099, 0},
         {"keypad without Num Lock", false, false, false, false, {XK_KP_End}, "END", 1037, 0},
         {"unknown key is no key", false, false, false, true, {XK_unknown}, "Win", 1502, 8},
+        // A browser key has a name but no keyboard usage: the mouse cannot send it as a key.
+        {"browser key is no key", false, true, false, false, {XK_Back}, "CTRL", 1502, 1},
         {"a known key then an unknown one",
          false,
          true,

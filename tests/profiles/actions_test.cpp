@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -133,11 +135,128 @@ TEST(VirtualKeys, UsageTableBothWays)
     EXPECT_EQ(VkToUsage(3), 72);
     EXPECT_EQ(VkToUsage(19), 72);
     EXPECT_EQ(UsageToVk(72), 19);
-    // Anything not listed maps to itself, in both directions.
-    for (int v : {0, 1, 124, 135, 255, 300, 498}) {
-        EXPECT_EQ(VkToUsage(v), v) << v;
+    // Codes without a name map to themselves, in both directions.
+    for (int v : {0, 10, 108, 200, 300, 498}) EXPECT_EQ(VkToUsage(v), v) << v;
+    for (int u : {0, 200, 232, 300}) EXPECT_EQ(UsageToVk(u), u) << u;
+}
+
+// Every named key against the USB usage of that key: the usage a binding stores is the key the
+// name says, and that usage reads back as the same name.
+TEST(VirtualKeys, EveryKeyNameMapsToTheUsageOfThatKey)
+{
+    std::map<int, int> usageOf = {
+        {8, 0x2A},
+        {9, 0x2B},
+        {12, 0x9C},
+        {13, 0x28},
+        {19, 0x48},
+        {20, 0x39},
+        {27, 0x29},
+        {32, 0x2C},
+        {33, 0x4B},
+        {34, 0x4E},
+        {35, 0x4D},
+        {36, 0x4A},
+        {37, 0x50},
+        {38, 0x52},
+        {39, 0x4F},
+        {40, 0x51},
+        {41, 0x77},
+        {43, 0x74},
+        {44, 0x46},
+        {45, 0x49},
+        {46, 0x4C},
+        {47, 0x75},
+        {48, 0x27},
+        {91, 0xE3},
+        {92, 0xE7},
+        {93, 0x65},
+        {96, 0x62},
+        {106, 0x55},
+        {107, 0x57},
+        {109, 0x56},
+        {110, 0x63},
+        {111, 0x54},
+        {144, 0x53},
+        {145, 0x47},
+        {160, 0xE1},
+        {161, 0xE5},
+        {162, 0xE0},
+        {163, 0xE4},
+        {164, 0xE2},
+        {165, 0xE6},
+        {174, 0x81},
+        {175, 0x80},
+        {186, 0x33},
+        {187, 0x2E},
+        {188, 0x36},
+        {189, 0x2D},
+        {190, 0x37},
+        {191, 0x38},
+        {192, 0x35},
+        {219, 0x2F},
+        {220, 0x31},
+        {221, 0x30},
+        {222, 0x34},
+        // Named, but no key of a keyboard: mouse buttons, PRINT (no usage of its own), the
+        // browser keys (consumer controls) and Fn (never reported).
+        {1, 0},
+        {2, 0},
+        {4, 0},
+        {42, 0},
+        {166, 0},
+        {167, 0},
+        {168, 0},
+        {255, 0},
+    };
+    for (int i = 0; i < 9; ++i) usageOf[49 + i] = 0x1E + i;    // 1-9
+    for (int i = 0; i < 26; ++i) usageOf[65 + i] = 0x04 + i;   // A-Z
+    for (int i = 0; i < 9; ++i) usageOf[97 + i] = 0x59 + i;    // NUM 1-9
+    for (int i = 0; i < 12; ++i) usageOf[112 + i] = 0x3A + i;  // F1-F12
+    for (int i = 0; i < 12; ++i) usageOf[124 + i] = 0x68 + i;  // F13-F24
+    int named = 0;
+    for (int vk = 0; vk < 1000; ++vk) {
+        const std::string_view name = KeyName(vk);
+        if (name.empty()) continue;
+        ++named;
+        SCOPED_TRACE(std::string(name));
+        ASSERT_TRUE(usageOf.contains(vk)) << "vk " << vk;
+        const int usage = usageOf[vk];
+        EXPECT_EQ(VkToUsage(vk), usage) << "vk " << vk;
+        if (usage == 0) {
+            EXPECT_TRUE(BindableKeyName(vk).empty());
+            continue;
+        }
+        EXPECT_EQ(UsageToVk(usage), vk) << "usage " << usage;
+        EXPECT_EQ(BindableKeyName(vk), name);
+        EXPECT_EQ(KeyName(UsageToVk(usage)), name);
     }
-    for (int u : {0, 1, 2, 3, 100, 102, 300}) EXPECT_EQ(UsageToVk(u), u) << u;
+    EXPECT_EQ(named, 129);
+    EXPECT_EQ(FormatHotkey(modifier::kShift, 0x68), "Shift+F13");
+    EXPECT_EQ(FormatHotkey(0, 0x6C), "F17");  // not Volume Up
+}
+
+// A usage that no named key has reads as no name, and back as itself: a binding read from the
+// mouse is never shown as another key nor changed by storing it again.
+TEST(VirtualKeys, UsagesWithoutANamedKeyReadAsNoNameAndComeBack)
+{
+    std::set<int> keyUsages;
+    for (int vk = 0; vk < 256; ++vk) {
+        if (!KeyName(vk).empty() && VkToUsage(vk) != 0) keyUsages.insert(VkToUsage(vk));
+    }
+    for (int usage = 1; usage <= 0xFF; ++usage) {
+        const int vk = UsageToVk(usage);
+        EXPECT_EQ(VkToUsage(vk), usage) << "usage " << usage;
+        if (!keyUsages.contains(usage)) {
+            EXPECT_TRUE(KeyName(vk).empty()) << "usage " << usage;
+        }
+        // The key page's id range holds the code: 1002 + code stays a keyboard id, not 1502.
+        EXPECT_LE(action_id::kKeyboardBase + vk, 1999) << "usage " << usage;
+        EXPECT_NE(action_id::kKeyboardBase + vk, action_id::kModifiersOnly) << "usage " << usage;
+    }
+    // 124 is Copy and 128 Volume Up on the keyboard page, never F13 or F17.
+    EXPECT_EQ(FormatHotkey(modifier::kCtrl, 124), "Ctrl");
+    EXPECT_EQ(UsageToVk(128), 175);
 }
 
 TEST(KeyName, NamesTheListedKeysOnly)

@@ -101,7 +101,14 @@ TEST_F(CtlSettings, RefusedChangesWriteNothing)
         {"button", "6", "disable"},
         {"cpi", "5", "800"},
         {"cpi", "1", "fast"},
-        {"cpi", "1", "70000"},
+        {"cpi", "1", "-0"},
+        {"cpi", "1", "+800"},
+        {"cpi", "1", " 800"},
+        {"cpi", "1", ""},
+        {"button", "3", "middle-button"},
+        {"button", "3", "browser-back"},
+        {"button", "3", "up-arrow-"},
+        {"button", "3", "ctrl+"},
         {"colour", "1", "red"},
         {"lift-off", "1mm"},
         {"smoothing", "maybe"},
@@ -116,6 +123,69 @@ TEST_F(CtlSettings, RefusedChangesWriteNothing)
         EXPECT_EQ(r.status, 2) << words[1] << " " << words[2] << ": " << r.err;
         EXPECT_NE(r.err.find("vx7ctl: "), std::string::npos);
         EXPECT_EQ(sim_.Ctl("dump-block"), before);
+    }
+}
+
+// Each key word stores the usage of that key, and show names it by the same word.
+TEST_F(CtlSettings, KeyWordsStoreTheirKeysAndShowReadsThemBack)
+{
+    struct Case {
+        const char* words;
+        ButtonBinding stored;  // kind, code, key of button 4
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"f17", {3, 2, 0, 0x6C}, "F17"},
+        {"shift+f13", {3, 2, modifier::kShift, 0x68}, "Shift+F13"},
+        {"f24", {3, 2, 0, 0x73}, "F24"},
+        {"clear", {3, 2, 0, 0x9C}, "CLEAR"},
+        {"up-arrow", {3, 2, 0, 0x52}, "UP ARROW"},
+        {"ctrl++", {3, 2, modifier::kCtrl, 0x2E}, "Ctrl++"},
+        {"+", {3, 2, 0, 0x2E}, "+"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words);
+        auto r = Run({"set", "button", "4", c.words, "--data", Data()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(MouseRecord().buttons[3], c.stored);
+        r = Run({"show"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(std::string("\nbutton 4: ") + c.shown + "\n"), std::string::npos)
+            << r.out;
+    }
+    const auto r = Run({"set", "button", "4", "up-arrow-", "--data", Data()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.find("vx7ctl: \"up-arrow-\" is not a key name; the nearest word is "
+                         "\"up-arrow\";"),
+              0u)
+        << r.err;
+}
+
+// Values past the field's range are held to it as the window's edit holds them, and said so.
+TEST_F(CtlSettings, CpiValuesOutOfRangeAreHeldTo50And16000AndSaidSo)
+{
+    struct Case {
+        std::string given;
+        int stored;
+    };
+    std::vector<Case> cases = {{"0", 50},
+                               {"49", 50},
+                               {"50", 50},
+                               {"16000", 16000},
+                               {"16024", 16000},
+                               {"16025", 16000},
+                               {"70000", 16000},
+                               {"2147483648", 16000},
+                               {"4294967346", 16000},
+                               {"99999999999999999999999", 16000}};
+    for (int v = 65524; v <= 65536; ++v) cases.push_back({std::to_string(v), 16000});
+    for (const Case& c : cases) {
+        const auto r = Run({"set", "cpi", "2", c.given, "--data", Data()});
+        ASSERT_EQ(r.status, 0) << c.given << ": " << r.err;
+        EXPECT_EQ(r.out, c.given == std::to_string(c.stored) ? std::string()
+                                                             : "cpi 2: " + c.given + " stored as " +
+                                                                   std::to_string(c.stored) + "\n");
+        EXPECT_EQ(MouseRecord().cpiX[1], c.stored) << c.given;
     }
 }
 

@@ -56,10 +56,20 @@ inline constexpr int kWin = 8;
 // The code is taken as a signed 16-bit number, the kind as a byte.
 [[nodiscard]] int ActionIdOf(int code, int kind);
 
+// A usage that no key of the table has but whose number is a named virtual-key code reads as
+// this base + the usage: a code without a name that gives the usage back, so a binding read
+// from the mouse is neither shown as another key nor changed when it is stored again.
+inline constexpr int kUnnamedUsageVkBase = 0x200;
+
+// Named keys map to the keyboard usage of that key, and back; a named key that has no keyboard
+// usage (the mouse buttons, the browser keys, Fn) gives 0. Other codes map to themselves.
 [[nodiscard]] int VkToUsage(int virtualKey);
 [[nodiscard]] int UsageToVk(int usage);
 // Empty for codes without a name.
 [[nodiscard]] std::string_view KeyName(int virtualKey);
+// The name of a key that a keyboard binding can hold: KeyName when the key has a usage,
+// else empty.
+[[nodiscard]] std::string_view BindableKeyName(int virtualKey);
 
 // One entry of the binding menus of the side and wheel buttons: what the user reads and the
 // action id behind it.
@@ -77,5 +87,8 @@ struct BindingEntry {
 // "Ctrl+", "Alt+", "Win+"), then the key's name; a trailing run of "+" is cut. A usage of 0
 // or 500 names no key.
 [[nodiscard]] std::string FormatHotkey(int modifierBits, int usage);
+// The modifiers part of that caption alone ("Shift+Ctrl+"), with the same rule for a key that
+// is itself a modifier.
+[[nodiscard]] std::string HotkeyModifiersText(int modifierBits, int usage);
 
 }  // namespace vx7
