@@ -27,8 +27,8 @@ run() {
   out=$("$@" 2>&1)
   rc=$?
   # Long outputs (a 1024-byte block is 64 lines) show their start.
-  [ -n "$out" ] && printf '%s\n' "$out" | head -n 12 | sed 's/^/guest:   /'
-  [ "$(grep -c '' <<<"$out")" -gt 12 ] && say "  ..." 
+  [ -n "$out" ] && printf '%s\n' "$out" | head -n 16 | sed 's/^/guest:   /'
+  [ "$(grep -c '' <<<"$out")" -gt 16 ] && say "  ..." 
   [ $rc -eq 0 ] || say "  (exit $rc)"
   return $rc
 }
@@ -82,7 +82,18 @@ run "$bin/vx7ctl" info
 check "info reads the version from the HID device (no USB parent)" test "$out" = V1.09
 
 run udevadm info "$node"
-check "the udev rule tags the uhid node for the logged-in user" has "uaccess"
+check "the node carries the uaccess tag" has "uaccess"
+# Without a USB parent only the lines matching the HID device's name can give the tag: the
+# rule's USB attribute lines alone leave the node without it.
+tags() { udevadm test --action=add "/sys/class/hidraw/${node#/dev/}" 2>/dev/null | grep -E '^(CURRENT_)?TAGS='; }
+out=$(tags)
+say "  with the rule: $(tr '\n' ' ' <<<"$out")"
+check "udev's own test of the rule gives the node the tag" grep -q "^CURRENT_TAGS=.*:uaccess:" <<<"$out"
+grep -v KERNELS "$src/packaging/70-vx7.rules" >/run/udev/rules.d/70-vx7.rules
+out=$(tags)
+say "  with its USB attribute lines only: $(tr '\n' ' ' <<<"$out")"
+check "the tag comes from the HID device name lines" test -z "$(grep "^CURRENT_TAGS=.*:uaccess:" <<<"$out")"
+cp "$src/packaging/70-vx7.rules" /run/udev/rules.d/
 
 run setpriv --reuid=65534 --regid=65534 --clear-groups "$bin/vx7ctl" info
 check "info without access says permission denied with the udev hint" \
@@ -178,7 +189,14 @@ wait_for 10 present 1803
 run "$bin/vx7ctl" info
 check "the mouse answers in normal mode after the update" test $rc -eq 0
 
+# The boot loader's node is the user's too.
+run ctl bootloader
+wait_for 10 present 1802
+udevadm settle -t 10
+run udevadm info "/dev/$(node_of 1802)"
+check "the boot loader's node (22D4:1802) carries the uaccess tag" has "uaccess"
+
 kill "$sim_pid" 2>/dev/null
 wait "$sim_pid" 2>/dev/null
-check "the emulator's devices leave with it" wait_for 5 gone 1803
+check "the emulator's devices leave with it" wait_for 5 gone 1802
 finish
