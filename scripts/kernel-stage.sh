@@ -23,9 +23,15 @@ done
 [ -x "$build/tests/kernel/vx7-watch-events" ] || fail "$build/tests/kernel/vx7-watch-events is not built."
 
 # --- the kernel, once ---------------------------------------------------------------------------
+# The modules the guest loads, in dependency order (the package carries no modules.dep): virtio
+# and 9p for the root, uhid and the generic HID driver for the emulated mouse.
+modules="drivers/virtio/virtio_ring drivers/virtio/virtio drivers/virtio/virtio_pci_modern_dev
+  drivers/virtio/virtio_pci_legacy_dev drivers/virtio/virtio_pci fs/netfs/netfs fs/fscache/fscache
+  net/9p/9pnet net/9p/9pnet_virtio fs/9p/9p drivers/hid/hid drivers/hid/hid-generic
+  drivers/hid/uhid"
 mkdir -p "$kdir"
-if [ ! -s "$kdir/vmlinux" ] || [ ! -d "$kdir/root/lib/modules" ]; then
-  rm -rf "$kdir/root" "$kdir"/*.deb "$kdir/vmlinux"
+if [ ! -s "$kdir/vmlinux" ] || [ ! -s "$kdir/version" ] || [ ! -d "$kdir/modules" ]; then
+  rm -rf "$kdir/root" "$kdir/modules" "$kdir"/*.deb "$kdir/vmlinux" "$kdir/version"
   # linux-image-amd64 is a metapackage; its one dependency is the versioned kernel.
   pkg=$(apt-cache depends linux-image-amd64 2>/dev/null | awk '/Depends: linux-image-[0-9]/ {print $2; exit}')
   [ -n "$pkg" ] || fail "apt-cache knows no linux-image-amd64 (run apt-get update)."
@@ -41,10 +47,19 @@ if [ ! -s "$kdir/vmlinux" ] || [ ! -d "$kdir/root/lib/modules" ]; then
   tail -c +$((offset + 1)) "$vmlinuz" | xz -dc >"$kdir/vmlinux.part" 2>/dev/null || true
   [ "$(head -c 4 "$kdir/vmlinux.part" | od -An -tx1 | tr -d ' ')" = 7f454c46 ] ||
     fail "the kernel extracted from $vmlinuz is not an ELF file."
+  # Only the kernel and the few modules are kept: the unpacked package is 400 MB.
+  kver=$(ls "$kdir/root/lib/modules")
+  mkdir -p "$kdir/modules"
+  for m in $modules; do
+    [ -f "$kdir/root/lib/modules/$kver/kernel/$m.ko" ] ||
+      fail "module $m.ko is missing from $pkg."
+    cp "$kdir/root/lib/modules/$kver/kernel/$m.ko" "$kdir/modules/"
+  done
+  rm -rf "$kdir/root" "$kdir/initramfs.cpio.gz"
   mv "$kdir/vmlinux.part" "$kdir/vmlinux"
+  echo "$kver" >"$kdir/version"
 fi
-kver=$(ls "$kdir/root/lib/modules")
-mods=$kdir/root/lib/modules/$kver/kernel
+kver=$(cat "$kdir/version")
 
 # --- the initramfs: busybox, the modules for 9p and HID, an init that switches root ------------
 initrd=$kdir/initramfs.cpio.gz
@@ -53,14 +68,9 @@ if [ ! -s "$initrd" ] || [ "$0" -nt "$initrd" ]; then
   rm -rf "$tree"
   mkdir -p "$tree"/{bin,dev,proc,sys,newroot,modules}
   cp /bin/busybox "$tree/bin/busybox"
-  # In dependency order (the package carries no modules.dep; depmod is not needed for this).
   order=""
-  for m in drivers/virtio/virtio_ring drivers/virtio/virtio drivers/virtio/virtio_pci_modern_dev \
-           drivers/virtio/virtio_pci_legacy_dev drivers/virtio/virtio_pci fs/netfs/netfs \
-           fs/fscache/fscache net/9p/9pnet net/9p/9pnet_virtio fs/9p/9p drivers/hid/hid \
-           drivers/hid/hid-generic drivers/hid/uhid; do
-    [ -f "$mods/$m.ko" ] || fail "module $m.ko is missing from the kernel package."
-    cp "$mods/$m.ko" "$tree/modules/"
+  for m in $modules; do
+    cp "$kdir/modules/$(basename "$m").ko" "$tree/modules/"
     order="$order $(basename "$m").ko"
   done
   cat >"$tree/init" <<INIT
@@ -105,7 +115,10 @@ elif [ $rc -ne 0 ]; then
   fail "QEMU could not run (exit $rc): $(tr -d '\r' <"$log" | head -n 5)"
 fi
 summary=$(tr -d '\r' <"$log" | grep -E '^[0-9]+ passed, [0-9]+ failed$' | tail -n 1 || true)
-[ -n "$summary" ] || fail "the guest never reported its result (log: $log)."
+if [ -z "$summary" ]; then
+  tr -d '\r' <"$log" | tail -n 20 >&2
+  fail "the guest never reported its result (log: $log)."
+fi
 case "$summary" in
   *" 0 failed") echo "kernel stage: $summary in ${elapsed} s" ;;
   *) fail "$summary (log: $log)" ;;
