@@ -99,6 +99,12 @@ fi
 log=$kdir/guest.log
 guest=$root/tests/kernel/guest.sh
 echo "kernel stage: booting Debian's kernel $kver under QEMU (TCG, 1 vCPU)"
+# no_timer_check: on a loaded machine the emulated timer can look broken to the kernel's early
+# check, which then panics. mitigations=off: the guest runs only this suite, and the page-table
+# switches of the mitigations are slow under TCG. The paths travel on the kernel's command line.
+case "$root$build" in
+  *" "*) fail "the source and build paths must not contain spaces (they go on the kernel's command line)." ;;
+esac
 set +e
 nice -n 10 timeout 240 qemu-system-x86_64 -accel tcg -smp 1 -m 1G -nographic -no-reboot -nodefaults -serial stdio -nic none \
   -kernel "$kdir/vmlinux" -initrd "$initrd" \

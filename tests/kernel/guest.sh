@@ -125,14 +125,16 @@ run "$bin/vx7ctl" block read
 check "busy replies are polled through the node" test $rc -eq 0
 
 # Hotplug: the udev monitor sees the node leave and come back.
-"$build/tests/kernel/vx7-watch-events" 6 >"$work/watch.log" 2>&1 &
+"$build/tests/kernel/vx7-watch-events" 120 >"$work/watch.log" 2>&1 &
 watch_pid=$!
-wait_for 5 grep -q watching "$work/watch.log"
+wait_for 10 grep -q watching "$work/watch.log"
 run ctl unplug
-wait_for 5 gone 1803
+wait_for 10 gone 1803
 run ctl plug
-wait_for 5 present 1803
-wait "$watch_pid"
+wait_for 10 present 1803
+wait_for 20 grep -q "^arrival" "$work/watch.log"
+kill "$watch_pid" 2>/dev/null
+wait "$watch_pid" 2>/dev/null
 out=$(cat "$work/watch.log")
 printf '%s\n' "$out" | sed 's/^/guest:   /'
 check "the watcher sees the removal" has "removal /devices/virtual/misc/uhid/0003:22D4:1803."
@@ -172,11 +174,12 @@ head -c 3000 /dev/urandom >"$work/payload.bin"
 printf 'PAYLOAD!' | dd of="$work/payload.bin" conv=notrunc status=none
 run "$bin/vx7ctl" firmware pack --name VX7 "$work/payload.bin" "$work/fw/VX7_2.00.bin"
 printf '[VX7]\nVersion=2.00\nName=VX7_2.00.bin\n' >"$work/fw/config.ini"
-"$build/tests/kernel/vx7-watch-events" 60 >"$work/watch2.log" 2>&1 &
+"$build/tests/kernel/vx7-watch-events" 200 >"$work/watch2.log" 2>&1 &
 watch_pid=$!
-wait_for 5 grep -q watching "$work/watch2.log"
+wait_for 10 grep -q watching "$work/watch2.log"
 run "$bin/vx7ctl" firmware update --dir "$work/fw"
 check "firmware update completes through the kernel" has "Firmware update complete."
+wait_for 20 grep -q "^arrival .*0003:22D4:1803" "$work/watch2.log"
 kill "$watch_pid" 2>/dev/null
 wait "$watch_pid" 2>/dev/null
 out=$(grep -v watching "$work/watch2.log" | sed 's|/devices/virtual/misc/uhid/||; s|\.[0-9A-F]*/hidraw/hidraw[0-9]*||')
@@ -196,7 +199,25 @@ udevadm settle -t 10
 run udevadm info "/dev/$(node_of 1802)"
 check "the boot loader's node (22D4:1802) carries the uaccess tag" has "uaccess"
 
+# A second emulator would stand beside the first: refused.
+run "$bin/vx7-sim" --socket /tmp/second.sock --uhid
+check "a second --uhid emulator is refused in one sentence" \
+  has "vx7-sim: another emulated VX7 is already present (/dev/$(node_of 1802)); stop that emulator first."
+
 kill "$sim_pid" 2>/dev/null
 wait "$sim_pid" 2>/dev/null
 check "the emulator's devices leave with it" wait_for 5 gone 1802
+
+# All three interfaces, as the mouse has them: the vendor one is still the one used.
+"$bin/vx7-sim" --socket "$sock" --uhid --all-interfaces >"$work/sim2.log" 2>&1 &
+sim_pid=$!
+wait_for 10 test "$(ls -d /sys/bus/hid/devices/0003:22D4:1803.* 2>/dev/null | wc -l)" -eq 3
+udevadm settle -t 10
+run "$bin/vx7ctl" devices
+check "--all-interfaces adds the pointer and the keyboard" \
+  test "$(grep -c 'collections 0x0001/0x0002$' <<<"$out")$(grep -c 'collections 0x0001/0x0006$' <<<"$out")$(grep -c 'collections 0xFF01/0x0002$' <<<"$out")" = 111
+run "$bin/vx7ctl" block read
+check "the vendor interface is found beside the others" test $rc -eq 0
+kill "$sim_pid" 2>/dev/null
+wait "$sim_pid" 2>/dev/null
 finish
