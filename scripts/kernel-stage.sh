@@ -33,7 +33,15 @@ mkdir -p "$kdir"
 if [ ! -s "$kdir/vmlinux" ] || [ ! -s "$kdir/version" ] || [ ! -d "$kdir/modules" ]; then
   rm -rf "$kdir/root" "$kdir/modules" "$kdir"/*.deb "$kdir/vmlinux" "$kdir/version"
   # linux-image-amd64 is a metapackage; its one dependency is the versioned kernel.
-  pkg=$(apt-cache depends linux-image-amd64 2>/dev/null | awk '/Depends: linux-image-[0-9]/ {print $2; exit}')
+  kernel_package() {
+    apt-cache depends linux-image-amd64 2>/dev/null | awk '/Depends: linux-image-[0-9]/ {print $2; exit}'
+  }
+  pkg=$(kernel_package)
+  # A machine whose package lists were cleaned knows no kernel package until it updates them.
+  if [ -z "$pkg" ] && [ "$(id -u)" -eq 0 ]; then
+    apt-get update -qq >/dev/null 2>&1 || true
+    pkg=$(kernel_package)
+  fi
   [ -n "$pkg" ] || fail "apt-cache knows no linux-image-amd64 (run apt-get update)."
   (cd "$kdir" && apt-get download -q "$pkg" >/dev/null 2>"$kdir/download.log") ||
     fail "apt-get download $pkg failed: $(tail -n 3 "$kdir/download.log")"
