@@ -19,7 +19,7 @@ packages=(
   # checks of the Debian package
   lintian desktop-file-utils appstream dpkg-dev fakeroot file help2man
   # the kernel stage: Debian's kernel booted in QEMU with a busybox initramfs, a real udev inside
-  qemu-system-x86 busybox-static cpio udev zstd xz-utils
+  qemu-system-x86 busybox-static cpio udev xz-utils
 )
 
 missing=()
