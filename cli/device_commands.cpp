@@ -94,9 +94,14 @@ void AddDeviceCommands(CLI::App& app, CliContext& ctx)
         } else {
             std::printf("%s\n", text.c_str());
         }
-        if (!found)
-            ctx.Fail(ch.MouseBusy() ? "The mouse is busy with another program."
-                                    : "No VX7 mouse was found.");
+        // A mouse that is there but cannot be opened (no udev rule) is named with the reason,
+        // as every other command names it, not taken for no mouse.
+        if (!found && ch.MouseBusy())
+            ctx.Fail("The mouse is busy with another program.");
+        else if (!found && !ch.OpenFailureText().empty())
+            ctx.Fail(AsSentence(ch.OpenFailureText()));
+        else if (!found)
+            ctx.Fail("No VX7 mouse was found.");
     });
 
     auto* block = app.add_subcommand("block", "Read or write the mouse's settings block");

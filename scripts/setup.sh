@@ -18,6 +18,8 @@ packages=(
   xvfb xauth xdotool x11-apps imagemagick trayer
   # checks of the Debian package
   lintian desktop-file-utils appstream dpkg-dev fakeroot file help2man
+  # the kernel stage: Debian's kernel booted in QEMU with a busybox initramfs, a real udev inside
+  qemu-system-x86 busybox-static cpio udev xz-utils
 )
 
 missing=()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Set up, build and run every test: once with warnings as errors (plus the end-to-end checks and
-# the Debian package's checks),
+# Set up, build and run every test: once with warnings as errors (plus the end-to-end checks, the
+# kernel stage and the Debian package's checks),
 # once under AddressSanitizer and UndefinedBehaviorSanitizer, the tests that cross threads under
 # ThreadSanitizer, and the fuzz targets for a bounded time.
 set -euo pipefail
@@ -40,6 +40,9 @@ stage "build with warnings as errors"
 build build/werror -DVX7_WERROR=ON
 stage "tests"
 (cd build/werror && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest "${ctest_args[@]}" -LE fuzz) || status=1
+
+stage "the real kernel: Debian's kernel in QEMU, the suite against vx7-sim --uhid"
+bash scripts/kernel-stage.sh build/werror || status=1
 
 stage "the Debian package: built, checked, installed, run and removed"
 bash scripts/check-package.sh build/werror || status=1

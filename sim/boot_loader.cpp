@@ -20,8 +20,10 @@ using std::chrono::milliseconds;
 constexpr std::uint8_t kStatusOk = 1;
 constexpr std::uint8_t kStatusRefused = 2;
 constexpr milliseconds kDefaultRestartDelay{1500};
-// A restart waits for its answer to be read, but not for ever.
-constexpr milliseconds kUnreadAnswerRestart{1000};
+// A restart waits for its answer to be read, but not for ever: as long as the kernel waits for
+// an answer to a report (uhid, 5 s), so that a reader slowed down by a loaded machine still gets
+// its answer before the mouse leaves.
+constexpr milliseconds kUnreadAnswerRestart{5000};
 constexpr std::uint16_t kBootLoaderVersion = 0x0100;
 // One hex line of 16 bytes is 48 characters: a block dumps to 3072 of them.
 constexpr std::size_t kDumpBlockChars = kImageBlockSize / 16 * 48;
@@ -225,7 +227,7 @@ private:
     }
 
     // A restarting command is answered first; the mouse leaves once the answer is read (or
-    // after a second if nobody reads it).
+    // after five seconds if nobody reads it).
     void RestartAfterAnswer(Mode target)
     {
         const std::uint64_t token = ++restartToken_;

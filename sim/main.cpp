@@ -6,6 +6,8 @@
 #include "boot_loader.h"
 #include "sim_mouse.h"
 #include "sim_server.h"
+#include "uhid_front.h"
+#include "vx7/device/hidraw_transport.h"
 #include "vx7/device/sim_transport.h"
 #include "vx7/version.h"
 
@@ -32,12 +34,21 @@ int RunControl(const std::string& socketPath, const std::vector<std::string>& wo
 
 int main(int argc, char** argv)
 {
-    CLI::App app{"vx7-sim - an emulated VX7 mouse on a local socket"};
+    CLI::App app{
+        "vx7-sim - an emulated VX7 mouse on a local socket (and, with --uhid, in the kernel)"};
     std::string socketPath;
     std::string stateFile;
     app.set_version_flag("--version", std::string("vx7-sim ") + vx7::kPackageVersion);
     app.add_option("--socket", socketPath, "Socket path to serve")->required();
     app.add_option("--state", stateFile, "File that keeps the mouse's memory across runs");
+    bool uhid = false;
+    bool allInterfaces = false;
+    app.add_flag("--uhid", uhid,
+                 "Also present the mouse to the kernel as a HID device through /dev/uhid "
+                 "(root); control verbs stay on the socket");
+    app.add_flag("--all-interfaces", allInterfaces,
+                 "With --uhid: the pointer and keyboard interfaces too, not only the vendor one")
+        ->needs("--uhid");
 
     auto* ctl = app.add_subcommand("ctl", "Send a control command to a running emulator");
     std::string ctlSocket;
@@ -68,5 +79,21 @@ int main(int argc, char** argv)
     vx7::sim::SimMouse mouse;
     vx7::sim::InstallBootLoader(mouse);
     if (!stateFile.empty()) mouse.SetStateFile(stateFile);
-    return vx7::sim::RunServer(mouse, socketPath);
+    if (!uhid) return vx7::sim::RunServer(mouse, socketPath);
+
+    const std::string uhidPath = "/dev/uhid";
+    vx7::HidrawTransport hidraw;
+    if (std::string why = vx7::sim::UhidRefusal(uhidPath, hidraw); !why.empty()) {
+        std::fprintf(stderr, "vx7-sim: %s\n", why.c_str());
+        return 1;
+    }
+    vx7::sim::UhidFront front(
+        mouse, uhidPath,
+        allInterfaces ? vx7::sim::UhidInterfaces::All : vx7::sim::UhidInterfaces::VendorOnly);
+    if (std::string why = front.Start(); !why.empty()) {
+        std::fprintf(stderr, "vx7-sim: %s\n", why.c_str());
+        return 1;
+    }
+    std::fprintf(stdout, "vx7-sim: presenting the mouse through %s\n", uhidPath.c_str());
+    return vx7::sim::RunServer(mouse, socketPath, &front);
 }

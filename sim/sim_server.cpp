@@ -255,7 +255,7 @@ bool PrepareSocketPath(const std::string& path)
 
 }  // namespace
 
-int RunServer(SimMouse& mouse, const std::string& socketPath)
+int RunServer(SimMouse& mouse, const std::string& socketPath, ServerFront* front)
 {
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
@@ -301,6 +301,9 @@ int RunServer(SimMouse& mouse, const std::string& socketPath)
             for (int fd : server.ClientFds())
                 fds.push_back(
                     {fd, static_cast<short>(POLLIN | (server.WantsToWrite(fd) ? POLLOUT : 0)), 0});
+            const std::size_t frontFirst = fds.size();
+            if (front != nullptr)
+                for (int fd : front->Fds()) fds.push_back({fd, POLLIN, 0});
             std::optional<Clock::time_point> wake = mouse.NextDeadline();
             if (!listening && (!wake || listenAgain < *wake)) wake = listenAgain;
             int timeout = -1;
@@ -314,7 +317,9 @@ int RunServer(SimMouse& mouse, const std::string& socketPath)
             if ((fds[0].revents & POLLIN) != 0) running = false;
             if ((fds[1].revents & POLLIN) != 0 && !server.Accept())
                 listenAgain = Clock::now() + std::chrono::milliseconds(100);
-            for (std::size_t i = 2; i < fds.size(); ++i) {
+            for (std::size_t i = frontFirst; i < fds.size(); ++i)
+                if (fds[i].revents != 0) front->Readable(fds[i].fd);
+            for (std::size_t i = 2; i < frontFirst; ++i) {
                 if (fds[i].revents == 0) continue;
                 const bool keep = (fds[i].revents & POLLIN) != 0    ? server.Serve(fds[i].fd)
                                   : (fds[i].revents & POLLOUT) != 0 ? server.Flush(fds[i].fd)
@@ -324,6 +329,7 @@ int RunServer(SimMouse& mouse, const std::string& socketPath)
             // Events raised while serving wait in the watchers' buffers; send what fits now.
             for (int fd : server.ClientFds())
                 if (server.WantsToWrite(fd) && !server.Flush(fd)) server.Drop(fd);
+            if (front != nullptr) front->Sync();
         }
     }
     ::close(listenFd);

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -132,7 +133,7 @@ bool ParseHidId(const std::string& uevent, std::uint16_t& vendor, std::uint16_t&
 }
 
 // The USB device above the HID device carries bcdDevice; other buses have none.
-std::uint16_t FindVersionNumber(const fs::path& hidDevice, const fs::path& sysRoot)
+std::optional<std::uint16_t> UsbVersionNumber(const fs::path& hidDevice, const fs::path& sysRoot)
 {
     std::error_code ec;
     fs::path p = hidDevice;
@@ -149,7 +150,32 @@ std::uint16_t FindVersionNumber(const fs::path& hidDevice, const fs::path& sysRo
             return 0;
         }
     }
+    return std::nullopt;
+}
+
+// Without a USB parent Linux shows the version a HID device was created with nowhere; the
+// emulator's kernel device (vx7-sim --uhid) repeats it in its unique-id text, "vx7-sim/0109".
+// A real VX7 always has its USB parent, so this never speaks for one.
+std::uint16_t EmulatorVersionNumber(const std::string& uevent)
+{
+    std::istringstream lines(uevent);
+    std::string line;
+    constexpr std::string_view kPrefix = "HID_UNIQ=vx7-sim/";
+    while (std::getline(lines, line)) {
+        if (line.rfind(kPrefix, 0) != 0) continue;
+        std::uint16_t v = 0;
+        const std::string_view digits = std::string_view(line).substr(kPrefix.size());
+        if (digits.size() == 4 && ParseHex16(digits, v)) return v;
+        return 0;
+    }
     return 0;
+}
+
+std::uint16_t FindVersionNumber(const fs::path& hidDevice, const fs::path& sysRoot,
+                                const std::string& uevent)
+{
+    if (auto usb = UsbVersionNumber(hidDevice, sysRoot)) return *usb;
+    return EmulatorVersionNumber(uevent);
 }
 
 class HidrawDevice final : public HidDevice {
@@ -293,7 +319,8 @@ std::vector<HidInterfaceInfo> HidrawTransport::Enumerate()
         const fs::path device = fs::canonical(entry / "device", ec);
         if (ec) continue;
         HidInterfaceInfo info;
-        if (!ParseHidId(ReadSmallFile(device / "uevent"), info.vendorId, info.productId)) continue;
+        const std::string uevent = ReadSmallFile(device / "uevent");
+        if (!ParseHidId(uevent, info.vendorId, info.productId)) continue;
         const std::string desc = ReadSmallFile(device / "report_descriptor");
         const auto collections = ParseTopLevelCollections(
             std::span(reinterpret_cast<const std::uint8_t*>(desc.data()), desc.size()));
@@ -302,7 +329,7 @@ std::vector<HidInterfaceInfo> HidrawTransport::Enumerate()
             info.usage = collections.front().usage;
         }
         info.collections = collections;
-        info.versionNumber = FindVersionNumber(device, root);
+        info.versionNumber = FindVersionNumber(device, root, uevent);
         // Events name devices by their devpath below /sys; so do we.
         const fs::path real = fs::canonical(entry, ec);
         std::string name = ec ? entry.string() : real.string();

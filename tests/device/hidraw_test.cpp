@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fake_sysfs.h"
 #include "sim_process.h"
 #include "vx7/device/hid_channel.h"
 #include "vx7/device/hidraw_transport.h"
@@ -19,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+using test::FakeSysfs;
 
 // A boot mouse: generic desktop / mouse, a physical pointer collection inside.
 const Bytes kMouse = {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x09, 0x01, 0xA1, 0x00, 0x05, 0x09, 0x19,
@@ -95,48 +97,6 @@ TEST(ReportDescriptor, TruncatedDataNeverReadsPastTheEnd)
     EXPECT_TRUE(ParseTopLevelCollections(Bytes{0x07, 0x01, 0x00}).empty());
 }
 
-// A sysfs tree as the kernel lays it out for a USB mouse.
-class FakeSysfs {
-public:
-    FakeSysfs() : sys_(dir_.Path() / "sys"), dev_(dir_.Path() / "dev")
-    {
-        fs::create_directories(dev_);
-    }
-
-    // One HID interface with its hidraw node.
-    void Add(int node, int usbInterface, const std::string& hidId, const std::string& vidpid,
-             const Bytes& descriptor, const char* bcdDevice = "0109", bool makeNode = true)
-    {
-        // Interfaces of one product share one USB device.
-        const std::string port = vidpid == "22D4:1803" ? "1-1" : "1-2";
-        const fs::path usbDevice = sys_ / "devices/pci0000:00/0000:00:14.0/usb1" / port;
-        fs::create_directories(usbDevice);
-        if (bcdDevice != nullptr) std::ofstream(usbDevice / "bcdDevice") << bcdDevice << "\n";
-        const std::string hidName = "0003:" + vidpid + "." + hidId;
-        const fs::path hid = usbDevice / (port + ":1." + std::to_string(usbInterface)) / hidName;
-        const std::string nodeName = "hidraw" + std::to_string(node);
-        fs::create_directories(hid / "hidraw" / nodeName);
-        std::ofstream(hid / "uevent")
-            << "DRIVER=hid-generic\nHID_ID=0003:0000" << vidpid.substr(0, 4) << ":0000"
-            << vidpid.substr(5, 4) << "\nHID_NAME=Quorvex VX7\n";
-        std::ofstream(hid / "report_descriptor", std::ios::binary)
-            .write(reinterpret_cast<const char*>(descriptor.data()),
-                   static_cast<std::streamsize>(descriptor.size()));
-        fs::create_directory_symlink("../..", hid / "hidraw" / nodeName / "device");
-        fs::create_directories(sys_ / "class/hidraw");
-        fs::create_directory_symlink(fs::relative(hid / "hidraw" / nodeName, sys_ / "class/hidraw"),
-                                     sys_ / "class/hidraw" / nodeName);
-        if (makeNode) std::ofstream(dev_ / nodeName) << "";
-    }
-
-    HidrawTransport Transport() const { return HidrawTransport(sys_.string(), dev_.string()); }
-
-private:
-    test::TempDir dir_;
-    fs::path sys_;
-    fs::path dev_;
-};
-
 TEST(Hidraw, EnumeratesIdsUsageAndVersionFromSysfs)
 {
     FakeSysfs sysfs;
@@ -162,6 +122,32 @@ TEST(Hidraw, EnumeratesIdsUsageAndVersionFromSysfs)
     // Names carry the ids the way device events do.
     EXPECT_EQ(list[2].name.rfind("/devices/", 0), 0u) << list[2].name;
     EXPECT_NE(list[2].name.find("0003:22D4:1803.0007/hidraw/hidraw10"), std::string::npos);
+}
+
+// The emulator's kernel device has no USB parent; its version comes from its unique-id text,
+// and only there: a USB parent's bcdDevice always wins, other texts give nothing.
+TEST(Hidraw, VersionWithoutAUsbParent)
+{
+    struct Case {
+        const char* uniq;
+        std::uint16_t version;
+    };
+    for (const Case& c : {Case{"vx7-sim/0110", 0x0110}, Case{"vx7-sim/01", 0},
+                          Case{"vx7-sim/zz10", 0}, Case{"", 0}, Case{"1234567890", 0}}) {
+        FakeSysfs sysfs;
+        sysfs.AddVirtual(0, "0001", "22D4:1803", kVendor, c.uniq);
+        auto list = sysfs.Transport().Enumerate();
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].versionNumber, c.version) << c.uniq;
+        EXPECT_EQ(list[0].name, "/devices/virtual/misc/uhid/0003:22D4:1803.0001/hidraw/hidraw0");
+    }
+    FakeSysfs sysfs;
+    sysfs.AddVirtual(0, "0001", "22D4:1803", kVendor, "vx7-sim/0110");
+    auto transport = sysfs.Transport();
+    FakeClock clock;
+    HidChannel channel(transport, clock);
+    ASSERT_EQ(channel.OpenHidDevice(kVendorId, kProductIdNormal), 1);
+    EXPECT_EQ(channel.GetVersionNumber(), 110);
 }
 
 TEST(Hidraw, ChannelFindsVendorCollectionBehindPointer)
