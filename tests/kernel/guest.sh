@@ -175,7 +175,7 @@ printf 'PAYLOAD!' | dd of="$work/payload.bin" conv=notrunc status=none
 # An image without the emulator's marker leaves the emulated mouse on its version, and the update
 # counts only a mouse back on the release's version: the release names the one it keeps.
 run "$bin/vx7ctl" firmware pack --name VX7 "$work/payload.bin" "$work/fw/VX7_1.09.bin"
-printf '[VX7]\nVersion=V1.09\nName=VX7_1.09.bin\n' >"$work/fw/config.ini"
+printf '[VX7]\nVersion=1.09\nName=VX7_1.09.bin\n' >"$work/fw/config.ini"
 "$build/tests/kernel/vx7-watch-events" 200 >"$work/watch2.log" 2>&1 &
 watch_pid=$!
 wait_for 10 grep -q watching "$work/watch2.log"
