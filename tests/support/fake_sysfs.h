@@ -38,14 +38,7 @@ public:
         std::ofstream(hid / "uevent")
             << "DRIVER=hid-generic\nHID_ID=0003:0000" << vidpid.substr(0, 4) << ":0000"
             << vidpid.substr(5, 4) << "\nHID_NAME=Quorvex VX7\n";
-        std::ofstream(hid / "report_descriptor", std::ios::binary)
-            .write(reinterpret_cast<const char*>(descriptor.data()),
-                   static_cast<std::streamsize>(descriptor.size()));
-        fs::create_directory_symlink("../..", hid / "hidraw" / nodeName / "device");
-        fs::create_directories(sys_ / "class/hidraw");
-        fs::create_directory_symlink(fs::relative(hid / "hidraw" / nodeName, sys_ / "class/hidraw"),
-                                     sys_ / "class/hidraw" / nodeName);
-        if (makeNode) std::ofstream(dev_ / nodeName) << "";
+        AddHidrawNode(hid, nodeName, descriptor, makeNode);
     }
 
     // One HID device of the kernel's uhid driver (no USB parent), as `vx7-sim --uhid` makes it.
@@ -62,6 +55,16 @@ public:
             << "\nHID_NAME=Quorvex VX7\nHID_PHYS=vx7-sim/input0\nHID_UNIQ=" << uniq
             << "\nMODALIAS=hid:b0003g0001v0000" << vidpid.substr(0, 4) << "p0000"
             << vidpid.substr(5, 4) << "\n";
+        AddHidrawNode(hid, nodeName, descriptor, true);
+    }
+
+    HidrawTransport Transport() const { return HidrawTransport(sys_.string(), dev_.string()); }
+
+private:
+    // What every HID device has below it: its descriptor, its hidraw node and the class link.
+    void AddHidrawNode(const fs::path& hid, const std::string& nodeName,
+                       const std::vector<std::uint8_t>& descriptor, bool makeNode)
+    {
         std::ofstream(hid / "report_descriptor", std::ios::binary)
             .write(reinterpret_cast<const char*>(descriptor.data()),
                    static_cast<std::streamsize>(descriptor.size()));
@@ -69,12 +72,9 @@ public:
         fs::create_directories(sys_ / "class/hidraw");
         fs::create_directory_symlink(fs::relative(hid / "hidraw" / nodeName, sys_ / "class/hidraw"),
                                      sys_ / "class/hidraw" / nodeName);
-        std::ofstream(dev_ / nodeName) << "";
+        if (makeNode) std::ofstream(dev_ / nodeName) << "";
     }
 
-    HidrawTransport Transport() const { return HidrawTransport(sys_.string(), dev_.string()); }
-
-private:
     TempDir dir_;
     fs::path sys_;
     fs::path dev_;
