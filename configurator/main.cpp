@@ -2,7 +2,7 @@
 #include <QApplication>
 #include <cstdio>
 
-#include "lumo_app.h"
+#include "config_app.h"
 
 int main(int argc, char** argv)
 {
@@ -19,6 +19,6 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vx7-config"));
-    vx7::CLumoApp lumo;
-    return lumo.InitInstance();
+    vx7::ConfigApp program;
+    return program.InitInstance();
 }

@@ -6,8 +6,8 @@
 
 #include "skin_images.h"
 #include "vx7/layout/windows.h"
-#include "vx7/skin/skn_button.h"
-#include "vx7/skin/skn_static.h"
+#include "vx7/skin/skinned_button.h"
+#include "vx7/skin/skinned_label.h"
 
 namespace vx7 {
 
@@ -31,7 +31,7 @@ void PlaceControl(Control* widget, const layout::Control& control)
 }
 
 // Normal, hover and pressed pictures: each sheet cut at the button's own rectangle.
-inline void DressButton(SkinImageSet& skin, CSknButton* button, const layout::Rect& rect,
+inline void DressButton(SkinImageSet& skin, SkinnedButton* button, const layout::Rect& rect,
                         layout::SheetId normal, layout::SheetId hover, layout::SheetId pressed)
 {
     button->SetImages(skin.CutSkinImage(normal, rect), skin.CutSkinImage(hover, rect),

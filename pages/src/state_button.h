@@ -2,13 +2,13 @@
 // A skinned button whose drawing state the page sets: the step labels and the smoothing
 // indicator are disabled buttons drawn normal (off) or pressed (on).
 
-#include "vx7/skin/skn_button.h"
+#include "vx7/skin/skinned_button.h"
 
 namespace vx7 {
 
-class StateButton : public CSknButton {
+class StateButton : public SkinnedButton {
 public:
-    using CSknButton::CSknButton;
+    using SkinnedButton::SkinnedButton;
 
     // Repaints only on a change.
     void SetDrawState(int state)

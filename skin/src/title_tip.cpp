@@ -19,7 +19,7 @@ constexpr int kWatchMs = 100;
 constexpr qreal kTipFontPoints = 9.0;
 }  // namespace
 
-CTitleTip::CTitleTip() : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint)
+TitleTip::TitleTip() : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("ZTitleTip"));
     font_ = QFont(QStringLiteral("Liberation Sans"));
@@ -31,9 +31,9 @@ CTitleTip::CTitleTip() : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint)
     }
 }
 
-CTitleTip::~CTitleTip() = default;
+TitleTip::~TitleTip() = default;
 
-bool CTitleTip::Create(QWidget* owner)
+bool TitleTip::Create(QWidget* owner)
 {
     if (!owner) return false;
     setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -46,46 +46,46 @@ bool CTitleTip::Create(QWidget* owner)
     return true;
 }
 
-void CTitleTip::Hide()
+void TitleTip::Hide()
 {
     if (QWidget::mouseGrabber() == this) releaseMouse();
     hide();
 }
 
-void CTitleTip::ShowAt(const QPoint& screenPos)
+void TitleTip::ShowAt(const QPoint& screenPos)
 {
     move(screenPos);
     show();
     hideTimer_.start(kWatchMs, this);
 }
 
-void CTitleTip::SetText(const QString& text)
+void TitleTip::SetText(const QString& text)
 {
     if (text_ == text) return;
     text_ = text;
     update();
 }
 
-void CTitleTip::SetPointerSide(int side)
+void TitleTip::SetPointerSide(int side)
 {
     if (pointerSide_ == side) return;
     pointerSide_ = side;
     update();
 }
 
-void CTitleTip::SetPointerOffset(int x, int y)
+void TitleTip::SetPointerOffset(int x, int y)
 {
     pointerOffsetX_ = x;
     pointerOffsetY_ = y;
     update();
 }
 
-QRect CTitleTip::TitleRectOnScreen() const
+QRect TitleTip::TitleRectOnScreen() const
 {
     return titleRect_.translated(mapToGlobal(QPoint(0, 0)));
 }
 
-void CTitleTip::ForwardMouse(QMouseEvent* event)
+void TitleTip::ForwardMouse(QMouseEvent* event)
 {
     const QPoint global = event->globalPosition().toPoint();
     QWidget* target = QApplication::widgetAt(global);
@@ -97,24 +97,24 @@ void CTitleTip::ForwardMouse(QMouseEvent* event)
                                 event->buttons(), event->modifiers()));
 }
 
-void CTitleTip::mouseMoveEvent(QMouseEvent* event)
+void TitleTip::mouseMoveEvent(QMouseEvent* event)
 {
     if (titleRect_.contains(event->position().toPoint())) return;
     Hide();
     ForwardMouse(event);
 }
 
-void CTitleTip::mousePressEvent(QMouseEvent* event)
+void TitleTip::mousePressEvent(QMouseEvent* event)
 {
     ForwardMouse(event);
 }
 
-void CTitleTip::mouseReleaseEvent(QMouseEvent* event)
+void TitleTip::mouseReleaseEvent(QMouseEvent* event)
 {
     ForwardMouse(event);
 }
 
-void CTitleTip::keyPressEvent(QKeyEvent* event)
+void TitleTip::keyPressEvent(QKeyEvent* event)
 {
     Hide();
     if (owner_) {
@@ -124,12 +124,12 @@ void CTitleTip::keyPressEvent(QKeyEvent* event)
     }
 }
 
-void CTitleTip::keyReleaseEvent(QKeyEvent* event)
+void TitleTip::keyReleaseEvent(QKeyEvent* event)
 {
     keyPressEvent(event);
 }
 
-void CTitleTip::timerEvent(QTimerEvent* event)
+void TitleTip::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() != hideTimer_.timerId()) {
         QWidget::timerEvent(event);
@@ -142,7 +142,7 @@ void CTitleTip::timerEvent(QTimerEvent* event)
     }
 }
 
-void CTitleTip::paintEvent(QPaintEvent*)
+void TitleTip::paintEvent(QPaintEvent*)
 {
     const int l = 0;
     const int t = 0;

@@ -5,12 +5,12 @@
 #include <QScreen>
 #include <optional>
 
-#include "no_device.h"
-#include "no_mouse.h"
+#include "help_page.h"
+#include "no_mouse_page.h"
 #include "page_test_support.h"
-#include "pop_system_message_dlg.h"
-#include "vx7/skin/skn_button.h"
-#include "vx7/skin/skn_static.h"
+#include "message_popup.h"
+#include "vx7/skin/skinned_button.h"
+#include "vx7/skin/skinned_label.h"
 
 namespace vx7 {
 namespace {
@@ -41,8 +41,8 @@ enum class Answer { Yes, No, Close, Enter, KeypadEnter, Escape, WindowManagerClo
 // needs is not offered.
 std::optional<int> RunAndAnswer(int number, Answer answer, QWidget* owner)
 {
-    CPopSystemMessageDlg popup(number, Skin().set, owner);
-    CSknButton* button = answer == Answer::Yes     ? popup.YesButton()
+    MessagePopup popup(number, Skin().set, owner);
+    SkinnedButton* button = answer == Answer::Yes     ? popup.YesButton()
                          : answer == Answer::No    ? popup.NoButton()
                          : answer == Answer::Close ? popup.CloseButton()
                                                    : nullptr;
@@ -136,13 +136,13 @@ TEST(MessagePopupTest, EachMessageShowsItsPicturesAndButtons)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
-        CPopSystemMessageDlg popup(c.number, Skin().set, nullptr);
+        MessagePopup popup(c.number, Skin().set, nullptr);
         EXPECT_EQ(popup.size(), QSize(message_popup::kSize.width, message_popup::kSize.height));
         EXPECT_TRUE(popup.windowFlags().testFlag(Qt::FramelessWindowHint));
         EXPECT_FALSE(popup.accessibleName().isEmpty());
 
-        CSknButton* const all[] = {popup.CloseButton(), popup.NoButton(), popup.YesButton()};
-        for (CSknButton* button : all) {
+        SkinnedButton* const all[] = {popup.CloseButton(), popup.NoButton(), popup.YesButton()};
+        for (SkinnedButton* button : all) {
             const auto it = std::find_if(c.buttons.begin(), c.buttons.end(),
                                          [&](const layout::Control& control) {
                                              return control.id == button->GetDlgCtrlID();
@@ -167,7 +167,7 @@ TEST(MessagePopupTest, EachMessageShowsItsPicturesAndButtons)
 
 TEST(MessagePopupTest, AnUnknownNumberKeepsThePlainLayout)
 {
-    CPopSystemMessageDlg popup(1, Skin().set, nullptr);
+    MessagePopup popup(1, Skin().set, nullptr);
     EXPECT_EQ(popup.size(), QSize(message_popup::kSize.width, message_popup::kSize.height));
     EXPECT_TRUE(popup.BackgroundImage().isNull());
     EXPECT_EQ(popup.YesButton()->geometry(), ToQRect(message_popup::kTemplateYes.rect));
@@ -231,12 +231,12 @@ TEST(MessagePopupTest, ButtonStatesShowTheirCuts)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.number << " / " << c.id);
-        CPopSystemMessageDlg popup(c.number, Skin().set, nullptr);
+        MessagePopup popup(c.number, Skin().set, nullptr);
         popup.setWindowModality(Qt::NonModal);
         popup.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
-        CSknButton* button = nullptr;
-        for (CSknButton* b : {popup.CloseButton(), popup.NoButton(), popup.YesButton()}) {
+        SkinnedButton* button = nullptr;
+        for (SkinnedButton* b : {popup.CloseButton(), popup.NoButton(), popup.YesButton()}) {
             if (b->GetDlgCtrlID() == c.id) button = b;
         }
         ASSERT_NE(button, nullptr);
@@ -282,7 +282,7 @@ TEST(MessagePopupTest, CentredOverItsOwnersWindowAndKeptOnTheScreen)
             parent->setGeometry(3, 90, 300, 200);
             parent->show();
         }
-        CPopSystemMessageDlg popup(kSysMsgDefaultConfirm, Skin().set, parent);
+        MessagePopup popup(kSysMsgDefaultConfirm, Skin().set, parent);
         EXPECT_EQ(popup.windowModality(), Qt::WindowModal);
         QPoint at;
         ModalAnswerer answerer({[&](QWidget* modal) {
@@ -299,7 +299,7 @@ TEST(MessagePopupTest, CentredOverItsOwnersWindowAndKeptOnTheScreen)
 
 TEST(HelpPageTest, ControlsStandAtTheirPlacesWithTheirPictures)
 {
-    CNoDevice page(Skin().set, QStringLiteral("www.quorvex.com"));
+    HelpPage page(Skin().set, QStringLiteral("www.quorvex.com"));
     EXPECT_EQ(page.size(), QSize(help_page::kSize.width, help_page::kSize.height));
     EXPECT_EQ(Shot(&page, page.rect()), Opaque(Skin().set.Sheet(SheetId::SupportNormal)));
     for (const layout::Control& control : help_page::kControls) {
@@ -329,7 +329,7 @@ TEST(HelpPageTest, ControlsStandAtTheirPlacesWithTheirPictures)
 
 TEST(NoMousePageTest, IsTheWholeNoDevicePicture)
 {
-    CNoMouse page(Skin().set);
+    NoMousePage page(Skin().set);
     EXPECT_EQ(page.size(),
               QSize(layout::no_mouse_page::kSize.width, layout::no_mouse_page::kSize.height));
     EXPECT_TRUE(test::ShownChildren(&page).empty());

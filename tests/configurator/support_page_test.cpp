@@ -9,17 +9,17 @@
 #include <QTemporaryDir>
 #include <optional>
 
-#include "no_device.h"
-#include "no_mouse.h"
+#include "help_page.h"
+#include "no_mouse_page.h"
 #include "page_test_support.h"
-#include "pop_system_message_dlg.h"
+#include "message_popup.h"
 #include "sim_process.h"
-#include "support_update_dlg.h"
+#include "support_page.h"
 #include "vx7/base/clock.h"
 #include "vx7/device/hid_channel.h"
 #include "vx7/device/sim_transport.h"
-#include "vx7/skin/skn_button.h"
-#include "vx7/skin/skn_static.h"
+#include "vx7/skin/skinned_button.h"
+#include "vx7/skin/skinned_label.h"
 
 namespace vx7 {
 namespace {
@@ -43,11 +43,11 @@ struct NoEmulator {
 TEST(SupportPageTest, VersionTexts)
 {
     NoEmulator none;
-    CSupportUpdateDlg page(Skin().set, none.channel, QStringLiteral("www.quorvex.com"),
+    SupportPage page(Skin().set, none.channel, QStringLiteral("www.quorvex.com"),
                            QStringLiteral("/nonexistent"));
     EXPECT_EQ(page.SoftwareVersion()->GetText(), QStringLiteral("V1.09"));
     EXPECT_EQ(page.FirmwareVersionText(), QStringLiteral("-.--"));
-    for (CSknStatic* text : {page.SoftwareVersion(), page.FirmwareVersion()}) {
+    for (SkinnedLabel* text : {page.SoftwareVersion(), page.FirmwareVersion()}) {
         EXPECT_EQ(text->TextColor(), 0xFFFFFFFFu);
         const QFontMetrics metrics(text->TextFont());
         EXPECT_EQ(metrics.ascent() + metrics.descent(), 16);
@@ -82,7 +82,7 @@ TEST(SupportPageTest, VersionTexts)
 TEST(SupportPageTest, ControlsStandAtTheirPlacesWithTheirPictures)
 {
     NoEmulator none;
-    CSupportUpdateDlg page(Skin().set, none.channel, QStringLiteral("www.quorvex.com"),
+    SupportPage page(Skin().set, none.channel, QStringLiteral("www.quorvex.com"),
                            QStringLiteral("/nonexistent"));
     EXPECT_EQ(page.size(), QSize(support_page::kSize.width, support_page::kSize.height));
     for (const layout::Control& control : support_page::kControls) {
@@ -95,7 +95,7 @@ TEST(SupportPageTest, ControlsStandAtTheirPlacesWithTheirPictures)
             EXPECT_EQ(Shot(&page, ToQRect(control.rect)),
                       Opaque(Skin().set.CutSkinImage(SheetId::UpdateNormal, control.rect)));
         } else {
-            EXPECT_EQ(static_cast<CSknStatic*>(found)->BackgroundImage(),
+            EXPECT_EQ(static_cast<SkinnedLabel*>(found)->BackgroundImage(),
                       Skin().set.CutSkinImage(SheetId::UpdateNormal, control.rect));
         }
     }
@@ -135,9 +135,9 @@ TEST(PagesTest, PressesOnAPageNeverReachTheMainWindow)
     window.setGeometry(30, 30, 1068, 647);
     const QRect area = ToQRect(layout::main_window::kShortPageArea);
     std::vector<QWidget*> pages = {
-        new CNoDevice(Skin().set, QStringLiteral("www.quorvex.com"), &window),
-        new CNoMouse(Skin().set, &window),
-        new CSupportUpdateDlg(Skin().set, none.channel, QStringLiteral("www.quorvex.com"),
+        new HelpPage(Skin().set, QStringLiteral("www.quorvex.com"), &window),
+        new NoMousePage(Skin().set, &window),
+        new SupportPage(Skin().set, none.channel, QStringLiteral("www.quorvex.com"),
                               QStringLiteral("/nonexistent"), &window),
     };
     window.show();
@@ -186,8 +186,8 @@ TEST(SupportLinksTest, ButtonsOpenTheSupportSiteAndMail)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.host << " / " << static_cast<int>(c.button));
         test::UrlRecorder recorder({QStringLiteral("https"), QStringLiteral("mailto")});
-        CNoDevice help(Skin().set, QString::fromLatin1(c.host));
-        CSupportUpdateDlg support(Skin().set, none.channel, QString::fromLatin1(c.host),
+        HelpPage help(Skin().set, QString::fromLatin1(c.host));
+        SupportPage support(Skin().set, none.channel, QString::fromLatin1(c.host),
                                   QStringLiteral("/nonexistent"));
         QWidget* page = c.button == Button::Download ? static_cast<QWidget*>(&support) : &help;
         page->show();
@@ -212,7 +212,7 @@ TEST(SupportLinksTest, NoProgramToOpenWithIsReported)
 {
     ASSERT_FALSE(QDesktopServices::openUrl(QUrl(QStringLiteral("https://probe.invalid/"))))
         << "this platform opens addresses; the case needs one that cannot";
-    CNoDevice help(Skin().set, QStringLiteral("www.quorvex.com"));
+    HelpPage help(Skin().set, QStringLiteral("www.quorvex.com"));
     help.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&help));
     ModalAnswerer answerer({test::PressOk});
@@ -307,13 +307,13 @@ TEST_F(UpdateTest, StartsTheUpdateProgramOnlyWithAMouseAndTellsWhatWentWrong)
         if (c.tool != Tool::Missing) InstallTool(c.tool == Tool::Executable);
         (void)sim_.Ctl(c.plugged ? "plug" : "unplug");
 
-        CSupportUpdateDlg page(Skin().set, channel_, QStringLiteral("www.quorvex.com"),
+        SupportPage page(Skin().set, channel_, QStringLiteral("www.quorvex.com"),
                                folder_.path());
         page.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
         int popupNumber = 0;
         ModalAnswerer answerer({[&](QWidget* modal) {
-            if (auto* popup = qobject_cast<CPopSystemMessageDlg*>(modal)) {
+            if (auto* popup = qobject_cast<MessagePopup*>(modal)) {
                 popupNumber = popup->Number();
             }
             test::PressOk(modal);
@@ -359,15 +359,15 @@ TEST(SupportPageTest, DefaultAsksFirstAndGoesOnOnlyOnYes)
     NoEmulator none;
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.answer));
-        CSupportUpdateDlg page(Skin().set, none.channel, QStringLiteral("www.quorvex.com"),
+        SupportPage page(Skin().set, none.channel, QStringLiteral("www.quorvex.com"),
                                QStringLiteral("/nonexistent"));
         int requests = 0;
-        QObject::connect(&page, &CSupportUpdateDlg::restoreDefaultRequested, [&] { ++requests; });
+        QObject::connect(&page, &SupportPage::restoreDefaultRequested, [&] { ++requests; });
         page.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
         int number = 0;
         ModalAnswerer answerer({[&](QWidget* modal) {
-            auto* popup = qobject_cast<CPopSystemMessageDlg*>(modal);
+            auto* popup = qobject_cast<MessagePopup*>(modal);
             ASSERT_NE(popup, nullptr);
             number = popup->Number();
             switch (c.answer) {

@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 
 #include "skin_test_support.h"
-#include "vx7/skin/skn_button.h"
+#include "vx7/skin/skinned_button.h"
 
 namespace vx7 {
 namespace {
@@ -23,7 +23,7 @@ constexpr QRgb kOver = 0xFF00C000;
 constexpr QRgb kDown = 0xFF0000C0;
 constexpr QRgb kOff = 0xFF808080;
 
-class SknButtonTest : public test::HostTest {
+class SkinnedButtonTest : public test::HostTest {
 protected:
     template <class Button>
     Button* Make(Button* button)
@@ -38,7 +38,7 @@ protected:
     test::NoticeLog log_;
 };
 
-TEST_F(SknButtonTest, HoverNoticesByFlavour)
+TEST_F(SkinnedButtonTest, HoverNoticesByFlavour)
 {
     struct Case {
         SkinFlavour flavour;
@@ -51,9 +51,9 @@ TEST_F(SknButtonTest, HoverNoticesByFlavour)
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.flavour));
         SetUp();
-        auto* button = Make(new CSknButton(nullptr, c.flavour));
+        auto* button = Make(new SkinnedButton(nullptr, c.flavour));
         std::vector<int> stateAtNotice;
-        QObject::connect(button, &CSknButton::notice,
+        QObject::connect(button, &SkinnedButton::notice,
                          [&](int, int) { stateAtNotice.push_back(button->State()); });
         ShowHost();
         MoveTo(kOutside);
@@ -61,7 +61,7 @@ TEST_F(SknButtonTest, HoverNoticesByFlavour)
 
         MoveTo(kInside);
         EXPECT_EQ(log_.entries, c.perEntry);
-        EXPECT_EQ(button->State(), CSknButton::kStateHover);
+        EXPECT_EQ(button->State(), SkinnedButton::kStateHover);
         if (c.flavour == SkinFlavour::Configurator) {
             // (id, 0) reaches the parent before the button takes the hover state, the
             // second notice after.
@@ -72,7 +72,7 @@ TEST_F(SknButtonTest, HoverNoticesByFlavour)
         MoveTo(kInside2);
         MoveTo(kOutside);
         EXPECT_EQ(log_.entries, c.perEntry);
-        EXPECT_EQ(button->State(), CSknButton::kStateNormal);
+        EXPECT_EQ(button->State(), SkinnedButton::kStateNormal);
 
         // Each new entry sends the notices again.
         log_.Clear();
@@ -89,9 +89,9 @@ TEST_F(SknButtonTest, HoverNoticesByFlavour)
     }
 }
 
-TEST_F(SknButtonTest, CheckBoxHoverNoticesComeHoverFirst)
+TEST_F(SkinnedButtonTest, CheckBoxHoverNoticesComeHoverFirst)
 {
-    Make(new CSknCheckBox);
+    Make(new SkinnedCheckBox);
     ShowHost();
     MoveTo(kOutside);
     MoveTo(kInside);
@@ -112,7 +112,7 @@ struct PictureCase {
     QRgb expected;
 };
 
-TEST_F(SknButtonTest, PictureChoice)
+TEST_F(SkinnedButtonTest, PictureChoice)
 {
     const PictureCase cases[] = {
         {"normal", true, true, false, false, false, Mouse::None, kNormal},
@@ -134,7 +134,7 @@ TEST_F(SknButtonTest, PictureChoice)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        auto* button = Make(new CSknButton);
+        auto* button = Make(new SkinnedButton);
         button->SetImages(Solid({8, 8}, kNormal), c.over ? Solid({8, 8}, kOver) : QImage(),
                           c.down ? Solid({8, 8}, kDown) : QImage());
         if (c.off) button->SetImageOff(Solid({8, 8}, kOff));
@@ -150,9 +150,9 @@ TEST_F(SknButtonTest, PictureChoice)
     }
 }
 
-TEST_F(SknButtonTest, SetImagesDropsTheDisabledPicture)
+TEST_F(SkinnedButtonTest, SetImagesDropsTheDisabledPicture)
 {
-    auto* button = Make(new CSknButton);
+    auto* button = Make(new SkinnedButton);
     button->SetImageOff(Solid({8, 8}, kOff));
     button->SetImages(Solid({8, 8}, kNormal), Solid({8, 8}, kOver), Solid({8, 8}, kDown));
     EXPECT_TRUE(button->ImageOff().isNull());
@@ -161,9 +161,9 @@ TEST_F(SknButtonTest, SetImagesDropsTheDisabledPicture)
     EXPECT_EQ(CenterPixel(button), Rgb(kNormal));
 }
 
-TEST_F(SknButtonTest, CheckBoxPictures)
+TEST_F(SkinnedButtonTest, CheckBoxPictures)
 {
-    auto* box = Make(new CSknCheckBox);
+    auto* box = Make(new SkinnedCheckBox);
     box->SetImages(Solid({8, 8}, kNormal), Solid({8, 8}, kOver), Solid({8, 8}, kDown));
     ShowHost();
     MoveTo(kInside);  // no hover picture of its own
@@ -186,7 +186,7 @@ struct ClickCase {
     bool toggled;
 };
 
-TEST_F(SknButtonTest, ClickAndCheckBoxToggle)
+TEST_F(SkinnedButtonTest, ClickAndCheckBoxToggle)
 {
     const ClickCase cases[] = {
         {"click", Gesture::Click, 1, true},
@@ -197,8 +197,8 @@ TEST_F(SknButtonTest, ClickAndCheckBoxToggle)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        auto* box = Make(new CSknCheckBox);
-        auto* button = Make(new CSknButton);
+        auto* box = Make(new SkinnedCheckBox);
+        auto* button = Make(new SkinnedButton);
         button->move(kPlace.topLeft() + QPoint(0, 100));
         QSignalSpy boxClicks(box, &QAbstractButton::clicked);
         QSignalSpy buttonClicks(button, &QAbstractButton::clicked);
@@ -226,7 +226,7 @@ TEST_F(SknButtonTest, ClickAndCheckBoxToggle)
     }
 }
 
-TEST_F(SknButtonTest, UpdaterCaptionColours)
+TEST_F(SkinnedButtonTest, UpdaterCaptionColours)
 {
     struct Case {
         const char* name;
@@ -244,7 +244,7 @@ TEST_F(SknButtonTest, UpdaterCaptionColours)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        auto* button = Make(new CSknButton(nullptr, SkinFlavour::Updater));
+        auto* button = Make(new SkinnedButton(nullptr, SkinFlavour::Updater));
         button->SetImages(Solid({8, 8}, 0xFF000000), Solid({8, 8}, 0xFF000000),
                           Solid({8, 8}, 0xFF000000));
         button->SetCaption(QStringLiteral("HHHH"));

@@ -5,7 +5,7 @@
 
 #include "skin_test_support.h"
 #include "vx7/base/clock.h"
-#include "vx7/skin/wdx_combo_button.h"
+#include "vx7/skin/combo_button.h"
 
 namespace vx7 {
 namespace {
@@ -22,9 +22,9 @@ constexpr QPoint kInside(150, 115);
 
 // A drop-down list window as the bind menu is one: it closes when the left button goes
 // down anywhere outside it, telling its owner before and after hiding.
-class ListMenu : public QWidget, public CWdxComboMenu {
+class ListMenu : public QWidget, public ComboMenu {
 public:
-    explicit ListMenu(CWdxComboButton* owner)
+    explicit ListMenu(ComboButton* owner)
         : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), owner_(owner)
     {
         resize(100, 60);
@@ -82,17 +82,17 @@ protected:
     }
 
 private:
-    CWdxComboButton* owner_;
+    ComboButton* owner_;
     std::map<int, Item> items_;
 };
 
-class CWdxComboButtonTest : public test::HostTest {
+class ComboButtonTest : public test::HostTest {
 protected:
     void SetUp() override
     {
         HostTest::SetUp();
         clock_.Advance(std::chrono::milliseconds(100000));
-        button_ = new CWdxComboButton(host_.get(), &clock_);
+        button_ = new ComboButton(host_.get(), &clock_);
         button_->setGeometry(kPlace);
         button_->SetDlgCtrlID(kId);
         auto menu = std::make_unique<ListMenu>(button_);
@@ -110,12 +110,12 @@ protected:
     }
 
     FakeClock clock_;
-    CWdxComboButton* button_ = nullptr;
+    ComboButton* button_ = nullptr;
     ListMenu* menu_ = nullptr;
     test::NoticeLog log_;
 };
 
-TEST_F(CWdxComboButtonTest, ClickOpensTheMenuBelowOrAbove)
+TEST_F(ComboButtonTest, ClickOpensTheMenuBelowOrAbove)
 {
     ShowHost();
     MoveTo(kOutside);
@@ -125,7 +125,7 @@ TEST_F(CWdxComboButtonTest, ClickOpensTheMenuBelowOrAbove)
     ASSERT_TRUE(menu_->IsMenuVisible());
     const QPoint corner = button_->mapToGlobal(QPoint(0, 0));
     ASSERT_EQ(menu_->shows.size(), 1u);
-    EXPECT_EQ(menu_->shows[0], (ListMenu::Show{CWdxComboMenu::kPlaceBelow, corner.x(),
+    EXPECT_EQ(menu_->shows[0], (ListMenu::Show{ComboMenu::kPlaceBelow, corner.x(),
                                                corner.y() + kPlace.height()}));
     menu_->Close();
 
@@ -134,11 +134,11 @@ TEST_F(CWdxComboButtonTest, ClickOpensTheMenuBelowOrAbove)
     ClickAt(kInside);
     ASSERT_EQ(menu_->shows.size(), 2u);
     EXPECT_EQ(menu_->shows[1],
-              (ListMenu::Show{CWdxComboMenu::kPlaceAbove, corner.x(), corner.y()}));
+              (ListMenu::Show{ComboMenu::kPlaceAbove, corner.x(), corner.y()}));
     EXPECT_EQ(menu_->geometry().bottom() + 1, corner.y());
 }
 
-TEST_F(CWdxComboButtonTest, ClickThatClosesTheMenuDoesNotReopenIt)
+TEST_F(ComboButtonTest, ClickThatClosesTheMenuDoesNotReopenIt)
 {
     struct Case {
         int msSinceSeenOpen;
@@ -162,7 +162,7 @@ TEST_F(CWdxComboButtonTest, ClickThatClosesTheMenuDoesNotReopenIt)
     }
 }
 
-TEST_F(CWdxComboButtonTest, ClosedMenuOpensAgainOnceTheGuardHasPassed)
+TEST_F(ComboButtonTest, ClosedMenuOpensAgainOnceTheGuardHasPassed)
 {
     ShowHost();
     MoveTo(kInside);
@@ -180,7 +180,7 @@ TEST_F(CWdxComboButtonTest, ClosedMenuOpensAgainOnceTheGuardHasPassed)
     menu_->Close();
 }
 
-TEST_F(CWdxComboButtonTest, MenuDisabledOrMissingNeverOpens)
+TEST_F(ComboButtonTest, MenuDisabledOrMissingNeverOpens)
 {
     button_->SetMenuEnabled(false);
     ShowHost();
@@ -196,7 +196,7 @@ TEST_F(CWdxComboButtonTest, MenuDisabledOrMissingNeverOpens)
     EXPECT_EQ(button_->State(), 0);
 }
 
-TEST_F(CWdxComboButtonTest, ChoicesAreReportedAndShown)
+TEST_F(ComboButtonTest, ChoicesAreReportedAndShown)
 {
     ShowHost();
     ClickAt(kInside);
@@ -221,7 +221,7 @@ TEST_F(CWdxComboButtonTest, ChoicesAreReportedAndShown)
     EXPECT_EQ(button_->ChosenItem(), 2101);
 
     // The parent may clear follow choice while it handles the report.
-    QObject::connect(button_, &CWdxComboButton::notice, [&](int code, int) {
+    QObject::connect(button_, &ComboButton::notice, [&](int code, int) {
         if (code == kId) button_->SetFollowChoice(false);
     });
     button_->OnSysCommand(kMenuId, 2106);
@@ -234,7 +234,7 @@ TEST_F(CWdxComboButtonTest, ChoicesAreReportedAndShown)
     EXPECT_EQ(button_->ChosenItem(), 2101);
 }
 
-TEST_F(CWdxComboButtonTest, CaptionColoursFollowHoverAndSelection)
+TEST_F(ComboButtonTest, CaptionColoursFollowHoverAndSelection)
 {
     button_->SetImages(Solid({8, 8}, 0xFF000000), Solid({8, 8}, 0xFF000000),
                        Solid({8, 8}, 0xFF000000));

@@ -4,7 +4,7 @@
 
 #include "skin_test_support.h"
 #include "vx7/skin/skin_common.h"
-#include "vx7/skin/wdx_edit.h"
+#include "vx7/skin/skinned_edit.h"
 
 namespace vx7 {
 namespace {
@@ -29,14 +29,14 @@ protected:
     }
 };
 
-class CWdxEditTest : public test::HostTest {
+class SkinnedEditTest : public test::HostTest {
 protected:
     void SetUp() override
     {
         HostTest::SetUp();
         parent_ = new WheelCatcher(host_.get());
         parent_->setGeometry(0, 0, 400, 300);
-        edit_ = new CWdxEdit(parent_);
+        edit_ = new SkinnedEdit(parent_);
         edit_->setGeometry(50, 50, 120, 30);
         edit_->SetDlgCtrlID(kId);
         log_.Watch(edit_);
@@ -48,11 +48,11 @@ protected:
     }
 
     WheelCatcher* parent_ = nullptr;
-    CWdxEdit* edit_ = nullptr;
+    SkinnedEdit* edit_ = nullptr;
     test::NoticeLog log_;
 };
 
-TEST_F(CWdxEditTest, WheelStepsWithinTheRange)
+TEST_F(SkinnedEditTest, WheelStepsWithinTheRange)
 {
     struct Case {
         const char* name;
@@ -83,7 +83,7 @@ TEST_F(CWdxEditTest, WheelStepsWithinTheRange)
     }
 }
 
-TEST_F(CWdxEditTest, EveryChangeNotifiesTheParentAndTheWheelGoesOnUp)
+TEST_F(SkinnedEditTest, EveryChangeNotifiesTheParentAndTheWheelGoesOnUp)
 {
     edit_->SetWheelStep(1);
     edit_->SetWheelMaximum(10);
@@ -110,7 +110,7 @@ TEST_F(CWdxEditTest, EveryChangeNotifiesTheParentAndTheWheelGoesOnUp)
     EXPECT_EQ(log_.entries, (Notices{{kId, kEditChangedNotice}}));
 }
 
-TEST_F(CWdxEditTest, PlainWhiteWithABlackFrameWithoutABackground)
+TEST_F(SkinnedEditTest, PlainWhiteWithABlackFrameWithoutABackground)
 {
     ShowHost();
     const QImage shot = Shot(edit_);
@@ -131,7 +131,7 @@ TEST_F(CWdxEditTest, PlainWhiteWithABlackFrameWithoutABackground)
     EXPECT_EQ(Rgb(withBackground.pixel(w / 2, h / 2)), 0x224466u);
 }
 
-TEST_F(CWdxEditTest, TextIsDrawnInTheTextColourFromTheTopLeft)
+TEST_F(SkinnedEditTest, TextIsDrawnInTheTextColourFromTheTopLeft)
 {
     edit_->SetBackgroundImage(Solid({10, 10}, 0xFF000000));
     edit_->setText(QStringLiteral("1600"));

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "skin_test_support.h"
-#include "vx7/skin/skn_progress_ctrl.h"
+#include "vx7/skin/skinned_progress_bar.h"
 
 namespace vx7 {
 namespace {
@@ -13,9 +13,9 @@ constexpr QRgb kTrack = 0xFF303030;
 constexpr QRgb kFill = 0xFFB3D335;
 constexpr QRect kPlace(20, 20, 237, 6);
 
-class SknProgressTest : public test::HostTest {};
+class SkinnedProgressBarTest : public test::HostTest {};
 
-TEST_F(SknProgressTest, FillFollowsThePosition)
+TEST_F(SkinnedProgressBarTest, FillFollowsThePosition)
 {
     struct Case {
         const char* name;
@@ -33,7 +33,7 @@ TEST_F(SknProgressTest, FillFollowsThePosition)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        auto* bar = new CSknProgressCtrl(host_.get());
+        auto* bar = new SkinnedProgressBar(host_.get());
         bar->setGeometry(kPlace);
         // Pictures cut at the bar's own rectangle, as the window gives them.
         bar->SetTrackImage(Solid(kPlace.size(), kTrack));
@@ -50,9 +50,9 @@ TEST_F(SknProgressTest, FillFollowsThePosition)
     }
 }
 
-TEST_F(SknProgressTest, FillPictureIsShownFromItsLeftEdgeAcrossAndStretchedDown)
+TEST_F(SkinnedProgressBarTest, FillPictureIsShownFromItsLeftEdgeAcrossAndStretchedDown)
 {
-    auto* bar = new CSknProgressCtrl(host_.get());
+    auto* bar = new SkinnedProgressBar(host_.get());
     bar->setGeometry(kPlace);
     bar->SetTrackImage(Solid(kPlace.size(), kTrack));
     // A fill picture of two halves, half as tall as the bar.

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "skin_test_support.h"
-#include "vx7/skin/skn_slider_ctrl.h"
+#include "vx7/skin/skinned_slider.h"
 
 namespace vx7 {
 namespace {
@@ -17,12 +17,12 @@ constexpr QRgb kThumb = 0xFFC00000;
 constexpr QRgb kThumbHover = 0xFF00C000;
 constexpr QRgb kThumbOff = 0xFF808080;
 
-class SknSliderTest : public test::HostTest {
+class SkinnedSliderTest : public test::HostTest {
 protected:
     // A thumb 10 pixels wide leaves `usable` pixels of travel.
-    CSknSliderCtrl* Make(int usable, int minimum, int maximum, int step, int height = 20)
+    SkinnedSlider* Make(int usable, int minimum, int maximum, int step, int height = 20)
     {
-        auto* slider = new CSknSliderCtrl(host_.get());
+        auto* slider = new SkinnedSlider(host_.get());
         slider->setGeometry(QRect(kCorner, QSize(usable + 10, height)));
         slider->SetDlgCtrlID(kId);
         slider->SetTrackImage(Solid({4, 4}, kTrack));
@@ -38,7 +38,7 @@ protected:
     test::NoticeLog log_;
 };
 
-TEST_F(SknSliderTest, ValueFromTheMouseRoundsLimitsAndSteps)
+TEST_F(SkinnedSliderTest, ValueFromTheMouseRoundsLimitsAndSteps)
 {
     struct Case {
         const char* name;
@@ -74,27 +74,27 @@ TEST_F(SknSliderTest, ValueFromTheMouseRoundsLimitsAndSteps)
     }
 }
 
-TEST_F(SknSliderTest, DraggingReportsOnlyNewValuesAndResumesAfterLeaving)
+TEST_F(SkinnedSliderTest, DraggingReportsOnlyNewValuesAndResumesAfterLeaving)
 {
     auto* slider = Make(100, 0, 100, 50);
     ShowHost();
     MoveTo(At(60));
     PressAt(At(79));
-    EXPECT_EQ(slider->State(), CSknSliderCtrl::kStateDragging);
+    EXPECT_EQ(slider->State(), SkinnedSlider::kStateDragging);
     DragTo(At(80));  // still 50: nothing
     DragTo(At(81));
     DragTo(At(200));  // beyond the end: already 100, then the slider lets go
-    EXPECT_EQ(slider->State(), CSknSliderCtrl::kStateNormal);
+    EXPECT_EQ(slider->State(), SkinnedSlider::kStateNormal);
     DragTo(At(30));  // back with the button held: dragging resumes
-    EXPECT_EQ(slider->State(), CSknSliderCtrl::kStateDragging);
+    EXPECT_EQ(slider->State(), SkinnedSlider::kStateDragging);
     DragTo(At(31));
     ReleaseAt(At(31));
     EXPECT_EQ(log_.entries, (Notices{{kId, 50}, {kId, 100}, {kId, 50}}));
     EXPECT_EQ(slider->Value(), 50);
-    EXPECT_EQ(slider->State(), CSknSliderCtrl::kStateNormal);
+    EXPECT_EQ(slider->State(), SkinnedSlider::kStateNormal);
 }
 
-TEST_F(SknSliderTest, OwnersValueCountsAsReported)
+TEST_F(SkinnedSliderTest, OwnersValueCountsAsReported)
 {
     auto* slider = Make(100, 0, 100, 1);
     slider->SetValue(50);
@@ -104,19 +104,19 @@ TEST_F(SknSliderTest, OwnersValueCountsAsReported)
     EXPECT_EQ(log_.entries, (Notices{{kId, 0}}));
 }
 
-TEST_F(SknSliderTest, DisabledStateIgnoresTheMouse)
+TEST_F(SkinnedSliderTest, DisabledStateIgnoresTheMouse)
 {
     auto* slider = Make(100, 0, 100, 1);
-    slider->SetState(CSknSliderCtrl::kStateDisabled);
+    slider->SetState(SkinnedSlider::kStateDisabled);
     ShowHost();
     MoveTo(At(30));
     ClickAt(At(30));
     EXPECT_EQ(slider->Value(), 0);
-    EXPECT_EQ(slider->State(), CSknSliderCtrl::kStateDisabled);
+    EXPECT_EQ(slider->State(), SkinnedSlider::kStateDisabled);
     EXPECT_TRUE(log_.entries.empty());
 }
 
-TEST_F(SknSliderTest, ThumbFollowsTheValueWithTheStatePicture)
+TEST_F(SkinnedSliderTest, ThumbFollowsTheValueWithTheStatePicture)
 {
     auto* slider = Make(100, 0, 100, 1, 40);
     slider->SetThumbDisabledImage(Solid({10, 20}, kThumbOff));
@@ -136,7 +136,7 @@ TEST_F(SknSliderTest, ThumbFollowsTheValueWithTheStatePicture)
     MoveTo(At(20));
     EXPECT_EQ(pixel(55, 10), Rgb(kThumbHover));
     MoveTo(kCorner + QPoint(0, 100));
-    slider->SetState(CSknSliderCtrl::kStateDisabled);
+    slider->SetState(SkinnedSlider::kStateDisabled);
     EXPECT_EQ(pixel(55, 10), Rgb(kThumbOff));
     slider->SetValue(100);
     EXPECT_EQ(pixel(109, 10), Rgb(kThumbOff));

@@ -17,11 +17,11 @@ QImage Render(QWidget& widget)
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-TEST(CTitleTip, CreateTakesTheOwnerAndStaysHidden)
+TEST(TitleTip, CreateTakesTheOwnerAndStaysHidden)
 {
     QWidget owner;
     owner.resize(300, 120);
-    CTitleTip tip;
+    TitleTip tip;
     EXPECT_FALSE(tip.Create(nullptr));
     ASSERT_TRUE(tip.Create(&owner));
     EXPECT_EQ(tip.Owner(), &owner);
@@ -31,10 +31,10 @@ TEST(CTitleTip, CreateTakesTheOwnerAndStaysHidden)
     EXPECT_TRUE(tip.testAttribute(Qt::WA_TranslucentBackground));
 }
 
-TEST(CTitleTip, DrawsAWhiteBoxWithAGreyFrameOnAClearGround)
+TEST(TitleTip, DrawsAWhiteBoxWithAGreyFrameOnAClearGround)
 {
     QWidget owner;
-    CTitleTip tip;
+    TitleTip tip;
     ASSERT_TRUE(tip.Create(&owner));
     tip.resize(120, 40);
     tip.SetText(QStringLiteral("VX7"));
@@ -56,13 +56,13 @@ TEST(CTitleTip, DrawsAWhiteBoxWithAGreyFrameOnAClearGround)
     EXPECT_EQ(qAlpha(nothing.pixel(3, 3)), 0);
 }
 
-TEST(CTitleTip, MovingOutOfTheTitleRectangleHidesTheTip)
+TEST(TitleTip, MovingOutOfTheTitleRectangleHidesTheTip)
 {
     QWidget owner;
     owner.setGeometry(100, 100, 300, 200);
     owner.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
-    CTitleTip tip;
+    TitleTip tip;
     ASSERT_TRUE(tip.Create(&owner));
     tip.resize(120, 40);
     tip.SetTitleRect(QRect(0, 0, 60, 40));

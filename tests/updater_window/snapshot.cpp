@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "fake_mouse.h"
-#include "vx7/updater_window/rk5_updater_dlg.h"
+#include "vx7/updater_window/update_window.h"
 
 int main(int argc, char** argv)
 {
@@ -18,10 +18,10 @@ int main(int argc, char** argv)
     vx7::updater::test::FakeMouse mouse(trace);
     vx7::FakeClock clock;
     vx7::HidChannel channel(mouse, clock);
-    vx7::CRK5UpdaterDlg window(channel, ".");
+    vx7::UpdateWindow window(channel, ".");
     window.ShowReadyScreen();
     if (std::strcmp(argv[1], "success") == 0) window.ShowSuccessScreen();
-    vx7::CSknStatic& label = std::strcmp(argv[2], "latest") == 0 ? window.LatestVersionLabel()
+    vx7::SkinnedLabel& label = std::strcmp(argv[2], "latest") == 0 ? window.LatestVersionLabel()
                                                                  : window.CurrentVersionLabel();
     label.SetText(QString::fromUtf8(argv[3]));
     window.show();

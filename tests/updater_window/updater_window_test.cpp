@@ -12,7 +12,7 @@
 
 #include "procedure_fixture.h"
 #include "vx7/layout/windows.h"
-#include "vx7/updater_window/rk5_updater_dlg.h"
+#include "vx7/updater_window/update_window.h"
 #include "vx7/updater_window/updater_pictures.h"
 
 namespace vx7::test {
@@ -64,20 +64,20 @@ protected:
                                       updater::test::PatternPayload(3 * updater::kImageBlockSize));
     }
 
-    CRK5UpdaterDlg& Window()
+    UpdateWindow& Window()
     {
-        if (!window) window = std::make_unique<CRK5UpdaterDlg>(channel, dir.Path());
+        if (!window) window = std::make_unique<UpdateWindow>(channel, dir.Path());
         return *window;
     }
 
     // The window initialised and shown with the mouse present, the preparation done.
-    CRK5UpdaterDlg& Ready()
+    UpdateWindow& Ready()
     {
-        CRK5UpdaterDlg& w = Window();
+        UpdateWindow& w = Window();
         w.Initialise();
         w.show();
         EXPECT_TRUE(Until([&] {
-            return w.CurrentScreen() == CRK5UpdaterDlg::Screen::Ready &&
+            return w.CurrentScreen() == UpdateWindow::Screen::Ready &&
                    w.UpdateButton().isEnabled();
         }));
         return w;
@@ -88,22 +88,22 @@ protected:
     TraceClock clock{trace};
     FakeMouse mouse{trace};
     HidChannel channel{mouse, clock};
-    std::unique_ptr<CRK5UpdaterDlg> window;
+    std::unique_ptr<UpdateWindow> window;
 };
 
 TEST_F(UpdaterWindowTest, ScreensPlaceEachControlAndCutItsPictures)
 {
-    CRK5UpdaterDlg& w = Window();
+    UpdateWindow& w = Window();
     w.show();
 
     struct ButtonLook {
-        CSknButton* button;
+        SkinnedButton* button;
         layout::Rect rect;
         bool enabled;
     };
     struct Case {
         const char* name;
-        void (CRK5UpdaterDlg::*show)();
+        void (UpdateWindow::*show)();
         const updater_window::Screen& screen;
         std::vector<ButtonLook> buttons;  // shown, with their pictures
         std::vector<QWidget*> hidden;
@@ -111,20 +111,20 @@ TEST_F(UpdaterWindowTest, ScreensPlaceEachControlAndCutItsPictures)
     };
     const std::vector<Case> cases = {
         {"ready",
-         &CRK5UpdaterDlg::ShowReadyScreen,
+         &UpdateWindow::ShowReadyScreen,
          updater_window::kReady,
          {{&w.UpdateButton(), updater_window::kReadyUpdate.rect, false},
           {&w.CancelButton(), updater_window::kReadyCancel.rect, false}},
          {&w.CloseButton()},
          true},
         {"success",
-         &CRK5UpdaterDlg::ShowSuccessScreen,
+         &UpdateWindow::ShowSuccessScreen,
          updater_window::kSuccess,
          {{&w.CancelButton(), updater_window::kSuccessOk.rect, false}},
          {&w.CloseButton(), &w.UpdateButton(), &w.ProgressBar(), &w.LatestVersionLabel()},
          false},
         {"failure",
-         &CRK5UpdaterDlg::ShowFailureScreen,
+         &UpdateWindow::ShowFailureScreen,
          updater_window::kFailure,
          {{&w.CancelButton(), updater_window::kFailureOk.rect, true}},
          {&w.CloseButton(), &w.UpdateButton(), &w.ProgressBar(), &w.LatestVersionLabel(),
@@ -155,10 +155,10 @@ TEST_F(UpdaterWindowTest, ScreensPlaceEachControlAndCutItsPictures)
 
 TEST_F(UpdaterWindowTest, ReadyScreenBarAndLabels)
 {
-    CRK5UpdaterDlg& w = Window();
+    UpdateWindow& w = Window();
     w.show();
     w.ShowReadyScreen();
-    CSknProgressCtrl& bar = w.ProgressBar();
+    SkinnedProgressBar& bar = w.ProgressBar();
     EXPECT_EQ(bar.geometry(), ToQRect(updater_window::kReadyProgress.rect));
     EXPECT_EQ(bar.RangeMin(), 0);
     EXPECT_EQ(bar.RangeMax(), 100);
@@ -167,7 +167,7 @@ TEST_F(UpdaterWindowTest, ReadyScreenBarAndLabels)
     EXPECT_TRUE(Same(bar.FillImage(), Cut(203, updater_window::kReadyProgress.rect)));
 
     struct Label {
-        CSknStatic* label;
+        SkinnedLabel* label;
         layout::Rect rect;
         QString text;
     };
@@ -193,7 +193,7 @@ TEST_F(UpdaterWindowTest, ReadyScreenBarAndLabels)
 // The label's white text sits in the middle of its piece of background, both ways.
 TEST_F(UpdaterWindowTest, VersionTextIsWhiteAndCentredBothWays)
 {
-    CRK5UpdaterDlg& w = Window();
+    UpdateWindow& w = Window();
     w.show();
     w.ShowReadyScreen();
     w.LatestVersionLabel().SetText("1.10");
@@ -213,15 +213,15 @@ TEST_F(UpdaterWindowTest, VersionTextIsWhiteAndCentredBothWays)
 
 TEST_F(UpdaterWindowTest, UpdateRunsToTheSuccessScreenWithTheNewVersion)
 {
-    CRK5UpdaterDlg& w = Ready();
-    EXPECT_EQ(w.CurrentScreen(), CRK5UpdaterDlg::Screen::Ready);
+    UpdateWindow& w = Ready();
+    EXPECT_EQ(w.CurrentScreen(), UpdateWindow::Screen::Ready);
     EXPECT_EQ(w.CurrentVersionLabel().GetText(), "1.09");
     EXPECT_EQ(w.LatestVersionLabel().GetText(), "1.10");
     EXPECT_TRUE(w.CancelButton().isEnabled());
 
     QTest::mouseClick(&w.UpdateButton(), Qt::LeftButton);
     ASSERT_TRUE(Until([&] { return w.CurrentVersionLabel().GetText() == "1.10"; }));
-    EXPECT_EQ(w.CurrentScreen(), CRK5UpdaterDlg::Screen::Success);
+    EXPECT_EQ(w.CurrentScreen(), UpdateWindow::Screen::Success);
     EXPECT_TRUE(w.CancelButton().isEnabled());
     EXPECT_FALSE(w.Updating());
     // A second press found nothing to start: the mouse got one update.
@@ -235,10 +235,10 @@ TEST_F(UpdaterWindowTest, UpdateRunsToTheSuccessScreenWithTheNewVersion)
 TEST_F(UpdaterWindowTest, WithoutTheMouseTheFailureScreenStandsWhereItOpensAndOkEnds)
 {
     mouse.productId = 0;
-    CRK5UpdaterDlg& w = Window();
+    UpdateWindow& w = Window();
     w.Initialise();
     w.show();
-    ASSERT_TRUE(Until([&] { return w.CurrentScreen() == CRK5UpdaterDlg::Screen::Failure; }));
+    ASSERT_TRUE(Until([&] { return w.CurrentScreen() == UpdateWindow::Screen::Failure; }));
     EXPECT_EQ(w.pos(), QPoint(0, 0));
     QSignalSpy finished(&w, &QDialog::finished);
     QTest::mouseClick(&w.CancelButton(), Qt::LeftButton);
@@ -247,7 +247,7 @@ TEST_F(UpdaterWindowTest, WithoutTheMouseTheFailureScreenStandsWhereItOpensAndOk
 
 TEST_F(UpdaterWindowTest, ReadyWindowIsCentredAndEscapeEndsIt)
 {
-    CRK5UpdaterDlg& w = Ready();
+    UpdateWindow& w = Ready();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_LE((w.geometry().center() - screen.center()).manhattanLength(), 2);
     QSignalSpy finished(&w, &QDialog::finished);
@@ -269,7 +269,7 @@ TEST_F(UpdaterWindowTest, NothingClosesTheWindowWhileBlocksAreWritten)
         cv.wait(lock, [&] { return release; });
         return std::nullopt;
     };
-    CRK5UpdaterDlg& w = Ready();
+    UpdateWindow& w = Ready();
     QSignalSpy finished(&w, &QDialog::finished);
     QTest::mouseClick(&w.UpdateButton(), Qt::LeftButton);
     {
@@ -290,7 +290,7 @@ TEST_F(UpdaterWindowTest, NothingClosesTheWindowWhileBlocksAreWritten)
         release = true;
     }
     cv.notify_all();
-    ASSERT_TRUE(Until([&] { return w.CurrentScreen() == CRK5UpdaterDlg::Screen::Success; }));
+    ASSERT_TRUE(Until([&] { return w.CurrentScreen() == UpdateWindow::Screen::Success; }));
     QTest::keyClick(&w, Qt::Key_Escape);
     EXPECT_EQ(finished.count(), 1);
 }
@@ -300,7 +300,7 @@ TEST_F(UpdaterWindowTest, ClosingStopsTheSearchAndNoWorkerOutlivesTheWindow)
 {
     // As after a presence check that found the mouse, which is gone by the preparation.
     mouse.productId = 0;
-    CRK5UpdaterDlg& w = Window();
+    UpdateWindow& w = Window();
     w.ShowReadyScreen();
     w.Updater().StartPreparation();
     w.show();
@@ -312,7 +312,7 @@ TEST_F(UpdaterWindowTest, ClosingStopsTheSearchAndNoWorkerOutlivesTheWindow)
 
 TEST_F(UpdaterWindowTest, PressOnTheSurfaceDragsThePressOnAButtonDoesNot)
 {
-    CRK5UpdaterDlg& w = Ready();
+    UpdateWindow& w = Ready();
     const QPoint start = w.pos();
     QTest::mousePress(&w, Qt::LeftButton, {}, QPoint(50, 50));
     QTest::mouseMove(&w, QPoint(80, 70));
@@ -333,7 +333,7 @@ TEST_F(UpdaterWindowTest, MissingImageIsToldInABoxWithTheProgramsNameAndOk)
     std::filesystem::remove(dir.Path() / "fw_1.10.bin");
     QString title, text;
     QMessageBox::StandardButtons buttons;
-    CRK5UpdaterDlg& w = Window();
+    UpdateWindow& w = Window();
     auto answer = std::make_shared<QTimer>();
     QObject::connect(answer.get(), &QTimer::timeout, [&] {
         for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -346,7 +346,7 @@ TEST_F(UpdaterWindowTest, MissingImageIsToldInABoxWithTheProgramsNameAndOk)
         }
     });
     answer->start(20);
-    QSignalSpy shown(&w, &CRK5UpdaterDlg::messageShown);
+    QSignalSpy shown(&w, &UpdateWindow::messageShown);
     w.Initialise();
     w.show();
     ASSERT_TRUE(Until([&] { return shown.count() == 1; }));
@@ -359,8 +359,8 @@ TEST_F(UpdaterWindowTest, MissingImageIsToldInABoxWithTheProgramsNameAndOk)
 // A picture that cannot be loaded is named in the box, and the program ends with a failure.
 TEST_F(UpdaterWindowTest, BrokenPictureIsNamedAndTheProgramEndsWithAFailure)
 {
-    CRK5UpdaterDlg::SetPictureLoader([](int id) { return id == 203 ? QImage() : Sheet(id); });
-    EXPECT_EQ(CRK5UpdaterDlg::PictureFailures(),
+    UpdateWindow::SetPictureLoader([](int id) { return id == 203 ? QImage() : Sheet(id); });
+    EXPECT_EQ(UpdateWindow::PictureFailures(),
               QStringLiteral("picture 203 (:/vx7/updater/203.png): cannot be read"));
     QString text, details;
     QTimer answer;
@@ -379,8 +379,8 @@ TEST_F(UpdaterWindowTest, BrokenPictureIsNamedAndTheProgramEndsWithAFailure)
     EXPECT_EQ(QCoreApplication::exec(), 1);
     EXPECT_EQ(text, "UI Load Failed!");
     EXPECT_EQ(details, "picture 203 (:/vx7/updater/203.png): cannot be read");
-    CRK5UpdaterDlg::SetPictureLoader({});
-    EXPECT_EQ(CRK5UpdaterDlg::PictureFailures(), QString());
+    UpdateWindow::SetPictureLoader({});
+    EXPECT_EQ(UpdateWindow::PictureFailures(), QString());
 }
 
 TEST_F(UpdaterWindowTest, CutOutsideItsPictureOrFromNoPictureIsNone)

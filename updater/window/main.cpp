@@ -1,7 +1,7 @@
-#include "vx7/updater_window/rk5_updater_app.h"
+#include "vx7/updater_window/update_app.h"
 
 int main(int argc, char** argv)
 {
-    vx7::CRK5UpdaterApp app;
+    vx7::UpdateApp app;
     return app.Run(argc, argv);
 }

@@ -11,14 +11,14 @@
 
 namespace vx7 {
 
-class CTitleTip : public QWidget {
+class TitleTip : public QWidget {
     Q_OBJECT
 public:
     // Which edge keeps the room for the pointer; other values draw nothing.
     enum PointerSide { kPointerRight = 0, kPointerTop = 1, kPointerBottom = 2, kPointerTop2 = 3 };
 
-    CTitleTip();
-    ~CTitleTip() override;
+    TitleTip();
+    ~TitleTip() override;
 
     // Makes the tip a frameless, top-most, translucent tool window of `owner`; it stays
     // hidden. The reference point becomes half the owner's width and the owner's height.

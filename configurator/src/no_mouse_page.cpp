@@ -1,0 +1,25 @@
+#include "no_mouse_page.h"
+
+#include <QMouseEvent>
+
+#include "skin_images.h"
+#include "vx7/layout/windows.h"
+
+namespace vx7 {
+
+NoMousePage::NoMousePage(SkinImageSet& skin, QWidget* parent)
+    : SkinnedPanel(parent, Qt::Widget), skin_(skin)
+{
+    setAccessibleName(QStringLiteral("No mouse connected"));
+    SetBackgroundImage(
+        skin_.GetSkinImage(layout::no_mouse_page::kBackgroundElement, kSkinNormal, 0, 0, 0, 0));
+}
+
+NoMousePage::~NoMousePage() = default;
+
+void NoMousePage::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+}  // namespace vx7

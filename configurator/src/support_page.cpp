@@ -1,0 +1,151 @@
+#include "support_page.h"
+
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QProcess>
+#include <utility>
+
+#include "desktop_links.h"
+#include "message_popup.h"
+#include "skin_images.h"
+#include "skin_layout.h"
+#include "vx7/base/version_text.h"
+#include "vx7/device/mouse_commands.h"
+#include "vx7/layout/windows.h"
+#include "vx7/profiles/program_paths.h"
+#include "vx7/skin/skinned_button.h"
+#include "vx7/skin/skinned_label.h"
+
+namespace vx7 {
+
+namespace {
+
+namespace support_page = layout::support_page;
+using layout::SheetId;
+
+constexpr int kVersionFontHeight = 16;
+constexpr QRgb kVersionTextColor = 0xFFFFFFFF;
+
+SkinnedLabel* MakeVersionText(QWidget* parent, SkinImageSet& skin, const layout::Control& control,
+                            const QString& text)
+{
+    auto* label = new SkinnedLabel(parent);
+    PlaceControl(label, control);
+    label->SetBackgroundImage(skin.CutSkinImage(SheetId::UpdateNormal, control.rect));
+    label->SetFontHeight(kVersionFontHeight);
+    label->SetTextColor(kVersionTextColor);
+    label->SetText(text);
+    return label;
+}
+
+SkinnedButton* MakeButton(QWidget* parent, SkinImageSet& skin, const layout::Control& control)
+{
+    auto* button = new SkinnedButton(parent);
+    PlaceControl(button, control);
+    DressButton(skin, button, control.rect, SheetId::UpdateNormal, SheetId::UpdateOver,
+                SheetId::UpdateDown);
+    return button;
+}
+
+}  // namespace
+
+SupportPage::SupportPage(SkinImageSet& skin, HidChannel& channel, QString supportHost,
+                                     QString programFolder, QWidget* parent)
+    : SkinnedPanel(parent, Qt::Widget),
+      skin_(skin),
+      channel_(channel),
+      supportHost_(std::move(supportHost)),
+      programFolder_(std::move(programFolder))
+{
+    setAccessibleName(QStringLiteral("Support"));
+    SetBackgroundImage(skin_.Sheet(SheetId::UpdateNormal));
+    softwareVersion_ = MakeVersionText(this, skin_, support_page::kSoftwareVersion,
+                                       QString::fromLatin1(kSoftwareVersionText));
+    firmwareVersion_ = MakeVersionText(this, skin_, support_page::kFirmwareVersion,
+                                       QString::fromLatin1(kNoVersionText));
+    download_ = MakeButton(this, skin_, support_page::kDownload);
+    update_ = MakeButton(this, skin_, support_page::kUpdate);
+    default_ = MakeButton(this, skin_, support_page::kDefault);
+
+    connect(download_, &SkinnedButton::clicked, this, &SupportPage::OpenDownloads);
+    connect(update_, &SkinnedButton::clicked, this, [this] { (void)LaunchFirmwareTool(); });
+    connect(default_, &SkinnedButton::clicked, this, &SupportPage::RestoreDefaultProfile);
+}
+
+SupportPage::~SupportPage() = default;
+
+void SupportPage::SetFirmwareVersion(int versionNumber)
+{
+    const QString text = versionNumber < 0 ? QString::fromLatin1(kNoVersionText)
+                                           : QString::fromStdString(LabelledVersionText(
+                                                 static_cast<std::uint16_t>(versionNumber)));
+    // Kept while the page is hidden; shown as it is the next time the page comes up.
+    firmwareVersion_->SetText(text);
+}
+
+QString SupportPage::FirmwareVersionText() const
+{
+    return firmwareVersion_->GetText();
+}
+
+QString SupportPage::FirmwareToolPath() const
+{
+    return QString::fromStdString(FirmwareUpdateProgramPath(programFolder_.toStdString()));
+}
+
+void SupportPage::OpenDownloads()
+{
+    OpenUrl(SupportSiteUrl(supportHost_, QStringLiteral("/downloads")), this);
+}
+
+FirmwareToolLaunch SupportPage::LaunchFirmwareTool()
+{
+    int found = 0;
+    {
+        // An apply on a worker may be using the handle that opening replaces; opening sends
+        // nothing, so a program that holds the mouse does not keep this window waiting.
+        auto handle = channel_.LockHandle();
+        found = channel_.OpenHidDevice(kVendorId, kProductIdNormal);
+    }
+    if (found == 0) {
+        MessagePopup popup(kSysMsgNoMouse, skin_, this);
+        popup.exec();
+        return FirmwareToolLaunch::NoMouse;
+    }
+
+    const QString path = FirmwareToolPath();
+    const QFileInfo file(path);
+    if (!file.isFile() || !file.isExecutable()) {
+        ShowProgramMessage(this, QStringLiteral("The firmware update program was not found:\n%1\n\n"
+                                                "Reinstall VX7 Configuration Software to get it "
+                                                "back.")
+                                     .arg(path));
+        return FirmwareToolLaunch::Missing;
+    }
+    // Detached, in this program's folder and environment (a chosen emulator reaches it too);
+    // the two programs share nothing else, and nothing comes back.
+    QProcess process;
+    process.setProgram(path);
+    process.setArguments({QStringLiteral("0")});
+    if (!process.startDetached()) {
+        ShowProgramMessage(this, QStringLiteral("The firmware update program could not be "
+                                                "started:\n%1\n\n%2")
+                                     .arg(path, process.errorString()));
+        return FirmwareToolLaunch::StartFailed;
+    }
+    return FirmwareToolLaunch::Started;
+}
+
+void SupportPage::RestoreDefaultProfile()
+{
+    MessagePopup popup(kSysMsgDefaultConfirm, skin_, this);
+    if (popup.exec() != kSysMsgYes) return;
+    emit restoreDefaultRequested();
+}
+
+void SupportPage::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+}  // namespace vx7

@@ -1,0 +1,120 @@
+#include "vx7/pages/bind_button.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+
+#include "vx7/base/clock.h"
+#include "vx7/pages/bind_menu.h"
+#include "vx7/skin/skin_common.h"
+
+namespace vx7 {
+
+namespace {
+constexpr int kCaptionFontHeight = 16;
+// The menu is created this high; its layout gives it its real height when it shows.
+constexpr int kInitialMenuHeight = 10;
+
+// A screen reader reads the row's name ("Button 3") and, as its value, the binding it shows.
+class BindButtonAccessible : public QAccessibleWidget {
+public:
+    explicit BindButtonAccessible(BindButton* button)
+        : QAccessibleWidget(button, QAccessible::ComboBox)
+    {}
+    [[nodiscard]] QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value) {
+            return static_cast<const BindButton*>(widget())->Caption();
+        }
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* BindButtonAccessibleFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(BindButton::staticMetaObject.className()) &&
+        object->isWidgetType()) {
+        return new BindButtonAccessible(static_cast<BindButton*>(object));
+    }
+    return nullptr;
+}
+
+// The menu's id is the tick count at its creation. A pick report carrying 2234 would read as
+// the closing notice and the pick would be lost: that one tick takes the next id.
+int MenuIdFromTick(std::uint32_t tick)
+{
+    const int id = static_cast<int>(tick);
+    return id == SC_MENU_CLOSING ? id + 1 : id;
+}
+
+void InstallAccessibleFactory()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(&BindButtonAccessibleFactory);
+        return true;
+    }();
+    (void)installed;
+}
+}  // namespace
+
+BindButton::BindButton(QWidget* parent, Clock* clock) : ComboButton(parent, clock)
+{
+    InstallAccessibleFactory();
+    SetCaptionFont(CreateSkinFont(kCaptionFontHeight, kFontWeightNormal));
+    SetCaptionColor(kTextColor);
+    SetHoverCaptionColor(kHoverTextColor);
+    SetCaptionIndent(kCaptionIndent);
+}
+
+BindButton::~BindButton() = default;
+
+void BindButton::AddMenuItem(int id, const QString& caption)
+{
+    if (!bindMenu_) {
+        const QPoint corner = mapToGlobal(QPoint(0, 0));
+        auto menu = std::make_unique<BindMenu>(
+            this, QRect(corner, QSize(width() - 2, kInitialMenuHeight)),
+            MenuIdFromTick(GetClock().TickCount()));
+        bindMenu_ = menu.get();
+        // Direct: the pick is handled before the menu goes on, as a sent message is.
+        connect(bindMenu_, &BindMenu::notice, this, &BindButton::OnSysCommand,
+                Qt::DirectConnection);
+        SetMenu(std::move(menu));
+    }
+    bindMenu_->AddEntry(id, caption);
+}
+
+void BindButton::SelectMenuItem(int id)
+{
+    if (!bindMenu_) return;
+    const BindMenuItem* entry = bindMenu_->FindEntry(id);
+    if (!entry) return;
+    SetCaption(entry->caption);
+    SetChosenItem(id);
+    CaptionChanged();
+}
+
+void BindButton::SetBinding(const QString& caption, int id, int modifiers)
+{
+    SetCaption(caption);
+    SetChosenItem(id);
+    modifiers_ = modifiers;
+    update();
+    CaptionChanged();
+}
+
+void BindButton::AfterPress()
+{
+    ComboButton::AfterPress();
+    // A press on the button itself closes its open menu; the reopen guard keeps the release
+    // from opening it again.
+    if (bindMenu_) bindMenu_->CloseMenu();
+}
+
+void BindButton::CaptionChanged()
+{
+    if (!QAccessible::isActive()) return;
+    QAccessibleValueChangeEvent event(this, Caption());
+    QAccessible::updateAccessibility(&event);
+}
+
+}  // namespace vx7

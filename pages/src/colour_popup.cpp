@@ -1,0 +1,113 @@
+#include "vx7/pages/colour_popup.h"
+
+#include <QKeyEvent>
+
+#include "skin_images.h"
+#include "vx7/layout/palette.h"
+#include "vx7/layout/windows.h"
+#include "vx7/pages/sensor_page.h"
+#include "vx7/skin/skinned_button.h"
+
+namespace vx7 {
+
+namespace colour_popup = layout::colour_popup;
+
+namespace {
+
+// Result codes of a dialog run: OK and Cancel.
+constexpr int kResultOk = 1;
+constexpr int kResultCancel = 2;
+
+SkinnedButton* MakeButton(QWidget* parent, SkinImageSet& skin, const layout::Control& control)
+{
+    auto* button = new SkinnedButton(parent);
+    button->SetDlgCtrlID(control.id);
+    button->setGeometry(control.rect.left, control.rect.top, control.rect.Width(),
+                        control.rect.Height());
+    button->SetImages(skin.CutSkinImage(layout::SheetId::ColorNormal, control.rect),
+                      skin.CutSkinImage(layout::SheetId::ColorOver, control.rect),
+                      skin.CutSkinImage(layout::SheetId::ColorDown, control.rect));
+    const QString name =
+        QString::fromUtf8(control.name.data(), static_cast<qsizetype>(control.name.size()));
+    button->setAccessibleName(name);
+    // The keyboard stays with the popup, where Enter and Escape end it.
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+}  // namespace
+
+ColourPopup::ColourPopup(int step, SensorPage* page, SkinImageSet& skin)
+    : SkinnedPanel(page, Qt::Dialog | Qt::FramelessWindowHint),
+      page_(page),
+      step_(static_cast<std::uint16_t>(step))
+{
+    setWindowModality(Qt::ApplicationModal);
+    SetBackgroundImage(skin.Sheet(layout::SheetId::ColorNormal));
+
+    SkinnedButton* close = MakeButton(this, skin, colour_popup::kClose);
+    SkinnedButton* save = MakeButton(this, skin, colour_popup::kSave);
+    SkinnedButton* cancel = MakeButton(this, skin, colour_popup::kCancel);
+    connect(close, &SkinnedButton::clicked, this, [this] { done(kResultCancel); });
+    connect(cancel, &SkinnedButton::clicked, this, [this] { done(kResultCancel); });
+    connect(save, &SkinnedButton::clicked, this, &ColourPopup::OnSave);
+
+    // The hidden colour buttons (A5-A8, B5-B8) are never shown and never selected, so they
+    // need no widget. No button starts selected, whatever the step's colour is now.
+    for (std::size_t i = 0; i < colour_popup::kSwatches.size(); ++i) {
+        const colour_popup::Swatch& swatch = colour_popup::kSwatches[i];
+        swatches_[i] = MakeButton(this, skin, swatch.control);
+        swatchIndex_[i] = swatch.paletteIndex;
+        connect(swatches_[i], &SkinnedButton::clicked, this,
+                [this, index = swatch.paletteIndex] { OnColourClicked(index); });
+    }
+}
+
+ColourPopup::~ColourPopup() = default;
+
+SkinnedButton* ColourPopup::ColourButton(int paletteIndex) const
+{
+    for (std::size_t i = 0; i < swatches_.size(); ++i) {
+        if (swatchIndex_[i] == paletteIndex) return swatches_[i];
+    }
+    return nullptr;
+}
+
+void ColourPopup::OnColourClicked(int paletteIndex)
+{
+    SkinnedButton* button = ColourButton(paletteIndex);
+    if (!button) return;
+    if (button->IsSelected()) {
+        button->SetSelected(false);
+        selectedIndex_ = 0;
+        return;
+    }
+    for (SkinnedButton* other : swatches_) other->SetSelected(false);
+    button->SetSelected(true);
+    selectedIndex_ = static_cast<std::uint16_t>(paletteIndex);
+}
+
+void ColourPopup::OnSave()
+{
+    const std::uint32_t colour = layout::palette::ColourRef(selectedIndex_);
+    if (page_ && step_ >= 1 && step_ <= 4) page_->SetStepColour(step_, colour);
+    done(kResultOk);
+}
+
+void ColourPopup::keyPressEvent(QKeyEvent* event)
+{
+    // Enter ends the popup as OK and Escape as Cancel; neither saves a colour.
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            done(kResultOk);
+            return;
+        case Qt::Key_Escape:
+            done(kResultCancel);
+            return;
+        default:
+            SkinnedPanel::keyPressEvent(event);
+    }
+}
+
+}  // namespace vx7

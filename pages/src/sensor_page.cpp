@@ -1,0 +1,335 @@
+#include "vx7/pages/sensor_page.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include "skin_images.h"
+#include "state_button.h"
+#include "vx7/layout/windows.h"
+#include "vx7/pages/colour_popup.h"
+#include "vx7/pages/bind_button.h"
+#include "vx7/skin/skinned_button.h"
+#include "vx7/skin/skinned_label.h"
+#include "vx7/skin/skinned_edit.h"
+
+namespace vx7 {
+
+namespace sensor_page = layout::sensor_page;
+using layout::SheetId;
+
+namespace {
+
+// The model's CPI range and step.
+constexpr int kCpiStep = 50;
+constexpr int kCpiMax = 16000;
+constexpr int kCpiMin = 50;
+
+constexpr int kCpiFontHeight = 24;
+constexpr int kStateOff = SkinnedButtonBase::kStateNormal;
+constexpr int kStateOn = SkinnedButtonBase::kStatePressed;
+
+// Shown until a profile is loaded.
+constexpr std::array<QRgb, 4> kInitialFrameFill{0xFFFFFF00, 0xFF0000FF, 0xFFFF0000, 0xFF008000};
+
+const QString kLiftOffTip =
+    QStringLiteral("Turn on or off the LIFT OFF DISTANCE adjustment feature.");
+const QString kIndicatorTip = QStringLiteral(
+    "The LIFT OFF DISTANCE needs to be turned on in the right in order to set the lift off "
+    "distance.");
+const QString kApplyTip = QStringLiteral("Apply settings and store it onboard mouse memory");
+
+QString NameOf(const layout::Control& control)
+{
+    return QString::fromUtf8(control.name.data(), static_cast<qsizetype>(control.name.size()));
+}
+
+void Place(QWidget* widget, const layout::Control& control)
+{
+    widget->setGeometry(control.rect.left, control.rect.top, control.rect.Width(),
+                        control.rect.Height());
+    widget->setAccessibleName(NameOf(control));
+}
+
+template <class Button>
+Button* MakeButton(QWidget* parent, SkinImageSet& skin, const layout::Control& control)
+{
+    auto* button = new Button(parent);
+    button->SetDlgCtrlID(control.id);
+    Place(button, control);
+    button->SetImages(skin.CutSkinImage(SheetId::MSensorNormal, control.rect),
+                      skin.CutSkinImage(SheetId::MSensorOver, control.rect),
+                      skin.CutSkinImage(SheetId::MSensorDown, control.rect));
+    return button;
+}
+
+// Display of a stored CPI value: the 16-bit field read as signed.
+QString CpiText(std::uint16_t value)
+{
+    return QString::number(static_cast<std::int16_t>(value));
+}
+
+// The edit's value as the mouse takes it: to the nearest multiple of 50 (a remainder of 25
+// rounds up), computed in 16 bits, then held to 50-16000.
+std::uint16_t SnapCpi(int textValue)
+{
+    const auto v = static_cast<std::uint16_t>(textValue);
+    unsigned q = v / kCpiStep;
+    if (v % kCpiStep >= kCpiStep / 2) ++q;
+    auto value = static_cast<std::uint16_t>(q * kCpiStep);
+    if (value < kCpiMin) {
+        value = kCpiMin;
+    } else if (value > kCpiMax) {
+        value = kCpiMax;
+    }
+    return value;
+}
+
+}  // namespace
+
+SensorPage::SensorPage(SkinImageSet& skin, QWidget* parent)
+    : SkinnedPanel(parent, Qt::Widget), skin_(skin)
+{
+    SetBackgroundImage(skin_.Sheet(SheetId::MSensorNormal));
+
+    // The frames first, so the tile's own controls lie above them.
+    for (std::size_t n = 0; n < sensor_page::kTiles.size(); ++n) {
+        const sensor_page::CpiTile& layout = sensor_page::kTiles[n];
+        Tile& tile = tiles_[n];
+        for (std::size_t side = 0; side < layout.frame.size(); ++side) {
+            const layout::Control& bar = layout.frame[side];
+            auto* frame = new SkinnedLabel(this);
+            frame->SetDlgCtrlID(bar.id);
+            Place(frame, bar);
+            frame->SetBackgroundImage(skin_.CutSkinImage(SheetId::MSensorNormal, bar.rect));
+            frame->SetFillColor(kInitialFrameFill[n]);
+            frame->installEventFilter(this);
+            tile.frame[side] = frame;
+        }
+    }
+
+    liftOff_ = MakeButton<BindButton>(this, skin_, sensor_page::kLiftOff);
+    liftOff_->AddMenuItem(kLiftOff2mm, QStringLiteral("2mm [default]"));
+    liftOff_->AddMenuItem(kLiftOff3mm, QStringLiteral("3mm"));
+    liftOff_->SelectMenuItem(kLiftOff2mm);
+    liftOff_->SetOpenUpward(false);
+    liftOff_->setToolTip(kLiftOffTip);
+    connect(liftOff_, &ComboButton::notice, this, [this](int code, int value) {
+        if (code == SC_MENU_CLOSING) emit menuClosing(value);
+    });
+
+    for (std::size_t n = 0; n < sensor_page::kTiles.size(); ++n) {
+        const sensor_page::CpiTile& layout = sensor_page::kTiles[n];
+        Tile& tile = tiles_[n];
+        const int step = static_cast<int>(n) + 1;
+
+        tile.edit = new SkinnedEdit(this);
+        tile.edit->SetDlgCtrlID(layout.edit.id);
+        Place(tile.edit, layout.edit);
+        tile.edit->SetBackgroundImage(skin_.CutSkinImage(SheetId::MSensorNormal, layout.edit.rect));
+        tile.edit->SetFontHeight(kCpiFontHeight);
+        tile.edit->SetWheelStep(kCpiStep);
+        tile.edit->SetWheelMaximum(kCpiMax);
+        tile.edit->SetWheelMinimum(kCpiMin);
+        tile.edit->SetWheelEnabled(true);
+        tile.edit->setText(CpiText(kDefaultCpi[n]));
+        tile.edit->installEventFilter(this);
+        connect(tile.edit, &QLineEdit::textChanged, this, [this] { correction_->start(); });
+
+        tile.enableMark = MakeButton<SkinnedButton>(this, skin_, layout.enableMark);
+        tile.enableMark->SetSelected(true);
+        connect(tile.enableMark, &SkinnedButton::clicked, this,
+                [this, step] { ToggleEnableMark(step); });
+
+        tile.stepLabel = MakeButton<StateButton>(this, skin_, layout.stepLabel);
+        tile.stepLabel->SetSelected(false);
+        tile.stepLabel->setEnabled(false);
+        tile.stepLabel->SetDrawState(kStateOn);
+
+        tile.up = MakeButton<SkinnedButton>(this, skin_, layout.up);
+        tile.down = MakeButton<SkinnedButton>(this, skin_, layout.down);
+        connect(tile.up, &SkinnedButton::clicked, this, [this, step] { StepCpi(step, kCpiStep); });
+        connect(tile.down, &SkinnedButton::clicked, this, [this, step] { StepCpi(step, -kCpiStep); });
+    }
+
+    smoothing_ = MakeButton<SkinnedButton>(this, skin_, sensor_page::kSmoothing);
+    connect(smoothing_, &SkinnedButton::clicked, this, &SensorPage::ToggleSmoothing);
+    smoothingIndicator_ = MakeButton<StateButton>(this, skin_, sensor_page::kSmoothingIndicator);
+    smoothingIndicator_->SetSelected(false);
+    smoothingIndicator_->setEnabled(false);
+    smoothingIndicator_->setToolTip(kIndicatorTip);
+
+    apply_ = MakeButton<SkinnedButton>(this, skin_, sensor_page::kApply);
+    apply_->SetImageNormal(skin_.CutSkinImage(SheetId::MSensorOff, sensor_page::kApply.rect));
+    apply_->setToolTip(kApplyTip);
+    connect(apply_, &SkinnedButton::clicked, this, [this] {
+        // A correction still pending is made first, so the page is stored as it will show.
+        if (correction_->isActive()) {
+            correction_->stop();
+            CorrectCpiEdits();
+        }
+        emit applyRequested();
+    });
+
+    // A single shot restarted by every change: nothing runs while the page idles.
+    correction_ = new QTimer(this);
+    correction_->setSingleShot(true);
+    correction_->setInterval(kCorrectionDelayMs);
+    connect(correction_, &QTimer::timeout, this, &SensorPage::CorrectCpiEdits);
+}
+
+SensorPage::~SensorPage() = default;
+
+void SensorPage::LoadSensorSettings(const ProfileRecord& record)
+{
+    for (std::size_t n = 0; n < tiles_.size(); ++n) {
+        Tile& tile = tiles_[n];
+        if (record.cpiStepOff[n] == kCpiStepOn) {
+            tile.enableMark->SetSelected(true);
+            tile.stepLabel->SetDrawState(kStateOn);
+        } else if (record.cpiStepOff[n] == kCpiStepOff) {
+            tile.enableMark->SetSelected(false);
+            tile.stepLabel->SetDrawState(kStateOff);
+        }
+        tile.edit->setText(CpiText(record.cpiX[n]));
+    }
+    for (std::size_t n = 0; n < tiles_.size(); ++n) {
+        const auto colour = static_cast<std::uint32_t>(record.cpiLedColour[n]);
+        stepColour_[n] = colour;
+        ShowStepColour(n, RgbFromColorRef(colour));
+    }
+    liftOff_->SelectMenuItem(record.liftOffCode);
+    smoothing_->SetSelected(record.smoothing != 0);
+    smoothingIndicator_->SetDrawState(record.smoothing == 1 ? kStateOn : kStateOff);
+}
+
+void SensorPage::StoreSensorSettings(ProfileRecord& record) const
+{
+    for (std::size_t n = 0; n < tiles_.size(); ++n) {
+        const std::uint16_t value = SnapCpi(SkinnedEdit::LeadingInteger(tiles_[n].edit->text()));
+        tiles_[n].edit->setText(CpiText(value));
+        record.cpiX[n] = value;
+        record.cpiY[n] = value;
+    }
+    for (std::size_t n = 0; n < tiles_.size(); ++n) {
+        record.cpiLedColour[n] = static_cast<std::int32_t>(stepColour_[n]);
+    }
+    record.smoothing = smoothing_->IsSelected() ? 1 : 0;
+    for (std::size_t n = 0; n < tiles_.size(); ++n) {
+        record.cpiStepOff[n] = tiles_[n].enableMark->IsSelected() ? kCpiStepOn : kCpiStepOff;
+    }
+    record.liftOffCode = static_cast<std::uint8_t>(liftOff_->CurrentId());
+}
+
+void SensorPage::SetStepColour(int step, std::uint32_t colourRef)
+{
+    if (step < 1 || step > static_cast<int>(tiles_.size())) return;
+    const auto n = static_cast<std::size_t>(step - 1);
+    stepColour_[n] = colourRef;
+    ShowStepColour(n, RgbFromColorRef(colourRef));
+}
+
+std::uint32_t SensorPage::StepColour(int step) const
+{
+    if (step < 1 || step > static_cast<int>(tiles_.size())) return 0;
+    return stepColour_[static_cast<std::size_t>(step - 1)];
+}
+
+void SensorPage::ShowStepColour(std::size_t tile, QRgb fill)
+{
+    for (SkinnedLabel* frame : tiles_[tile].frame) frame->SetFillColor(fill);
+}
+
+void SensorPage::StepCpi(int step, int delta)
+{
+    SkinnedEdit* edit = tiles_[static_cast<std::size_t>(step - 1)].edit;
+    // Wide enough that no text overflows; no snapping to the step here.
+    std::int64_t v = std::int64_t{SkinnedEdit::LeadingInteger(edit->text())} + delta;
+    if (v > kCpiMax) {
+        v = kCpiMax;
+    } else if (v < kCpiMin) {
+        v = kCpiMin;
+    }
+    edit->setText(QString::number(v));
+}
+
+void SensorPage::ToggleEnableMark(int step)
+{
+    Tile& tile = tiles_[static_cast<std::size_t>(step - 1)];
+    int selected = 0;
+    for (const Tile& t : tiles_) selected += t.enableMark->IsSelected() ? 1 : 0;
+    if (tile.enableMark->IsSelected() && selected > 1) {
+        tile.enableMark->SetSelected(false);
+        tile.stepLabel->SetDrawState(kStateOff);
+    } else {
+        tile.enableMark->SetSelected(true);
+        tile.stepLabel->SetDrawState(kStateOn);
+    }
+}
+
+void SensorPage::ToggleSmoothing()
+{
+    const bool on = !smoothing_->IsSelected();
+    smoothing_->SetSelected(on);
+    smoothingIndicator_->SetDrawState(on ? kStateOn : kStateOff);
+}
+
+void SensorPage::CorrectCpiEdits()
+{
+    for (Tile& tile : tiles_) {
+        const int v = SkinnedEdit::LeadingInteger(tile.edit->text());
+        if (v > kCpiMax) {
+            // While the user types: the caret stays after the last digit.
+            tile.edit->setText(QString::number(kCpiMax));
+            tile.edit->setCursorPosition(5);
+        } else if (v < kCpiMin && !tile.edit->hasFocus()) {
+            tile.edit->setText(QString::number(kCpiMin));
+            tile.edit->setCursorPosition(2);
+        }
+    }
+}
+
+void SensorPage::OpenColourPopup(int step)
+{
+    ColourPopup popup(step, this, skin_);
+    // The popup hands a saved colour to SetStepColour itself.
+    popup.exec();
+}
+
+void SensorPage::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+bool SensorPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        for (const Tile& tile : tiles_) {
+            if (watched == tile.edit) correction_->start();
+        }
+        return SkinnedPanel::eventFilter(watched, event);
+    }
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease) {
+        return SkinnedPanel::eventFilter(watched, event);
+    }
+    for (std::size_t n = 0; n < tiles_.size(); ++n) {
+        for (SkinnedLabel* frame : tiles_[n].frame) {
+            if (watched != frame) continue;
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton) return false;
+            if (event->type() == QEvent::MouseButtonPress) {
+                pressedFrame_ = frame;
+                return true;
+            }
+            // A click: press and release on the same bar.
+            const bool click =
+                pressedFrame_ == frame && frame->rect().contains(mouse->position().toPoint());
+            pressedFrame_ = nullptr;
+            if (click) OpenColourPopup(static_cast<int>(n) + 1);
+            return true;
+        }
+    }
+    return SkinnedPanel::eventFilter(watched, event);
+}
+
+}  // namespace vx7

@@ -1,0 +1,90 @@
+#pragma once
+// The push-button side shared by SkinnedButton, SkinnedCheckBox and ComboButton: the four
+// state pictures, hover tracking and the notices to the parent.
+//
+// A Windows control follows the mouse by capturing it. Qt grabs the mouse implicitly only
+// while a button is held, so "captured" is kept as a flag: set on hover start and on a press,
+// cleared when the hover ends and on button-up. Events that a released capture would no
+// longer have delivered (a move or button-up outside the control) are not acted on.
+
+#include <QAbstractButton>
+#include <QImage>
+
+namespace vx7 {
+
+class SkinnedButtonBase : public QAbstractButton {
+    Q_OBJECT
+public:
+    // 0 normal, 1 hover, 2 pressed.
+    enum State { kStateNormal = 0, kStateHover = 1, kStatePressed = 2 };
+
+    explicit SkinnedButtonBase(QWidget* parent = nullptr);
+    ~SkinnedButtonBase() override;
+
+    void SetDlgCtrlID(int id) { controlId_ = id; }
+    [[nodiscard]] int GetDlgCtrlID() const { return controlId_; }
+
+    // Replaces all four pictures; the disabled one is left empty.
+    void SetImages(const QImage& normal, const QImage& over, const QImage& down);
+    void SetImageNormal(const QImage& image);
+    void SetImageOver(const QImage& image);
+    void SetImageDown(const QImage& image);
+    void SetImageOff(const QImage& image);
+    [[nodiscard]] const QImage& ImageNormal() const { return imageNormal_; }
+    [[nodiscard]] const QImage& ImageOver() const { return imageOver_; }
+    [[nodiscard]] const QImage& ImageDown() const { return imageDown_; }
+    [[nodiscard]] const QImage& ImageOff() const { return imageOff_; }
+
+    [[nodiscard]] int State() const { return state_; }
+    [[nodiscard]] bool IsPressed() const { return pressed_; }
+    [[nodiscard]] bool IsTracking() const { return tracking_; }
+
+    [[nodiscard]] QSize sizeHint() const override;
+
+signals:
+    // The control's notices to its parent: (code, value), e.g. (id, 0) and (1234, id).
+    void notice(int code, int value);
+
+protected:
+    // Hover starts when the mouse moves over the control while it is not following it; each
+    // class sends its own notices in its own order.
+    virtual void StartHover(bool leftButtonHeld) = 0;
+    // Button-up that reached the control.
+    virtual void HandleRelease(QMouseEvent* event);
+    // Called after the press bookkeeping.
+    virtual void AfterPress() {}
+
+    // The base button's own button-up: the click, and letting the mouse go.
+    void DefaultRelease(QMouseEvent* event);
+    // Takes the mouse and marks it followed.
+    void BeginTracking();
+    void LeaveHover();
+    void Invalidate() { update(); }
+    void SetPressedFlag(bool pressed) { pressed_ = pressed; }
+    void SetStateValue(int state) { state_ = state; }
+    // The picture of the current state by the push-button rules, or null.
+    [[nodiscard]] const QImage* ButtonPicture(bool selected) const;
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    QImage imageNormal_;
+    QImage imageOver_;
+    QImage imageDown_;
+    QImage imageOff_;
+    bool pressed_ = false;
+    bool tracking_ = false;
+    bool captured_ = false;
+    // Set when the hover ended while the base button was held: losing the capture cancels
+    // the click, as it does for a Windows button.
+    bool clickCancelled_ = false;
+    int state_ = kStateNormal;
+    int controlId_ = 0;
+};
+
+}  // namespace vx7

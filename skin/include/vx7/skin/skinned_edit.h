@@ -1,0 +1,62 @@
+#pragma once
+// A numeric entry field drawn on a picture, whose value the mouse wheel steps within a range.
+
+#include <QFont>
+#include <QImage>
+#include <QLineEdit>
+#include <QRgb>
+
+namespace vx7 {
+
+// Every change of the text goes to the parent as (id, 102).
+class SkinnedEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit SkinnedEdit(QWidget* parent = nullptr);
+    ~SkinnedEdit() override;
+
+    void SetDlgCtrlID(int id) { controlId_ = id; }
+    [[nodiscard]] int GetDlgCtrlID() const { return controlId_; }
+
+    // Drawn stretched behind the text; without one the field is white with a black frame.
+    void SetBackgroundImage(const QImage& image);
+    [[nodiscard]] const QImage& BackgroundImage() const { return background_; }
+    // Opaque; the alpha is ignored.
+    void SetTextColor(QRgb color);
+    [[nodiscard]] QRgb TextColor() const { return textColor_; }
+    // "Arial" of that height.
+    void SetFontHeight(int height);
+
+    void SetWheelStep(int step) { wheelStep_ = step; }
+    void SetWheelMaximum(int maximum) { wheelMaximum_ = maximum; }
+    void SetWheelMinimum(int minimum) { wheelMinimum_ = minimum; }
+    void SetWheelEnabled(bool enabled) { wheelEnabled_ = enabled; }
+    [[nodiscard]] int WheelStep() const { return wheelStep_; }
+    [[nodiscard]] int WheelMaximum() const { return wheelMaximum_; }
+    [[nodiscard]] int WheelMinimum() const { return wheelMinimum_; }
+    [[nodiscard]] bool WheelEnabled() const { return wheelEnabled_; }
+
+    // The text read as a decimal integer the way C's atoi reads it (leading blanks, a sign,
+    // then digits; 0 if there are none), held to the int range.
+    [[nodiscard]] static int LeadingInteger(const QString& text);
+
+signals:
+    void notice(int code, int value);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void ApplyTextColor();
+
+    QImage background_;
+    QRgb textColor_ = 0xFFFFFFFF;
+    int wheelStep_ = 0;
+    int wheelMaximum_ = 0;
+    int wheelMinimum_ = 0;
+    bool wheelEnabled_ = false;
+    int controlId_ = 0;
+};
+
+}  // namespace vx7

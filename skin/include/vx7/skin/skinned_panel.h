@@ -1,0 +1,45 @@
+#pragma once
+// A dialog whose whole client area is one background picture; the window takes the
+// picture's size.
+
+#include <QDialog>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPoint>
+#include <QRect>
+
+namespace vx7 {
+
+class SkinnedPanel : public QDialog {
+    Q_OBJECT
+public:
+    // A window by default; Qt::Widget makes it a child page placed inside its parent.
+    explicit SkinnedPanel(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::Dialog);
+    ~SkinnedPanel() override;
+
+    // Keeps its own copy; the window keeps its top-left corner and takes the picture's size
+    // as its outer size, then redraws completely. A null image removes the background.
+    void SetBackgroundImage(const QImage& image);
+    [[nodiscard]] const QImage& BackgroundImage() const { return background_; }
+    // The outer rectangle as the last SetBackgroundImage set it (in the parent's coordinates
+    // for a child page, on the screen for a window).
+    [[nodiscard]] QRect WindowRect() const { return windowRect_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+    // Moves the frameless window from a left press on its surface: by the window manager
+    // where there is one, else by following the mouse until the button is released. The
+    // window decides which presses count as its surface.
+    void BeginSurfaceDrag(QMouseEvent* event);
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QImage background_;
+    QRect windowRect_;
+    bool dragging_ = false;
+    QPoint dragOffset_;
+};
+
+}  // namespace vx7

@@ -1,0 +1,150 @@
+#include "vx7/skin/combo_button.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimerEvent>
+
+#include "vx7/base/clock.h"
+
+namespace vx7 {
+
+namespace {
+constexpr int kCaptionFontHeight = 16;
+}  // namespace
+
+ComboButton::ComboButton(QWidget* parent, Clock* clock)
+    : SkinnedButtonBase(parent),
+      clock_(clock ? clock : &SystemClock()),
+      font_(CreateSkinFont(kCaptionFontHeight, kFontWeightBold))
+{}
+
+ComboButton::~ComboButton() = default;
+
+void ComboButton::SetMenu(std::unique_ptr<ComboMenu> menu)
+{
+    menu_ = std::move(menu);
+}
+
+void ComboButton::SetSelected(bool selected)
+{
+    if (selected_ == selected) return;
+    selected_ = selected;
+    update();
+}
+
+void ComboButton::SetCaption(const QString& caption)
+{
+    if (caption_ == caption) return;
+    caption_ = caption;
+    update();
+}
+
+void ComboButton::SetCaptionFont(const QFont& font)
+{
+    font_ = font;
+    update();
+}
+
+void ComboButton::SetCaptionColor(QRgb color)
+{
+    if (captionColor_ == color) return;
+    captionColor_ = color;
+    update();
+}
+
+void ComboButton::SetHoverCaptionColor(QRgb color)
+{
+    if (hoverCaptionColor_ == color) return;
+    hoverCaptionColor_ = color;
+    update();
+}
+
+void ComboButton::SetDrawCaption(bool draw)
+{
+    if (drawCaption_ == draw) return;
+    drawCaption_ = draw;
+    update();
+}
+
+void ComboButton::SetCaptionIndent(int pixels)
+{
+    if (captionIndent_ == pixels) return;
+    captionIndent_ = pixels;
+    update();
+}
+
+void ComboButton::StartHover(bool leftButtonHeld)
+{
+    BeginTracking();
+    SetPressedFlag(leftButtonHeld);
+    SetStateValue(kStateHover);
+    Invalidate();
+    emit notice(kHoverNotice, GetDlgCtrlID());
+}
+
+void ComboButton::AfterPress()
+{
+    // Unsigned difference: right across the tick count's wrap.
+    justOpened_ = clock_->TickCount() - lastSeenOpen_ < kReopenGuardMs;
+}
+
+void ComboButton::HandleRelease(QMouseEvent* event)
+{
+    SkinnedButtonBase::HandleRelease(event);
+    if (!menuEnabled_ || !menu_ || justOpened_) return;
+    justOpened_ = true;
+    menuTimer_.start(kMenuTimerMs, this);
+    const QPoint topLeft = mapToGlobal(QPoint(0, 0));
+    if (openUpwards_) {
+        menu_->ShowMenu(ComboMenu::kPlaceAbove, topLeft.x(), topLeft.y());
+    } else {
+        menu_->ShowMenu(ComboMenu::kPlaceBelow, topLeft.x(), topLeft.y() + height());
+    }
+}
+
+void ComboButton::OnSysCommand(int code, int value)
+{
+    if (code == SC_MENU_CLOSING) {
+        emit notice(SC_MENU_CLOSING, value);
+        return;
+    }
+    if (!menu_) return;
+    const std::optional<ComboMenu::Item> item = menu_->FindItem(value);
+    if (!item) return;  // an id the menu does not know
+    emit notice(GetDlgCtrlID(), item->value);
+    // The parent may have changed followChoice while handling the notice.
+    if (followChoice_) {
+        caption_ = item->text;
+        chosenItem_ = value;
+        update();
+    } else {
+        followChoice_ = true;
+    }
+}
+
+void ComboButton::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != menuTimer_.timerId()) {
+        SkinnedButtonBase::timerEvent(event);
+        return;
+    }
+    if (menu_ && menu_->IsMenuVisible()) {
+        lastSeenOpen_ = clock_->TickCount();
+    } else {
+        // Only an open menu needs watching; the program may idle in the tray for days.
+        menuTimer_.stop();
+    }
+}
+
+void ComboButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (const QImage* picture = ButtonPicture(selected_)) DrawSkinImage(painter, rect(), *picture);
+    if (!drawCaption_) return;
+    const QRgb color = (selected_ || State() == kStateHover) ? hoverCaptionColor_ : captionColor_;
+    DrawTextInRect(caption_, color, false, true, rect().adjusted(captionIndent_, 0, 0, 0), &font_,
+                   painter);
+}
+
+}  // namespace vx7

@@ -1,0 +1,139 @@
+#include "vx7/skin/skinned_button.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace vx7 {
+
+namespace {
+constexpr int kCaptionIndent = 5;
+constexpr QRgb kDisabledCaptionColor = 0xFF787878;
+constexpr QRgb kHoverCaptionColor = 0xFFFFFFFF;
+constexpr int kCaptionFontHeight = 15;
+}  // namespace
+
+SkinnedButton::SkinnedButton(QWidget* parent, SkinFlavour flavour)
+    : SkinnedButtonBase(parent), flavour_(flavour), captionFont_(CreateSkinFont(kCaptionFontHeight))
+{}
+
+SkinnedButton::~SkinnedButton() = default;
+
+void SkinnedButton::SetSelected(bool selected)
+{
+    if (selected_ == selected) return;
+    selected_ = selected;
+    update();
+}
+
+void SkinnedButton::SetCaption(const QString& caption)
+{
+    if (caption_ == caption) return;
+    caption_ = caption;
+    update();
+}
+
+void SkinnedButton::SetCaptionFont(const QFont& font)
+{
+    captionFont_ = font;
+    update();
+}
+
+void SkinnedButton::SetCaptionColor(QRgb color)
+{
+    if (captionColor_ == color) return;
+    captionColor_ = color;
+    update();
+}
+
+void SkinnedButton::SetSelectedCaptionColor(QRgb color)
+{
+    if (selectedCaptionColor_ == color) return;
+    selectedCaptionColor_ = color;
+    update();
+}
+
+void SkinnedButton::StartHover(bool leftButtonHeld)
+{
+    const int id = GetDlgCtrlID();
+    if (flavour_ == SkinFlavour::Configurator) {
+        emit notice(id, 0);
+        BeginTracking();
+        SetPressedFlag(leftButtonHeld);
+        SetStateValue(kStateHover);
+        Invalidate();
+        emit notice(kHoverNotice, id);
+    } else {
+        BeginTracking();
+        SetPressedFlag(leftButtonHeld);
+        SetStateValue(kStateHover);
+        Invalidate();
+        emit notice(id, 0);
+    }
+}
+
+void SkinnedButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (const QImage* picture = ButtonPicture(selected_)) DrawSkinImage(painter, rect(), *picture);
+    if (caption_.isEmpty()) return;
+    QRgb color = captionColor_;
+    if (!isEnabled()) {
+        color = kDisabledCaptionColor;
+    } else if (selected_) {
+        color = selectedCaptionColor_;
+    } else if (State() == kStateHover) {
+        color = kHoverCaptionColor;
+    }
+    DrawTextInRect(caption_, color, false, true, rect().adjusted(kCaptionIndent, 0, 0, 0),
+                   &captionFont_, painter);
+}
+
+SkinnedCheckBox::SkinnedCheckBox(QWidget* parent) : SkinnedButtonBase(parent) {}
+
+SkinnedCheckBox::~SkinnedCheckBox() = default;
+
+void SkinnedCheckBox::SetChecked(bool checked)
+{
+    if (checked_ == checked) return;
+    checked_ = checked;
+    update();
+}
+
+void SkinnedCheckBox::StartHover(bool)
+{
+    const int id = GetDlgCtrlID();
+    BeginTracking();
+    SetStateValue(kStateHover);  // pressed stays as it is
+    emit notice(kHoverNotice, id);
+    Invalidate();
+    emit notice(id, 0);
+}
+
+void SkinnedCheckBox::HandleRelease(QMouseEvent* event)
+{
+    // Toggled before the click goes out, so the parent's click handler sees the new mark.
+    if (IsPressed()) checked_ = !checked_;
+    SetPressedFlag(false);
+    SetStateValue(kStateNormal);
+    DefaultRelease(event);
+    Invalidate();
+}
+
+void SkinnedCheckBox::paintEvent(QPaintEvent*)
+{
+    const QImage* picture = nullptr;
+    if (!isEnabled() && !ImageOff().isNull()) {
+        picture = &ImageOff();
+    } else if (checked_ && !ImageDown().isNull()) {
+        picture = &ImageDown();
+    } else if (!ImageNormal().isNull()) {
+        picture = &ImageNormal();
+    }
+    if (!picture) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    DrawSkinImage(painter, rect(), *picture);
+}
+
+}  // namespace vx7

@@ -1,0 +1,69 @@
+#include "vx7/skin/skinned_panel.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWindow>
+
+#include "vx7/skin/skin_common.h"
+
+namespace vx7 {
+
+SkinnedPanel::SkinnedPanel(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags)
+{
+    // QDialog turns a plain widget type into a dialog window; a page asked for a child.
+    if ((flags & Qt::WindowType_Mask) == Qt::Widget) setWindowFlags(flags);
+}
+
+SkinnedPanel::~SkinnedPanel() = default;
+
+void SkinnedPanel::SetBackgroundImage(const QImage& image)
+{
+    background_ = image;
+    // With a picture the whole area is painted by us, so the system need not clear it first:
+    // that clearing is what would flicker.
+    setAttribute(Qt::WA_OpaquePaintEvent, !background_.isNull());
+    if (!background_.isNull()) {
+        const QRect outer = isWindow() ? frameGeometry() : geometry();
+        const QSize frame = outer.size() - geometry().size();
+        windowRect_ = QRect(outer.topLeft(), background_.size());
+        resize((background_.size() - frame).expandedTo(QSize(0, 0)));
+    }
+    update();
+}
+
+void SkinnedPanel::paintEvent(QPaintEvent* event)
+{
+    if (background_.isNull()) {
+        QDialog::paintEvent(event);
+        return;
+    }
+    // The backing store composes off-screen and shows the result in one transfer.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    DrawSkinImage(painter, rect(), background_);
+}
+
+void SkinnedPanel::BeginSurfaceDrag(QMouseEvent* event)
+{
+    QWindow* window = windowHandle();
+    if (window != nullptr && window->startSystemMove()) return;
+    dragging_ = true;
+    dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void SkinnedPanel::mouseMoveEvent(QMouseEvent* event)
+{
+    if (dragging_ && (event->buttons() & Qt::LeftButton)) {
+        move(event->globalPosition().toPoint() - dragOffset_);
+        return;
+    }
+    QDialog::mouseMoveEvent(event);
+}
+
+void SkinnedPanel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) dragging_ = false;
+    QDialog::mouseReleaseEvent(event);
+}
+
+}  // namespace vx7

@@ -1,0 +1,568 @@
+// The main window's rules on the offscreen platform, against the real emulator. The channel
+// runs on a fake clock, so an apply's fixed waits cost nothing here.
+#include "main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "config_app.h"
+#include "help_page.h"
+#include "no_mouse_page.h"
+#include "message_popup.h"
+#include "sim_process.h"
+#include "skin_images.h"
+#include "support_page.h"
+#include "vx7/device/sim_transport.h"
+#include "vx7/layout/windows.h"
+#include "vx7/pages/sensor_page.h"
+#include "vx7/pages/button_page.h"
+#include "vx7/profiles/profile_store.h"
+#include "vx7/profiles/settings_block.h"
+
+namespace vx7 {
+namespace {
+
+namespace main_window = layout::main_window;
+
+std::vector<std::uint8_t> ParseHex(const std::string& text)
+{
+    std::string digits;
+    for (char c : text) {
+        if (std::isxdigit(static_cast<unsigned char>(c))) digits += c;
+    }
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
+        bytes.push_back(static_cast<std::uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
+    }
+    return bytes;
+}
+
+std::vector<std::uint8_t> BlockBytes(const ProfileRecord& record)
+{
+    const SettingsBlock block = ProfileToBlock(record);
+    return {block.begin(), block.end()};
+}
+
+TEST(MouseDevicePath, MatchesTheIdsAfterTheFirstCharacter)
+{
+    struct Case {
+        const char* path;
+        bool mouse;
+    };
+    const Case cases[] = {
+        {"/devices/pci0000:00/usb1/1-1/1-1:1.2/0003:22D4:1803.0004/hidraw/hidraw2", true},
+        {"\\\\?\\hid#vid_22d4&pid_1803&mi_02#7&1", true},
+        {"/devices/x/0003:22D4:1802.0001/hidraw/hidraw0", false},  // the boot loader
+        {"/devices/x/0003:046D:1803.0001/hidraw/hidraw0", false},  // 1803 alone
+        {"22D4:1803", false},                                      // vendor at the very start
+        {"x1803/22d4", true},                                      // order does not matter
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsMouseDevicePath(c.path), c.mouse) << c.path;
+}
+
+TEST(CommandLine, OnlyHelpAndVersionChangeAnything)
+{
+    struct Case {
+        std::vector<const char*> argv;
+        CommandLineRequest request;
+    };
+    const Case cases[] = {
+        {{"vx7-config"}, CommandLineRequest::Run},
+        {{"vx7-config", "--help"}, CommandLineRequest::Help},
+        {{"vx7-config", "-h"}, CommandLineRequest::Help},
+        {{"vx7-config", "--version"}, CommandLineRequest::Version},
+        {{"vx7-config", "--bogus", "file"}, CommandLineRequest::Run},
+        {{"vx7-config", "--", "--help"}, CommandLineRequest::Run},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseCommandLine(static_cast<int>(c.argv.size()), c.argv.data()), c.request)
+            << c.argv.back();
+    }
+    EXPECT_TRUE(VersionText().startsWith("vx7-config "));
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim_.Running());
+        const std::filesystem::path resources = programFolder_.Path() / "Resources";
+        std::filesystem::create_directories(resources);
+        std::filesystem::create_directories(dataFolder());
+        std::ofstream(resources / "Config.ini")
+            << "[ConfigData]\nDataPath=" << dataFolder().string() << "\n";
+    }
+
+    void TearDown() override
+    {
+        window_.reset();
+        EXPECT_TRUE(skinFailures_ == 0) << "a skin sheet failed to load";
+    }
+
+    std::filesystem::path dataFolder() const { return programFolder_.Path() / "data"; }
+
+    void Start()
+    {
+        MainWindowHooks hooks;
+        hooks.showMessage = [this](const QString& text) { messages_.push_back(text); };
+        hooks.showPopup = [this](int number) {
+            popups_.push_back(number);
+            return popupAnswer_;
+        };
+        hooks.trayAvailable = [this] { return trayAvailable_; };
+        hooks.quit = [this] { ++quits_; };
+        window_ = std::make_unique<MainWindow>(MainWindowContext{channel_, model_, settings_, profile_,
+                                                         skin_, programFolder_.Path().string()},
+                                             std::move(hooks));
+        window_->OnInitDialog();
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    }
+
+    SkinnedButton* Tab(int id) const { return window_->Button(id); }
+
+    void Click(QWidget* widget)
+    {
+        QTest::mouseMove(widget);
+        QTest::mouseClick(widget, Qt::LeftButton);
+    }
+
+    bool WaitForPage(QWidget* page, int ms = 5000)
+    {
+        return QTest::qWaitFor([&] { return window_->VisiblePage() == page; }, ms);
+    }
+
+    bool WaitForApplies()
+    {
+        return QTest::qWaitFor([&] { return !window_->ApplyRunning(); }, 10000);
+    }
+
+    std::vector<std::uint8_t> MouseBlock() { return ParseHex(sim_.Ctl("dump-block")); }
+
+    // The record as the pages will give it back at the next save.
+    void ShowOnPages(const ProfileRecord& record)
+    {
+        window_->sensorPage()->LoadSensorSettings(record);
+        window_->buttonPage()->LoadBindings(record);
+    }
+
+    test::SimProcess sim_;
+    test::TempDir programFolder_;
+    SimTransport transport_{sim_.Socket()};
+    FakeClock clock_;
+    HidChannel channel_{transport_, clock_};
+    ModelConstants model_;
+    ProgramSettings settings_;
+    ProfileRecord profile_;
+    int skinFailures_ = 0;
+    SkinImageSet skin_{QStringLiteral(VX7_BUILD_DIR "/opt/vx7/Resources"),
+                       SkinFailureHooks{[this] { ++skinFailures_; }, [] {}}};
+    std::vector<QString> messages_;
+    std::vector<int> popups_;
+    int popupAnswer_ = 1;
+    bool trayAvailable_ = true;
+    int quits_ = 0;
+    std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(MainWindowTest, WithTheMouseTheButtonPageAndEveryTabAnswer)
+{
+    Start();
+    EXPECT_TRUE(window_->StartedWithMouse());
+    EXPECT_EQ(window_->size(), QSize(main_window::kSize.width, main_window::kSize.height));
+    EXPECT_EQ(window_->windowTitle(), QStringLiteral("VX7 Configuration Software"));
+    EXPECT_TRUE(window_->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(window_->VisiblePage(), window_->buttonPage());
+    EXPECT_TRUE(Tab(main_window::kButtonSetting.id)->IsSelected());
+
+    // Every page in its slot, every strip button at its rectangle with its tooltip.
+    const std::array<QWidget*, 5> pages{window_->buttonPage(), window_->sensorPage(),
+                                        window_->supportPage(), window_->helpPage(),
+                                        window_->noMousePage()};
+    for (const auto& slot : main_window::kPages) {
+        const QWidget* page = pages[static_cast<std::size_t>(slot.page)];
+        EXPECT_EQ(page->geometry(),
+                  QRect(slot.rect.left, slot.rect.top, slot.rect.Width(), slot.rect.Height()));
+    }
+    for (const layout::Control& control : main_window::kControls) {
+        SkinnedButton* button = Tab(control.id);
+        ASSERT_NE(button, nullptr) << control.name;
+        EXPECT_EQ(button->geometry(), QRect(control.rect.left, control.rect.top,
+                                            control.rect.Width(), control.rect.Height()));
+        EXPECT_FALSE(button->toolTip().isEmpty()) << control.name;
+        EXPECT_TRUE(button->isEnabled()) << control.name;
+        EXPECT_FALSE(button->ImageNormal().isNull()) << control.name;
+    }
+    EXPECT_EQ(Tab(1004)->toolTip(), QStringLiteral("minimize to system tray"));
+
+    struct Step {
+        int tab;
+        QWidget* page;
+    };
+    const Step steps[] = {
+        {main_window::kAdvanced.id, window_->sensorPage()},
+        {main_window::kAdvanced.id, window_->sensorPage()},  // the shown tab again: nothing changes
+        {main_window::kSupport.id, window_->supportPage()},
+        {main_window::kHelp.id, window_->helpPage()},
+        {main_window::kButtonSetting.id, window_->buttonPage()},
+    };
+    for (const Step& step : steps) {
+        Click(Tab(step.tab));
+        EXPECT_EQ(window_->VisiblePage(), step.page) << step.tab;
+        for (int tab : {main_window::kButtonSetting.id, main_window::kAdvanced.id,
+                        main_window::kSupport.id, main_window::kHelp.id}) {
+            EXPECT_EQ(Tab(tab)->IsSelected(), tab == step.tab) << step.tab << " " << tab;
+        }
+    }
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(MainWindowTest, FollowsRemovalAndArrival)
+{
+    Start();
+    sim_.Ctl("unplug");
+    ASSERT_TRUE(WaitForPage(window_->noMousePage()));
+    EXPECT_FALSE(channel_.HidConnected());
+    for (int tab : {main_window::kButtonSetting.id, main_window::kAdvanced.id,
+                    main_window::kSupport.id, main_window::kHelp.id}) {
+        EXPECT_FALSE(Tab(tab)->isEnabled()) << tab;
+        EXPECT_FALSE(Tab(tab)->IsSelected()) << tab;
+    }
+    EXPECT_TRUE(Tab(main_window::kMin.id)->isEnabled());
+    EXPECT_TRUE(Tab(main_window::kClose.id)->isEnabled());
+    // A disabled tab does nothing.
+    Click(Tab(main_window::kAdvanced.id));
+    EXPECT_EQ(window_->VisiblePage(), window_->noMousePage());
+
+    sim_.Ctl("plug");
+    // The arrival waits on a timer: the window keeps answering meanwhile.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_->ArrivalPending(); }, 5000));
+    EXPECT_EQ(window_->VisiblePage(), window_->noMousePage());
+    ASSERT_TRUE(WaitForPage(window_->buttonPage()));
+    EXPECT_TRUE(channel_.HidConnected());
+    EXPECT_TRUE(Tab(main_window::kButtonSetting.id)->IsSelected());
+    EXPECT_TRUE(Tab(main_window::kSupport.id)->isEnabled());
+}
+
+TEST_F(MainWindowTest, ArrivalWhileHiddenIsNotActedOnRemovalIs)
+{
+    Start();
+    Click(Tab(main_window::kClose.id));
+    EXPECT_TRUE(window_->isHidden());
+    sim_.Ctl("unplug");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !channel_.HidConnected(); }, 5000));
+    sim_.Ctl("plug");
+    QTest::qWait(300);
+    EXPECT_FALSE(window_->ArrivalPending());
+    window_->ShowFromOutside();
+    QTest::qWait(1200);
+    EXPECT_EQ(window_->VisiblePage(), window_->noMousePage());
+    EXPECT_FALSE(Tab(main_window::kButtonSetting.id)->isEnabled());
+}
+
+TEST_F(MainWindowTest, StartsWithoutTheMouseOnTheNoMousePage)
+{
+    sim_.Ctl("unplug");
+    Start();
+    EXPECT_FALSE(window_->StartedWithMouse());
+    EXPECT_EQ(window_->VisiblePage(), window_->noMousePage());
+    EXPECT_FALSE(Tab(main_window::kHelp.id)->isEnabled());
+    sim_.Ctl("plug");
+    ASSERT_TRUE(WaitForPage(window_->buttonPage()));
+}
+
+TEST_F(MainWindowTest, KeysAndCloseRulesWithAndWithoutTray)
+{
+    Start();
+    QTest::keyClick(window_.get(), Qt::Key_Escape);
+    QTest::keyClick(window_.get(), Qt::Key_Return);
+    QTest::keyClick(window_.get(), Qt::Key_Enter);
+    EXPECT_TRUE(window_->isVisible());
+    window_->close();  // the window manager's close
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_EQ(quits_, 0);
+
+    Click(Tab(main_window::kMin.id));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_->isMinimized(); }, 2000));
+    window_->showNormal();
+
+    Click(Tab(main_window::kClose.id));
+    EXPECT_TRUE(window_->isHidden());
+    EXPECT_EQ(quits_, 0);
+    window_->ShowFromOutside();
+    EXPECT_TRUE(window_->isVisible());
+
+    // No notification area: Close and the window manager's close end the program.
+    trayAvailable_ = false;
+    window_->close();
+    EXPECT_EQ(quits_, 1);
+}
+
+TEST_F(MainWindowTest, CloseWithoutTrayEnds)
+{
+    trayAvailable_ = false;
+    Start();
+    Click(Tab(main_window::kClose.id));
+    EXPECT_EQ(quits_, 1);
+}
+
+TEST_F(MainWindowTest, TrayIconAndMenu)
+{
+    Start();
+    ASSERT_NE(window_->TrayIcon(), nullptr);
+    EXPECT_EQ(window_->TrayIcon()->toolTip(), QStringLiteral("VX7 Configuration Software"));
+    EXPECT_FALSE(window_->TrayIcon()->icon().isNull());
+    ASSERT_NE(window_->TrayMenu(), nullptr);
+    const QList<QAction*> actions = window_->TrayMenu()->actions();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("Config Mouse"));
+    EXPECT_EQ(actions[1]->text(), QStringLiteral("Exit Software"));
+
+    window_->hide();
+    emit window_->TrayIcon()->activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(window_->isHidden());
+    emit window_->TrayIcon()->activated(QSystemTrayIcon::DoubleClick);
+    EXPECT_TRUE(window_->isVisible());
+    window_->hide();
+    actions[0]->trigger();
+    EXPECT_TRUE(window_->isVisible());
+
+    window_->hide();
+    actions[1]->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quits_ == 1; }, 2000));
+}
+
+TEST_F(MainWindowTest, OnlyTheWindowSurfaceDrags)
+{
+    Start();
+    window_->move(0, 0);
+    const auto drag = [&](QWidget* target, QPoint at) {
+        const QPoint global = target->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(global), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        const QPoint to = global + QPoint(40, 30);
+        QMouseEvent move(QEvent::MouseMove, QPointF(target->mapFromGlobal(to)), QPointF(to),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(target->mapFromGlobal(to)),
+                            QPointF(to), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &release);
+    };
+    // A press on the page passes up to the window, which leaves it alone.
+    drag(window_->buttonPage(), QPoint(500, 500));
+    EXPECT_EQ(window_->pos(), QPoint(0, 0));
+    // The strip between the tabs is the window's own surface.
+    drag(window_.get(), QPoint(280, 60));
+    EXPECT_EQ(window_->pos(), QPoint(40, 30));
+}
+
+TEST_F(MainWindowTest, ApplyWritesTheRecordAsItStoodAtThePress)
+{
+    Start();
+    ProfileRecord first = profile_;
+    first.cpiX[0] = first.cpiY[0] = 1200;
+    first.liftOffCode = kLiftOff3mm;
+    profile_ = first;
+    ShowOnPages(profile_);
+    QSignalSpy finished(window_.get(), &MainWindow::applyFinished);
+    window_->ApplyActiveProfile();
+    EXPECT_TRUE(window_->ApplyRunning());
+    EXPECT_EQ(window_->cursor().shape(), Qt::BusyCursor);
+
+    ProfileRecord second = profile_;
+    second.cpiX[1] = second.cpiY[1] = 2400;
+    second.smoothing = 1;
+    profile_ = second;
+    ShowOnPages(profile_);
+    window_->ApplyActiveProfile();
+    // A change that no Apply took never reaches the mouse.
+    profile_.cpiX[2] = profile_.cpiY[2] = 9000;
+
+    ASSERT_TRUE(WaitForApplies());
+    ASSERT_EQ(finished.size(), 2);
+    EXPECT_EQ(finished[0][0].toInt(), static_cast<int>(FlowStatus::kDone));
+    EXPECT_EQ(finished[1][0].toInt(), static_cast<int>(FlowStatus::kDone));
+    EXPECT_EQ(MouseBlock(), BlockBytes(second));
+    EXPECT_NE(BlockBytes(first), BlockBytes(second));
+    EXPECT_NE(window_->cursor().shape(), Qt::BusyCursor);
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_TRUE(popups_.empty());
+
+    // The profile file holds the second apply's values.
+    ProfileRecord saved = StartupProfile();
+    ASSERT_EQ(LoadSavedProfile(saved, dataFolder().string()), 1);
+    EXPECT_EQ(saved.cpiX[1], 2400);
+    EXPECT_EQ(saved.smoothing, 1);
+    EXPECT_EQ(BlockBytes(saved), BlockBytes(second));
+}
+
+TEST_F(MainWindowTest, ApplyFailuresAreToldOnTheWindowsThread)
+{
+    Start();
+    struct Case {
+        const char* fault;  // emulator control line before the apply, or none
+        bool unplug;
+        std::vector<QString> messages;
+        std::vector<int> popups;
+    };
+    // write-fault is a transient class: the channel's retry absorbs one.
+    const Case cases[] = {
+        {"fail 1 write-fault", false, {}, {}},
+        {"fail 1 general", false, {QStringLiteral("Apply Failed")}, {}},
+        {"fail 3 access-denied", false, {QStringLiteral("Apply Failed")}, {}},
+        {nullptr, true, {}, {kSysMsgNoMouse}},
+    };
+    for (const Case& c : cases) {
+        messages_.clear();
+        popups_.clear();
+        if (c.fault != nullptr) sim_.Ctl(c.fault);
+        if (c.unplug) sim_.Ctl("unplug");
+        window_->ApplyActiveProfile();
+        ASSERT_TRUE(WaitForApplies());
+        EXPECT_EQ(messages_, c.messages) << (c.fault ? c.fault : "unplugged");
+        EXPECT_EQ(popups_, c.popups) << (c.fault ? c.fault : "unplugged");
+    }
+    EXPECT_TRUE(window_->isVisible());
+}
+
+TEST_F(MainWindowTest, FailedSaveIsToldAndTheMouseStillWritten)
+{
+    Start();
+    // The data folder becomes a file: nothing can be saved under it.
+    std::filesystem::remove_all(dataFolder());
+    std::ofstream(dataFolder()) << "x";
+    profile_.cpiX[3] = profile_.cpiY[3] = 4800;
+    ShowOnPages(profile_);
+    window_->ApplyActiveProfile();
+    ASSERT_TRUE(WaitForApplies());
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_TRUE(messages_[0].contains(QStringLiteral("could not be saved")))
+        << messages_[0].toStdString();
+    EXPECT_EQ(MouseBlock(), BlockBytes(profile_));
+}
+
+TEST_F(MainWindowTest, RestoreDefaultWritesTheFactoryBlockAndDiscardsEdits)
+{
+    Start();
+    const std::vector<std::uint8_t> factory = MouseBlock();
+    profile_.cpiX[0] = profile_.cpiY[0] = 5000;
+    ShowOnPages(profile_);
+    window_->ApplyActiveProfile();
+    ASSERT_TRUE(WaitForApplies());
+    ASSERT_NE(MouseBlock(), factory);
+
+    window_->RestoreDefaultProfile();
+    ASSERT_TRUE(WaitForApplies());
+    EXPECT_EQ(MouseBlock(), factory);
+    EXPECT_EQ(profile_.name, std::u16string(kDefaultProfileName));
+}
+
+TEST_F(MainWindowTest, ResetAsksFirstAndNeedsTheMouse)
+{
+    Start();
+    const std::vector<std::uint8_t> factory = MouseBlock();
+    profile_.cpiX[0] = profile_.cpiY[0] = 5000;
+    ShowOnPages(profile_);
+
+    popupAnswer_ = 2;
+    window_->ResetActiveProfile();
+    EXPECT_EQ(popups_, std::vector<int>{kSysMsgResetConfirm});
+    EXPECT_EQ(profile_.cpiX[0], 5000);
+
+    popups_.clear();
+    popupAnswer_ = 1;
+    window_->ResetActiveProfile();
+    ASSERT_TRUE(WaitForApplies());
+    EXPECT_EQ(popups_, std::vector<int>{kSysMsgResetConfirm});
+    EXPECT_EQ(MouseBlock(), factory);
+
+    popups_.clear();
+    sim_.Ctl("unplug");
+    window_->ResetActiveProfile();
+    EXPECT_EQ(popups_, std::vector<int>{kSysMsgNoMouse});
+}
+
+TEST_F(MainWindowTest, ExitWaitsForTheRunningApply)
+{
+    Start();
+    profile_.cpiX[0] = profile_.cpiY[0] = 6400;
+    ShowOnPages(profile_);
+    window_->ApplyActiveProfile();
+    window_->ExitSoftware();
+    EXPECT_EQ(quits_, 1);
+    EXPECT_TRUE(window_->isHidden());
+    // The write was finished before the program was let go.
+    EXPECT_EQ(MouseBlock(), BlockBytes(profile_));
+}
+
+TEST_F(MainWindowTest, StartUpLoadsTheSavedProfileAndReadsTheMouseOverIt)
+{
+    // A profile saved by an earlier run, and a mouse that holds another block.
+    ProfileRecord saved = StartupProfile();
+    saved.cpiX[0] = saved.cpiY[0] = 700;
+    ASSERT_EQ(SaveProfileFiles(saved, dataFolder().string()), 1);
+    ProfileRecord onMouse = StartupProfile();
+    onMouse.cpiX[0] = onMouse.cpiY[0] = 900;
+    {
+        auto lock = channel_.LockAccess();
+        ASSERT_EQ(WriteMouseBlock(channel_, ProfileToBlock(onMouse), 0), SequenceResult::Ok);
+    }
+    channel_.CloseHidDevice();
+
+    Start();
+    EXPECT_EQ(profile_.cpiX[0], 900);
+    EXPECT_EQ(settings_.dataFolder, dataFolder().string());
+    EXPECT_EQ(model_.productId, 0x1803);
+
+    // Without the mouse the saved profile stands.
+    window_.reset();
+    sim_.Ctl("unplug");
+    Start();
+    EXPECT_EQ(profile_.cpiX[0], 700);
+}
+
+}  // namespace
+}  // namespace vx7
+
+namespace vx7 {
+namespace {
+
+TEST(MainWindowWithoutWatcher, ToldOnceAndRunsOn)
+{
+    // No emulator behind the socket: nothing to open and nothing to watch.
+    test::TempDir folder;
+    SimTransport transport((folder.Path() / "absent.sock").string());
+    FakeClock clock;
+    HidChannel channel(transport, clock);
+    ModelConstants model;
+    ProgramSettings settings;
+    ProfileRecord profile;
+    SkinImageSet skin(QStringLiteral(VX7_BUILD_DIR "/opt/vx7/Resources"));
+    std::vector<QString> messages;
+    MainWindowHooks hooks;
+    hooks.showMessage = [&](const QString& text) { messages.push_back(text); };
+    hooks.showPopup = [](int) { return 2; };
+    hooks.trayAvailable = [] { return true; };
+    hooks.quit = [] {};
+    MainWindow window(MainWindowContext{channel, model, settings, profile, skin, folder.Path().string()},
+                    std::move(hooks));
+    window.OnInitDialog();
+    EXPECT_EQ(messages, std::vector<QString>{QStringLiteral("RegisterDeviceNotification Failed!")});
+    EXPECT_EQ(window.VisiblePage(), window.noMousePage());
+    // Without a settings file the data folder is the XDG data home.
+    EXPECT_EQ(settings.dataFolder, GetAppDataFolder());
+    EXPECT_EQ(settings.autoStartAP, "0");
+}
+
+}  // namespace
+}  // namespace vx7

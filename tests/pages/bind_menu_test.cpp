@@ -1,0 +1,387 @@
+// The bind menu and the bind combo button as the user meets them: real windows on the offscreen
+// platform, clicked through the window system's path.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTest>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "../skin/skin_test_support.h"
+#include "vx7/base/clock.h"
+#include "vx7/pages/bind_button.h"
+#include "vx7/pages/bind_menu.h"
+#include "vx7/skin/skin_common.h"
+
+namespace vx7 {
+namespace {
+
+using Notices = std::vector<std::pair<int, int>>;
+
+constexpr int kId = 1025;
+constexpr QRect kPlace(20, 20, 282, 31);
+constexpr QPoint kOnButton(150, 35);
+constexpr QPoint kOnHostElsewhere(350, 250);
+constexpr QRgb kNormalPicture = 0xFF203040;
+constexpr QRgb kHoverPicture = 0xFF405060;
+
+// A window that records the presses it gets, to prove a closing press goes on to it.
+class PressRecorder : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::vector<QPoint> presses;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        presses.push_back(event->position().toPoint());
+    }
+};
+
+class BindMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clock_.Advance(std::chrono::milliseconds(100000));
+        host_ = std::make_unique<PressRecorder>(nullptr);
+        host_->setWindowFlag(Qt::FramelessWindowHint);
+        host_->setGeometry(100, 100, 500, 400);
+        edit_ = new QLineEdit(host_.get());
+        edit_->setGeometry(20, 300, 100, 24);
+        button_ = new BindButton(host_.get(), &clock_);
+        button_->setGeometry(kPlace);
+        button_->SetDlgCtrlID(kId);
+        button_->SetImages(test::Solid(kPlace.size(), kNormalPicture),
+                           test::Solid(kPlace.size(), kHoverPicture),
+                           test::Solid(kPlace.size(), 0xFF000000));
+        connect();
+    }
+    void TearDown() override { host_.reset(); }
+
+    void connect()
+    {
+        QObject::connect(button_, &BindButton::notice, [this](int code, int value) {
+            if (code == kHoverNotice) return;
+            notices_.emplace_back(code, value);
+            if (onNotice_) onNotice_(code, value);
+        });
+    }
+
+    void AddNine()
+    {
+        const std::pair<int, const char*> entries[] = {
+            {2101, "Left click"},  {2102, "Right click"},  {2103, "Middle click"},
+            {2105, "IE Forward"},  {2104, "IE Backward"},  {2106, "Scroll Up"},
+            {2107, "Scroll Down"}, {1000, "Keyboard key"}, {0, "Disable button"}};
+        for (const auto& [id, caption] : entries)
+            button_->AddMenuItem(id, QString::fromLatin1(caption));
+    }
+
+    void ShowHost()
+    {
+        host_->show();
+        host_->activateWindow();
+        edit_->setFocus();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host_.get()));
+    }
+
+    void ClickButton()
+    {
+        QTest::mouseMove(host_.get(), kOnButton);
+        QTest::mouseClick(host_.get(), Qt::LeftButton, {}, kOnButton);
+    }
+
+    BindMenu* Menu() const { return button_->Menu(); }
+
+    // A point of the menu window, in its own pixels.
+    void PressMenu(QPoint p, Qt::MouseButton b = Qt::LeftButton)
+    {
+        QTest::mousePress(Menu(), b, {}, p);
+    }
+    void ReleaseMenu(QPoint p, Qt::MouseButton b = Qt::LeftButton)
+    {
+        QTest::mouseRelease(Menu(), b, {}, p);
+    }
+    QPoint EntryCentre(int index) const { return Menu()->Entries().at(index).rect.center(); }
+
+    FakeClock clock_;
+    std::unique_ptr<PressRecorder> host_;
+    QLineEdit* edit_ = nullptr;
+    BindButton* button_ = nullptr;
+    Notices notices_;
+    std::function<void(int, int)> onNotice_;
+};
+
+TEST_F(BindMenuTest, MenuGeometryFollowsItsFirstCaptionAndPlacement)
+{
+    AddNine();
+    ShowHost();
+    BindMenu* menu = Menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->width(), kPlace.width() - 2);
+    EXPECT_FALSE(menu->isVisible());
+
+    const int h = QFontMetrics(CreateSkinFont(16)).height();
+    EXPECT_EQ(menu->EntryHeight(), h);
+
+    const QPoint corner = button_->mapToGlobal(QPoint(0, 0));
+    struct Case {
+        int placement;
+        QPoint expectedCorner;  // relative to (x, y) = the button's bottom-left
+    };
+    const int fullHeight = 9 * h + 8;
+    const int w = kPlace.width() - 2;
+    const Case cases[] = {{BindMenu::kPlaceBelow, {0, 0}},
+                          {BindMenu::kPlaceAbove, {0, -fullHeight}},
+                          {BindMenu::kPlaceAboveRight, {-w, -fullHeight}}};
+    const QPoint anchor(corner.x(), corner.y() + kPlace.height());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.placement);
+        menu->ShowMenu(c.placement, anchor.x(), anchor.y());
+        ASSERT_TRUE(menu->isVisible());
+        EXPECT_EQ(menu->geometry(), QRect(anchor + c.expectedCorner, QSize(w, fullHeight)));
+        menu->CloseMenu();
+    }
+    // Entries: 1 pixel in from the left, 4 below the top, 15 pixels short of the right edge.
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(menu->Entries().at(i).rect,
+                  QRect(QPoint(1, 4 + i * h), QPoint(w - 16, 4 + (i + 1) * h - 1)))
+            << i;
+    }
+}
+
+TEST_F(BindMenuTest, EntriesKeepTheirFirstCaptionAndAnEmptyMenuHides)
+{
+    auto* menu = new BindMenu(host_.get(), QRect(0, 0, 200, 10), 7);
+    menu->ShowMenu(BindMenu::kPlaceBelow, 10, 10);
+    EXPECT_FALSE(menu->isVisible());  // nothing to show
+
+    menu->AddEntry(5, QStringLiteral("Five"));
+    menu->AddEntry(0, QStringLiteral("Zero"));
+    menu->AddEntry(5, QStringLiteral("Other five"));
+    ASSERT_EQ(menu->Entries().size(), 2);
+    EXPECT_EQ(menu->FindEntry(5)->caption, QStringLiteral("Five"));
+    EXPECT_EQ(menu->FindEntry(0)->caption, QStringLiteral("Zero"));  // 0 is a valid id
+    EXPECT_EQ(menu->FindEntry(9), nullptr);
+}
+
+TEST_F(BindMenuTest, MenuPaintsItsColoursAndHoveredEntry)
+{
+    AddNine();
+    ShowHost();
+    ClickButton();
+    BindMenu* menu = Menu();
+    ASSERT_TRUE(menu->isVisible());
+    QTest::mouseMove(menu, EntryCentre(2));
+    EXPECT_EQ(menu->HoverIndex(), 2);
+    QTest::mouseMove(menu, QPoint(2, 1));  // top margin: no entry, hover stays
+    EXPECT_EQ(menu->HoverIndex(), 2);
+
+    const QImage shot = menu->grab().toImage();
+    EXPECT_EQ(shot.pixel(0, 0) & 0xFFFFFF, 0xFDC415u);  // frame
+    EXPECT_EQ(shot.pixel(shot.width() - 1, shot.height() - 1) & 0xFFFFFF, 0xFDC415u);
+    EXPECT_EQ(shot.pixel(shot.width() - 5, 2) & 0xFFFFFF, 0x1A1A1Au);  // background
+    const QRect hovered = menu->Entries().at(2).rect;
+    const QRect plain = menu->Entries().at(3).rect;
+    EXPECT_TRUE(test::ContainsColor(shot.copy(hovered), 0xFDC415, 8));
+    EXPECT_FALSE(test::ContainsColor(shot.copy(hovered), 0xFFFFFF, 8));
+    EXPECT_TRUE(test::ContainsColor(shot.copy(plain), 0xFFFFFF, 8));
+    EXPECT_FALSE(test::ContainsColor(shot.copy(plain), 0xFDC415, 8));
+    menu->CloseMenu();
+}
+
+TEST_F(BindMenuTest, PickIsReportedBeforeTheButtonAdoptsIt)
+{
+    AddNine();
+    button_->SelectMenuItem(2103);
+    ShowHost();
+    ClickButton();
+    ASSERT_TRUE(Menu()->isVisible());
+
+    QString captionDuringReport;
+    bool visibleDuringReport = false;
+    onNotice_ = [&](int code, int) {
+        if (code != kId) return;
+        captionDuringReport = button_->Caption();
+        visibleDuringReport = Menu()->isVisible();
+    };
+    PressMenu(EntryCentre(5));
+    ReleaseMenu(EntryCentre(5));
+    EXPECT_EQ(captionDuringReport, QStringLiteral("Middle click"));  // not adopted yet
+    EXPECT_TRUE(visibleDuringReport);                                // closes after the report
+    EXPECT_EQ(notices_, (Notices{{kId, 2106}, {SC_MENU_CLOSING, 1}, {SC_MENU_CLOSING, 0}}));
+    EXPECT_EQ(button_->Caption(), QStringLiteral("Scroll Up"));
+    EXPECT_EQ(button_->CurrentId(), 2106);
+    EXPECT_FALSE(Menu()->isVisible());
+
+    // The owner clears adopt pick during the report: the pick is reported, not shown, once.
+    onNotice_ = [&](int code, int) {
+        if (code == kId) button_->SetAdoptPick(false);
+    };
+    clock_.Advance(std::chrono::milliseconds(1000));
+    ClickButton();
+    PressMenu(EntryCentre(0));
+    ReleaseMenu(EntryCentre(0));
+    EXPECT_EQ(button_->Caption(), QStringLiteral("Scroll Up"));
+    EXPECT_EQ(button_->CurrentId(), 2106);
+    EXPECT_TRUE(button_->AdoptPick());
+}
+
+TEST_F(BindMenuTest, MarginsAndTheRightStripPickNothing)
+{
+    AddNine();
+    ShowHost();
+    ClickButton();
+    BindMenu* menu = Menu();
+    const int w = menu->width();
+    const int h = menu->height();
+    struct Case {
+        const char* what;
+        QPoint point;
+    };
+    const Case closing[] = {{"top margin", {20, 2}},
+                            {"bottom margin", {20, h - 2}},
+                            {"right strip", {w - 8, EntryCentre(1).y()}}};
+    for (const Case& c : closing) {
+        SCOPED_TRACE(c.what);
+        notices_.clear();
+        clock_.Advance(std::chrono::milliseconds(1000));
+        if (!menu->isVisible()) ClickButton();
+        ASSERT_TRUE(menu->isVisible());
+        PressMenu(c.point);
+        EXPECT_FALSE(menu->isVisible());
+        ReleaseMenu(c.point);
+        EXPECT_EQ(notices_, (Notices{{SC_MENU_CLOSING, 1}, {SC_MENU_CLOSING, 0}}));
+    }
+
+    // Pressed on an entry, released over a margin: nothing reported, the menu stays.
+    clock_.Advance(std::chrono::milliseconds(1000));
+    ClickButton();
+    notices_.clear();
+    PressMenu(EntryCentre(3));
+    ReleaseMenu(QPoint(20, h - 2));
+    EXPECT_TRUE(notices_.empty());
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(button_->Caption(), QString());
+    menu->CloseMenu();
+}
+
+TEST_F(BindMenuTest, LeftPressOutsideClosesRightPressDoesNotAndFocusStays)
+{
+    AddNine();
+    ShowHost();
+    ASSERT_EQ(QApplication::focusWidget(), edit_);
+    ClickButton();
+    edit_->setFocus();
+    BindMenu* menu = Menu();
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_FALSE(menu->isActiveWindow());
+    EXPECT_EQ(QApplication::focusWidget(), edit_);
+    EXPECT_TRUE(menu->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_TRUE(menu->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+
+    // A click on the menu's own window area never closes it as an outside press.
+    QTest::mousePress(menu, Qt::RightButton, {}, EntryCentre(1));
+    QTest::mouseRelease(menu, Qt::RightButton, {}, EntryCentre(1));
+    EXPECT_TRUE(menu->isVisible());
+
+    // Right press on another of our windows: stays open.
+    QTest::mousePress(host_.get(), Qt::RightButton, {}, kOnHostElsewhere);
+    QTest::mouseRelease(host_.get(), Qt::RightButton, {}, kOnHostElsewhere);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_TRUE(notices_.empty());
+
+    // Left press there: closes, with the notices in order, and the press goes on to the window.
+    host_->presses.clear();
+    QTest::mousePress(host_.get(), Qt::LeftButton, {}, kOnHostElsewhere);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(notices_, (Notices{{SC_MENU_CLOSING, 1}, {SC_MENU_CLOSING, 0}}));
+    QTRY_COMPARE(host_->presses.size(), std::size_t{1});
+    EXPECT_EQ(host_->presses[0], kOnHostElsewhere);
+    QTest::mouseRelease(host_.get(), Qt::LeftButton, {}, kOnHostElsewhere);
+    EXPECT_EQ(QApplication::focusWidget(), edit_);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);  // the pointer is free again
+}
+
+TEST_F(BindMenuTest, ReopenGuardAndDisabledMenu)
+{
+    AddNine();
+    ShowHost();
+    ClickButton();
+    ASSERT_TRUE(Menu()->isVisible());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return button_->LastSeenOpen() == clock_.TickCount(); }, 2000));
+
+    // The click on the button itself closes the menu and does not open it again.
+    clock_.Advance(std::chrono::milliseconds(150));
+    notices_.clear();
+    ClickButton();
+    EXPECT_FALSE(Menu()->isVisible());
+    EXPECT_EQ(notices_, (Notices{{SC_MENU_CLOSING, 1}, {SC_MENU_CLOSING, 0}}));
+
+    // 200 ms after it was last seen open a click opens it again.
+    clock_.Advance(std::chrono::milliseconds(50));
+    ClickButton();
+    EXPECT_TRUE(Menu()->isVisible());
+    Menu()->CloseMenu();
+
+    button_->SetMenuEnabled(false);
+    clock_.Advance(std::chrono::milliseconds(1000));
+    ClickButton();
+    EXPECT_FALSE(Menu()->isVisible());
+}
+
+TEST_F(BindMenuTest, OpensUpwardWhenAsked)
+{
+    AddNine();
+    button_->SetOpenUpward(true);
+    ShowHost();
+    ClickButton();
+    ASSERT_TRUE(Menu()->isVisible());
+    EXPECT_EQ(Menu()->geometry().bottom() + 1, button_->mapToGlobal(QPoint(0, 0)).y());
+    EXPECT_EQ(Menu()->geometry().left(), button_->mapToGlobal(QPoint(0, 0)).x());
+    Menu()->CloseMenu();
+}
+
+TEST_F(BindMenuTest, CaptionWhiteHoverYellowSelectionAndAccessibleValue)
+{
+    AddNine();
+    ShowHost();
+    button_->SelectMenuItem(2107);
+    EXPECT_EQ(button_->Caption(), QStringLiteral("Scroll Down"));
+    button_->SelectMenuItem(4242);  // not in the menu: nothing changes
+    EXPECT_EQ(button_->Caption(), QStringLiteral("Scroll Down"));
+    EXPECT_EQ(button_->CurrentId(), 2107);
+    EXPECT_EQ(button_->Modifiers(), -1);
+
+    QTest::mouseMove(host_.get(), kOnHostElsewhere);
+    QImage shot = host_->grab(kPlace).toImage();
+    EXPECT_TRUE(test::ContainsColor(shot, 0xFFFFFF, 8));
+    EXPECT_FALSE(test::ContainsColor(shot, 0xFDC415, 8));
+    QTest::mouseMove(host_.get(), kOnButton);
+    ASSERT_EQ(button_->State(), 1);
+    shot = host_->grab(kPlace).toImage();
+    EXPECT_TRUE(test::ContainsColor(shot, 0xFDC415, 8));
+    EXPECT_TRUE(test::ContainsColor(shot, kHoverPicture));
+    EXPECT_FALSE(test::ContainsColor(shot, 0xFFFFFF, 8));
+
+    button_->SetBinding(QStringLiteral("CTRL+A"), 1067, 1);
+    EXPECT_EQ(button_->Caption(), QStringLiteral("CTRL+A"));
+    EXPECT_EQ(button_->CurrentId(), 1067);
+    EXPECT_EQ(button_->Modifiers(), 1);
+    EXPECT_TRUE(notices_.empty());  // set directly, no report
+
+    button_->setAccessibleName(QStringLiteral("Button 3"));
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(button_);
+    ASSERT_NE(access, nullptr);
+    EXPECT_EQ(access->text(QAccessible::Name), QStringLiteral("Button 3"));
+    EXPECT_EQ(access->text(QAccessible::Value), QStringLiteral("CTRL+A"));
+}
+
+}  // namespace
+}  // namespace vx7

@@ -1,0 +1,83 @@
+#include "vx7/updater_window/update_app.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "vx7/base/clock.h"
+#include "vx7/device/hid_channel.h"
+#include "vx7/device/transport_factory.h"
+#include "vx7/profiles/program_paths.h"
+#include "vx7/skin/single_instance.h"
+#include "vx7/updater_window/update_window.h"
+#include "vx7/version.h"
+
+namespace vx7 {
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: vx7-firmware-update [0]\n"
+    "Writes the firmware image named by config.ini in the program's folder to the VX7 mouse.\n"
+    "The argument 0, passed by the configuration program, is accepted and ignored.\n"
+    "\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n";
+
+// Answered before the window system is reached, so they work without a display.
+bool Asked(int argc, char** argv, const char* option)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], option) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+UpdateApp::UpdateApp() = default;
+UpdateApp::~UpdateApp() = default;
+
+int UpdateApp::Run(int argc, char** argv)
+{
+    if (Asked(argc, argv, "--help") || Asked(argc, argv, "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (Asked(argc, argv, "--version")) {
+        std::printf("vx7-firmware-update %s\n", kPackageVersion);
+        return 0;
+    }
+
+    // One instance per user: a second start ends here, silently, and leaves the first alone.
+    // Nothing of the window system has been touched yet.
+    SingleInstance instance(QString::fromLatin1(kUpdaterProgramName));
+    const SingleInstance::LockResult lock = instance.TryLock();
+    if (lock == SingleInstance::LockResult::HeldByAnother) return 0;
+
+    // Qt takes its own options (-platform, -display ...) out of the list; "0" is what the
+    // configuration program passes.
+    QApplication app(argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "0") == 0) continue;
+        std::fprintf(stderr, "vx7-firmware-update: unknown argument '%s'\n%s", argv[i], kUsage);
+        return 2;
+    }
+    // A lock that cannot be had for another reason is told, and the update goes on.
+    if (lock == SingleInstance::LockResult::Unavailable)
+        instance.ReportUnavailable("vx7-firmware-update", QString::fromLatin1(kUpdaterProgramName));
+
+    // config.ini and the image lie next to the program.
+    const std::filesystem::path folder = GetProgramFolder();
+    auto transport = CreateTransportFromEnvironment();
+    HidChannel channel(*transport, SystemClock());
+
+    app.setQuitOnLastWindowClosed(false);
+    UpdateWindow window(channel, folder);
+    QObject::connect(&window, &QDialog::finished, &app, [] { QCoreApplication::exit(0); });
+    window.Initialise();
+    window.show();
+    return app.exec();
+}
+
+}  // namespace vx7

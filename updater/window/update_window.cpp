@@ -1,0 +1,351 @@
+#include "vx7/updater_window/update_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QStringList>
+#include <cstdio>
+
+#include "vx7/layout/windows.h"
+#include "vx7/skin/image_file.h"
+#include "vx7/updater_window/updater_pictures.h"
+
+namespace vx7 {
+
+namespace {
+
+namespace updater_window = layout::updater_window;
+
+constexpr QRgb kLabelWhite = 0xFFFFFFFF;
+
+// Empty: the pictures built into the program.
+std::function<QImage(int)>& PictureLoader()
+{
+    static std::function<QImage(int)> loader;
+    return loader;
+}
+
+struct PictureCache {
+    bool loaded = false;
+    std::array<QImage, updater_window::kPictureIds.size()> images;
+    std::array<QString, updater_window::kPictureIds.size()> problems;  // empty when loaded
+};
+
+PictureCache& Cache()
+{
+    static PictureCache cache;
+    return cache;
+}
+
+}  // namespace
+
+QImage CropImage(const QImage& image, const layout::Rect& rect)
+{
+    if (image.isNull()) return {};
+    if (!rect.LiesInside(layout::Size{image.width(), image.height()})) return {};
+    return image.copy(rect.left, rect.top, rect.Width(), rect.Height());
+}
+
+const QImage& UpdateWindow::Picture(int id)
+{
+    // All nine together on first use, kept for the run. The first use is on the user-interface
+    // thread, as every later one.
+    PictureCache& cache = Cache();
+    if (!cache.loaded) {
+        for (std::size_t i = 0; i < updater_window::kPictureIds.size(); ++i) {
+            const int picture = updater_window::kPictureIds[i];
+            if (PictureLoader()) {
+                cache.images[i] = PictureLoader()(picture);
+                if (cache.images[i].isNull()) cache.problems[i] = QStringLiteral("cannot be read");
+            } else {
+                cache.images[i] =
+                    ReadImageFile(artwork::UpdaterPicturePath(picture), &cache.problems[i]);
+            }
+        }
+        cache.loaded = true;
+    }
+    for (std::size_t i = 0; i < updater_window::kPictureIds.size(); ++i)
+        if (updater_window::kPictureIds[i] == id) return cache.images[i];
+    static const QImage none;
+    return none;
+}
+
+QString UpdateWindow::PictureFailures()
+{
+    (void)Picture(updater_window::kPictureIds[0]);
+    const PictureCache& cache = Cache();
+    QStringList lines;
+    for (std::size_t i = 0; i < updater_window::kPictureIds.size(); ++i) {
+        if (cache.problems[i].isEmpty()) continue;
+        lines << QStringLiteral("picture %1 (%2): %3")
+                     .arg(updater_window::kPictureIds[i])
+                     .arg(artwork::UpdaterPicturePath(updater_window::kPictureIds[i]),
+                          cache.problems[i]);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void UpdateWindow::SetPictureLoader(std::function<QImage(int)> loader)
+{
+    PictureLoader() = std::move(loader);
+    Cache() = PictureCache{};
+}
+
+UpdateWindow::UpdateWindow(HidChannel& channel, std::filesystem::path folder, QWidget* parent)
+    : SkinnedPanel(parent, Qt::Dialog | Qt::FramelessWindowHint),
+      close_(this, SkinFlavour::Updater),
+      progress_(this),
+      currentVersion_(this, SkinFlavour::Updater),
+      update_(this, SkinFlavour::Updater),
+      cancel_(this, SkinFlavour::Updater),
+      latestVersion_(this, SkinFlavour::Updater),
+      updater_(channel, bridge_, std::move(folder))
+{
+    setWindowTitle(QString::fromLatin1(kUpdaterProgramName));
+    // The program's icon as the package installs it into the icon theme.
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("vx7-firmware-update")));
+    setFixedSize(updater_window::kSize.width, updater_window::kSize.height);
+
+    // Nothing can be pressed before the first screen says so.
+    update_.setEnabled(false);
+    cancel_.setEnabled(false);
+    close_.SetDlgCtrlID(kIdcClose);
+    update_.SetDlgCtrlID(kIdcUpdate);
+    cancel_.SetDlgCtrlID(kIdcCancel);
+    currentVersion_.SetDlgCtrlID(kIdcCurrentVersion);
+    latestVersion_.SetDlgCtrlID(kIdcLatestVersion);
+    // The pictures carry every caption; the names are for screen readers and tests.
+    close_.setAccessibleName(QStringLiteral("Close"));
+    update_.setAccessibleName(QStringLiteral("Update"));
+    cancel_.setAccessibleName(QStringLiteral("Cancel"));
+    progress_.setAccessibleName(QStringLiteral("Progress"));
+    currentVersion_.setAccessibleName(QStringLiteral("Current version"));
+    latestVersion_.setAccessibleName(QStringLiteral("Latest version"));
+
+    connect(&close_, &QAbstractButton::clicked, this, &QWidget::close);
+    connect(&cancel_, &QAbstractButton::clicked, this, &QWidget::close);
+    connect(&update_, &QAbstractButton::clicked, this, &UpdateWindow::OnUpdate);
+
+    // Queued, never blocking: the workers report while they hold the channel.
+    const auto queued = Qt::QueuedConnection;
+    connect(&bridge_, &UpdaterBridge::updateEnabled, &update_, &QWidget::setEnabled, queued);
+    connect(&bridge_, &UpdaterBridge::cancelEnabled, &cancel_, &QWidget::setEnabled, queued);
+    connect(&bridge_, &UpdaterBridge::currentVersionText, &currentVersion_, &SkinnedLabel::SetText,
+            queued);
+    connect(&bridge_, &UpdaterBridge::latestVersionText, &latestVersion_, &SkinnedLabel::SetText,
+            queued);
+    connect(&bridge_, &UpdaterBridge::progress, &progress_, &SkinnedProgressBar::SetPosition, queued);
+    connect(&bridge_, &UpdaterBridge::readyScreen, this, &UpdateWindow::ShowReadyScreen, queued);
+    connect(&bridge_, &UpdaterBridge::successScreen, this, &UpdateWindow::ShowSuccessScreen,
+            queued);
+    connect(&bridge_, &UpdaterBridge::failureScreen, this, &UpdateWindow::ShowFailureScreen,
+            queued);
+    connect(&bridge_, &UpdaterBridge::message, this, &UpdateWindow::OnMessage, queued);
+}
+
+UpdateWindow::~UpdateWindow()
+{
+    updater_.RequestStop();
+}
+
+void UpdateWindow::Initialise()
+{
+    if (updater_.Start()) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    } else {
+        // Not centred: where a new window without a position goes.
+        move(0, 0);
+    }
+}
+
+QImage UpdateWindow::Cut(int picture, const layout::Rect& rect)
+{
+    const QImage& image = Picture(picture);
+    if (image.isNull() && !uiLoadFailed_) {
+        uiLoadFailed_ = true;
+        // Which pictures and why, on stderr at once and under the box's text.
+        const QString details = PictureFailures();
+        std::fprintf(stderr, "vx7-firmware-update: %s\n%s\n", kUiLoadFailed, qPrintable(details));
+        // The screen is set up to its end; the program ends once the box is closed.
+        QMetaObject::invokeMethod(
+            this,
+            [this, details] {
+                QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kUpdaterProgramName),
+                                QString::fromLatin1(kUiLoadFailed), QMessageBox::Ok, this);
+                box.setInformativeText(details);
+                box.exec();
+                updater_.RequestStop();
+                QCoreApplication::exit(1);
+            },
+            Qt::QueuedConnection);
+    }
+    return CropImage(image, rect);
+}
+
+void UpdateWindow::Place(QWidget& control, const layout::Rect& rect)
+{
+    control.setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+}
+
+void UpdateWindow::SetButtonImages(SkinnedButton& button, int normal, int over, int down,
+                                     const layout::Rect& rect)
+{
+    Place(button, rect);
+    button.SetImages(Cut(normal, rect), Cut(over, rect), Cut(down, rect));
+}
+
+void UpdateWindow::ShowReadyScreen()
+{
+    const updater_window::Screen& s = updater_window::kReady;
+    screen_ = Screen::Ready;
+    SetBackgroundImage(Cut(s.normalPicture, layout::Rect{0, 0, updater_window::kSize.width,
+                                                         updater_window::kSize.height}));
+    close_.hide();
+
+    const layout::Rect bar = updater_window::kReadyProgress.rect;
+    Place(progress_, bar);
+    progress_.SetTrackImage(Cut(s.normalPicture, bar));
+    progress_.SetFillImage(Cut(s.pressedPicture, bar));
+    progress_.SetRange(0, 100);
+    progress_.SetPosition(0);
+    progress_.show();
+
+    SetButtonImages(update_, s.normalPicture, s.hoverPicture, s.pressedPicture,
+                    updater_window::kReadyUpdate.rect);
+    update_.setEnabled(false);
+    update_.show();
+    SetButtonImages(cancel_, s.normalPicture, s.hoverPicture, s.pressedPicture,
+                    updater_window::kReadyCancel.rect);
+    cancel_.setEnabled(false);
+    cancel_.show();
+
+    const layout::Rect current = updater_window::kReadyCurrentVersion.rect;
+    Place(currentVersion_, current);
+    currentVersion_.SetBackgroundImage(Cut(s.normalPicture, current));
+    currentVersion_.SetText(QString::fromLatin1(vx7::kNoVersionText));
+    currentVersion_.SetCenterHorizontally(true);
+    currentVersion_.SetTextColor(kLabelWhite);
+    currentVersion_.show();
+
+    const layout::Rect latest = updater_window::kReadyLatestVersion.rect;
+    Place(latestVersion_, latest);
+    latestVersion_.SetBackgroundImage(Cut(s.normalPicture, latest));
+    latestVersion_.SetCenterHorizontally(true);
+    latestVersion_.SetTextColor(kLabelWhite);
+    latestVersion_.show();
+}
+
+void UpdateWindow::ShowSuccessScreen()
+{
+    const updater_window::Screen& s = updater_window::kSuccess;
+    screen_ = Screen::Success;
+    updating_ = false;
+    SetBackgroundImage(Cut(s.normalPicture, layout::Rect{0, 0, updater_window::kSize.width,
+                                                         updater_window::kSize.height}));
+    progress_.hide();
+    latestVersion_.hide();
+    update_.hide();
+    close_.hide();
+
+    SetButtonImages(cancel_, s.normalPicture, s.hoverPicture, s.pressedPicture,
+                    updater_window::kSuccessOk.rect);
+    cancel_.show();
+    cancel_.update();
+
+    const layout::Rect current = updater_window::kSuccessCurrentVersion.rect;
+    Place(currentVersion_, current);
+    currentVersion_.SetBackgroundImage(Cut(s.normalPicture, current));
+    currentVersion_.show();
+    currentVersion_.update();
+}
+
+void UpdateWindow::ShowFailureScreen()
+{
+    const updater_window::Screen& s = updater_window::kFailure;
+    screen_ = Screen::Failure;
+    updating_ = false;
+    SetBackgroundImage(Cut(s.normalPicture, layout::Rect{0, 0, updater_window::kSize.width,
+                                                         updater_window::kSize.height}));
+    close_.setEnabled(true);
+    close_.hide();
+
+    cancel_.setEnabled(true);
+    SetButtonImages(cancel_, s.normalPicture, s.hoverPicture, s.pressedPicture,
+                    updater_window::kFailureOk.rect);
+    cancel_.show();
+    cancel_.update();
+
+    progress_.hide();
+    currentVersion_.hide();
+    latestVersion_.hide();
+    update_.hide();
+}
+
+void UpdateWindow::OnUpdate()
+{
+    // The core starts at most one update per run, whatever the number of presses.
+    if (updater_.PressUpdate()) updating_ = true;
+}
+
+void UpdateWindow::OnMessage(const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kUpdaterProgramName), text,
+                    QMessageBox::Ok, this);
+    box.exec();
+    emit messageShown(text);
+}
+
+void UpdateWindow::reject()
+{
+    // Escape and every close come here. While blocks are written nothing closes the window: a
+    // half-written mouse can be recovered, but the user must not be invited to cause one.
+    if (!CanClose()) return;
+    updater_.RequestStop();
+    SkinnedPanel::reject();
+}
+
+void UpdateWindow::closeEvent(QCloseEvent* event)
+{
+    if (!CanClose()) {
+        event->ignore();
+        return;
+    }
+    updater_.RequestStop();
+    SkinnedPanel::closeEvent(event);
+}
+
+void UpdateWindow::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+        case Qt::Key_Escape:
+            close();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // Enter acts as OK on the final screens only; on the ready screen it does nothing.
+            if (screen_ == Screen::Success || screen_ == Screen::Failure) close();
+            return;
+        default:
+            SkinnedPanel::keyPressEvent(event);
+    }
+}
+
+void UpdateWindow::mousePressEvent(QMouseEvent* event)
+{
+    // Presses on the buttons stay with them; what reaches here is the window's own surface
+    // (and the labels and the bar, which take no clicks).
+    if (event->button() != Qt::LeftButton) {
+        SkinnedPanel::mousePressEvent(event);
+        return;
+    }
+    BeginSurfaceDrag(event);
+}
+
+}  // namespace vx7
