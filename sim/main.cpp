@@ -58,7 +58,7 @@ int main(int argc, char** argv)
                     "unplug | plug | busy N | fail K CLASS | short N | version 0xNNNN | "
                     "order vendor-last|vendor-first | dump-block | dump-flash FIRST COUNT | "
                     "bootloader | restart-delay MS | drop-after-write K | corrupt-read BLOCK | "
-                    "info-product 0xNNNN | never-back | flash-stats")
+                    "info-product 0xNNNN | never-back | flash-stats | commit-count")
         ->required();
     // `vx7-sim ctl --socket S ...` needs no --socket of its own on the parent.
     app.fallthrough();

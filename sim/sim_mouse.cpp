@@ -116,6 +116,9 @@ SimMouse::SimMouse() : block_(FactoryBlock())
         return ControlAnswer{true, "order " + args[0]};
     });
     AddVerb("dump-block", [this](const auto&) { return ControlAnswer{true, HexDump(block_)}; });
+    // How many commits this run took: tests count the writes a front end made.
+    AddVerb("commit-count",
+            [this](const auto&) { return ControlAnswer{true, std::to_string(commits_)}; });
 }
 
 std::uint16_t SimMouse::ProductId() const
@@ -233,6 +236,7 @@ void SimMouse::HandleNormalCommand(const std::vector<std::uint8_t>& report)
             if (auto it = staged_.find(profile); it != staged_.end()) {
                 block_ = it->second;
                 staged_.erase(it);
+                ++commits_;
                 SaveState();
             }
             break;

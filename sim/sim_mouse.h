@@ -114,6 +114,7 @@ private:
     std::uint16_t productOverride_ = 0;  // 0: the mode's own product id
     SettingsBlock block_{};
     std::map<std::uint8_t, SettingsBlock> staged_;  // written, not yet committed, per profile
+    std::uint64_t commits_ = 0;
     std::vector<std::uint8_t> pending_;
     int busyReads_ = 0;
     int shortReply_ = -1;  // the next reply carries only this many bytes
