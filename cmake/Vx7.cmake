@@ -20,6 +20,10 @@ function(vx7_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  # The ThreadSanitizer build makes only what its stage runs.
+  if("threads" IN_LIST T_LABELS)
+    add_dependencies(vx7_thread_tests ${T_NAME})
+  endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
 endfunction()

@@ -16,6 +16,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation
   # end-to-end checks of the real windows
   xvfb xauth xdotool x11-apps imagemagick trayer
+  # the start-up benchmark watches the first frame through the X DAMAGE extension
+  libxcb-damage0-dev
   # checks of the Debian package
   lintian desktop-file-utils appstream dpkg-dev fakeroot file help2man
   # the kernel stage: Debian's kernel booted in QEMU with a busybox initramfs, a real udev inside

@@ -30,10 +30,14 @@ jobs=$(nproc)
 ctest_args=(--output-on-failure --no-tests=error -j "$jobs")
 status=0
 
-build() {  # build DIR [cmake options...]
-    local dir=$1; shift
-    cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-    cmake --build "$dir" -j "$jobs"
+build() {  # build DIR [cmake options...] [--target TARGET]
+    local dir=$1 target=(); shift
+    local options=()
+    while [ $# -gt 0 ]; do
+        if [ "$1" = --target ]; then target=(--target "$2"); shift 2; else options+=("$1"); shift; fi
+    done
+    cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
+    cmake --build "$dir" -j "$jobs" "${target[@]}"
 }
 
 stage "build with warnings as errors"
@@ -53,10 +57,11 @@ stage "tests under sanitizers"
 (cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     QT_QPA_PLATFORM=offscreen ctest "${ctest_args[@]}" -LE 'fuzz|e2e') || status=1
 
-stage "build for ThreadSanitizer"
-build build/tsan -DVX7_TSAN=ON -DVX7_BUILD_BENCH=OFF -DVX7_BUILD_GUI=OFF
-stage "tests that cross threads under ThreadSanitizer"
-(cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest "${ctest_args[@]}" -L threads) || status=1
+stage "build for ThreadSanitizer: the tests that cross threads, windows included"
+build build/tsan -DVX7_TSAN=ON -DVX7_BUILD_BENCH=OFF --target vx7_thread_tests
+stage "tests that cross threads under ThreadSanitizer (windows on the offscreen platform)"
+(cd build/tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$root/scripts/tsan.supp" \
+    QT_QPA_PLATFORM=offscreen ctest "${ctest_args[@]}" -L threads) || status=1
 
 stage "fuzz targets"
 CC=clang CXX=clang++ build build/fuzz -DVX7_FUZZ=ON -DVX7_BUILD_TESTS=OFF -DVX7_BUILD_BENCH=OFF -DVX7_BUILD_GUI=OFF \

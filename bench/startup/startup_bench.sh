@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Start-up and memory benchmark of the two windows, on a private Xvfb against the emulator.
+# First frame = the moment X DAMAGE has seen every pixel of the newly mapped window drawn; each
+# run of a program is paired with a run of an empty Qt window of the same size, and the ratio
+# of the pair is what counts (the median over the pairs). Resident memory of vx7-config is read
+# after start and again after every page and popup has been shown.
+#   bench/startup/startup_bench.sh BUILD_DIR [PAIRS]
+set -euo pipefail
+build=$(cd "${1:?usage: startup_bench.sh BUILD_DIR [PAIRS]}" && pwd)
+pairs=${2:-7}
+programs="$build/opt/vx7"
+frame="$build/bench/startup/vx7-first-frame"
+empty="$build/bench/startup/vx7-empty-window"
+config="$programs/vx7-config"
+updater="$programs/VX7 Firmware Update Tool/vx7-firmware-update"
+
+tmp=$(mktemp -d /tmp/vx7-bench.XXXXXX)
+pids=()
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$tmp/display" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 200); do [ -s "$tmp/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(cat "$tmp/display")"
+export XDG_DATA_HOME="$tmp/data" XDG_RUNTIME_DIR="$tmp/run" HOME="$tmp/home"
+mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$HOME" && chmod 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+export VX7_HID_SIMULATOR="$tmp/vx7.sock"
+"$programs/vx7-sim" --socket "$VX7_HID_SIMULATOR" --state "$tmp/sim.state" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -S "$VX7_HID_SIMULATOR" ] && break; sleep 0.05; done
+sim() { "$programs/vx7-sim" ctl --socket "$VX7_HID_SIMULATOR" "$@" >/dev/null; }
+
+# first_frame PROGRAM ARGS...: "MS WxH" of one run; the program is ended afterwards.
+first_frame() {
+    local out
+    out=$("$frame" --timeout 30 -- "$@") || { echo "timeout"; return 0; }
+    awk '{print $2, $4}' <<<"$out"
+}
+# stats VALUES...: "min/median/max" with one decimal.
+stats() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END {printf "%.2f/%.2f/%.2f", v[1], v[int((NR+1)/2)], v[NR]}'; }
+
+measure() {  # measure LABEL PROGRAM...
+    local label=$1; shift
+    local size ratios=() ms=() ems=() i out e
+    out=$(first_frame "$@")
+    size=${out#* }
+    [ "$out" != timeout ] || { echo "$label: no first frame within 30 s"; return; }
+    for i in $(seq "$pairs"); do
+        e=$(first_frame "$empty" "${size%x*}" "${size#*x}")
+        out=$(first_frame "$@")
+        ms+=("${out% *}") ems+=("${e% *}")
+        ratios+=("$(awk -v a="${out% *}" -v b="${e% *}" 'BEGIN {printf "%.3f", a / b}')")
+    done
+    printf '%-34s first frame %s ms (empty %s ms), ratio min/median/max %s, n=%d, %s\n' \
+        "$label" "$(stats "${ms[@]}")" "$(stats "${ems[@]}")" "$(stats "${ratios[@]}")" "$pairs" "$size"
+}
+
+rss_mb() { awk '/^VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
+
+echo "== first frame (paired with an empty Qt window of the same size)"
+measure "vx7-config, mouse present:" "$config"
+measure "vx7-firmware-update, mouse present:" "$updater"
+sim unplug
+measure "vx7-config, no mouse:" "$config"
+measure "vx7-firmware-update, no mouse:" "$updater"
+sim plug
+
+echo "== resident memory"
+out=$("$frame" --keep --timeout 30 -- "$empty" 1070 700)
+epid=${out##* }
+sleep 1.5
+echo "empty Qt window after start: $(rss_mb "$epid") MB"
+kill "$epid"
+out=$("$frame" --keep --timeout 30 -- "$config")
+pid=${out##* }
+pids+=("$pid")
+sleep 1.5
+echo "vx7-config after start: $(rss_mb "$pid") MB"
+win=$(xdotool search --onlyvisible --name '^VX7 Configuration Software$' | head -1)
+clickw() { xdotool mousemove --window "$win" "$1" "$2" sleep 0.05 click 1 sleep 0.4; }
+# every tab, the colour popup (Escape closes it), the lift-off and a bind menu (a click beside
+# them closes them), the hotkey popup through row 4's last entry
+clickw 401 61; clickw 153 375; xdotool key Escape; sleep 0.3
+clickw 867 306; clickw 600 150
+clickw 668 61; clickw 935 61; clickw 134 61
+clickw 767 350; clickw 600 150
+sleep 0.5
+echo "vx7-config after every page and popup: $(rss_mb "$pid") MB"
