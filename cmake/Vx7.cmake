@@ -24,8 +24,17 @@ function(vx7_test)
   if("threads" IN_LIST T_LABELS)
     add_dependencies(vx7_thread_tests ${T_NAME})
   endif()
-  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT})
+  # Labels are set once the cases are known: the discovery's own PROPERTIES would split a list
+  # of labels into separate properties.
+  if(T_LABELS)
+    set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_labels.cmake)
+    file(WRITE ${label_file}
+      "if(DEFINED ${T_NAME}_TESTS)\n"
+      "  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
+  endif()
 endfunction()
 
 # vx7_fuzz(NAME name SOURCES ... LIBS ...) builds one libFuzzer target and registers a run

@@ -90,7 +90,11 @@ public:
     // The next `enumerations` enumerations find nothing.
     void StayAway(int enumerations);
     // Enumerations so far.
-    [[nodiscard]] int Enumerations() const { return enumerations_; }
+    [[nodiscard]] int Enumerations() const
+    {
+        std::lock_guard lock(mutex_);
+        return enumerations_;
+    }
     // The requests with this command byte.
     [[nodiscard]] std::vector<std::vector<std::uint8_t>> Sent(std::uint8_t command) const;
 
@@ -110,7 +114,7 @@ private:
     void Restart(std::uint16_t intoProduct);
 
     Trace& trace_;
-    std::recursive_mutex mutex_;
+    mutable std::recursive_mutex mutex_;
     int enumerations_ = 0;
     int absentLeft_ = 0;
     std::map<std::uint8_t, int> setCounts_;
