@@ -2,10 +2,10 @@
 
 #include <QKeyEvent>
 
-#include "skin_images.h"
 #include "vx7/layout/palette.h"
 #include "vx7/layout/windows.h"
-#include "vx7/pages/sensor_page.h"
+#include "vx7/skin/layout_controls.h"
+#include "vx7/skin/skin_images.h"
 #include "vx7/skin/skinned_button.h"
 
 namespace vx7 {
@@ -20,16 +20,9 @@ constexpr int kResultCancel = 2;
 
 SkinnedButton* MakeButton(QWidget* parent, SkinImageSet& skin, const layout::Control& control)
 {
-    auto* button = new SkinnedButton(parent);
-    button->SetDlgCtrlID(control.id);
-    button->setGeometry(control.rect.left, control.rect.top, control.rect.Width(),
-                        control.rect.Height());
-    button->SetImages(skin.CutSkinImage(layout::SheetId::ColorNormal, control.rect),
-                      skin.CutSkinImage(layout::SheetId::ColorOver, control.rect),
-                      skin.CutSkinImage(layout::SheetId::ColorDown, control.rect));
-    const QString name =
-        QString::fromUtf8(control.name.data(), static_cast<qsizetype>(control.name.size()));
-    button->setAccessibleName(name);
+    auto* button = BuildButton<SkinnedButton>(
+        parent, skin, control,
+        {layout::SheetId::ColorNormal, layout::SheetId::ColorOver, layout::SheetId::ColorDown});
     // The keyboard stays with the popup, where Enter and Escape end it.
     button->setFocusPolicy(Qt::NoFocus);
     return button;
@@ -37,9 +30,8 @@ SkinnedButton* MakeButton(QWidget* parent, SkinImageSet& skin, const layout::Con
 
 }  // namespace
 
-ColourPopup::ColourPopup(int step, SensorPage* page, SkinImageSet& skin)
-    : SkinnedPanel(page, Qt::Dialog | Qt::FramelessWindowHint),
-      page_(page),
+ColourPopup::ColourPopup(int step, QWidget* parent, SkinImageSet& skin)
+    : SkinnedPanel(parent, Qt::Dialog | Qt::FramelessWindowHint),
       step_(static_cast<std::uint16_t>(step))
 {
     setWindowModality(Qt::ApplicationModal);
@@ -89,8 +81,7 @@ void ColourPopup::OnColourClicked(int paletteIndex)
 
 void ColourPopup::OnSave()
 {
-    const std::uint32_t colour = layout::palette::ColourRef(selectedIndex_);
-    if (page_ && step_ >= 1 && step_ <= 4) page_->SetStepColour(step_, colour);
+    saved_ = layout::palette::ColourRef(selectedIndex_);
     done(kResultOk);
 }
 

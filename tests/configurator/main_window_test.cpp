@@ -18,7 +18,7 @@
 #include "no_mouse_page.h"
 #include "message_popup.h"
 #include "sim_process.h"
-#include "skin_images.h"
+#include "vx7/skin/skin_images.h"
 #include "support_page.h"
 #include "vx7/device/sim_transport.h"
 #include "vx7/layout/windows.h"
@@ -151,8 +151,7 @@ protected:
     // The record as the pages will give it back at the next save.
     void ShowOnPages(const ProfileRecord& record)
     {
-        window_->sensorPage()->LoadSensorSettings(record);
-        window_->buttonPage()->LoadBindings(record);
+        window_->ShowRecordOnPages(record);
     }
 
     test::SimProcess sim_;
