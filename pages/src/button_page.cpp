@@ -64,7 +64,7 @@ ButtonPage::ButtonPage(SkinImageSet& skin, QWidget* parent, Clock* clock)
         // Direct: the row adopts the pick only after this has run.
         connect(
             row, &BindButton::itemPicked, this,
-            [this, rowNumber](int entry) { OnRowPick(rowNumber, entry); }, Qt::DirectConnection);
+            [this, rowNumber](int entry) { TakeRowPick(rowNumber, entry); }, Qt::DirectConnection);
         row->installEventFilter(this);
         RefreshTooltip(rowNumber);
     }
@@ -77,7 +77,7 @@ ButtonPage::ButtonPage(SkinImageSet& skin, QWidget* parent, Clock* clock)
 
 ButtonPage::~ButtonPage() = default;
 
-void ButtonPage::OnRowPick(int row, int entry)
+void ButtonPage::TakeRowPick(int row, int entry)
 {
     BindButton* button = Row(row);
     if (row > kFixedRows && entry == action_id::kKeyboardMenu) {

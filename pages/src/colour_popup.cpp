@@ -42,7 +42,7 @@ ColourPopup::ColourPopup(int step, QWidget* parent, SkinImageSet& skin)
     SkinnedButton* cancel = MakeButton(this, skin, colour_popup::kCancel);
     connect(close, &SkinnedButton::clicked, this, [this] { done(kResultCancel); });
     connect(cancel, &SkinnedButton::clicked, this, [this] { done(kResultCancel); });
-    connect(save, &SkinnedButton::clicked, this, &ColourPopup::OnSave);
+    connect(save, &SkinnedButton::clicked, this, &ColourPopup::SaveColour);
 
     // The hidden colour buttons (A5-A8, B5-B8) are never shown and never selected, so they
     // need no widget. No button starts selected, whatever the step's colour is now.
@@ -51,7 +51,7 @@ ColourPopup::ColourPopup(int step, QWidget* parent, SkinImageSet& skin)
         swatches_[i] = MakeButton(this, skin, swatch.control);
         swatchIndex_[i] = swatch.paletteIndex;
         connect(swatches_[i], &SkinnedButton::clicked, this,
-                [this, index = swatch.paletteIndex] { OnColourClicked(index); });
+                [this, index = swatch.paletteIndex] { ToggleColour(index); });
     }
 }
 
@@ -65,7 +65,7 @@ SkinnedButton* ColourPopup::ColourButton(int paletteIndex) const
     return nullptr;
 }
 
-void ColourPopup::OnColourClicked(int paletteIndex)
+void ColourPopup::ToggleColour(int paletteIndex)
 {
     SkinnedButton* button = ColourButton(paletteIndex);
     if (!button) return;
@@ -79,7 +79,7 @@ void ColourPopup::OnColourClicked(int paletteIndex)
     selectedIndex_ = static_cast<std::uint16_t>(paletteIndex);
 }
 
-void ColourPopup::OnSave()
+void ColourPopup::SaveColour()
 {
     saved_ = layout::palette::ColourRef(selectedIndex_);
     done(kResultOk);

@@ -86,7 +86,7 @@ HotkeyPopup::HotkeyPopup(SkinImageSet& skin, QWidget* parent, Hooks hooks)
     keyField_->SetTextColor(kKeyTextColor);
     keyField_->setFocusPolicy(Qt::StrongFocus);
 
-    connect(save_, &QAbstractButton::clicked, this, &HotkeyPopup::OnSave);
+    connect(save_, &QAbstractButton::clicked, this, &HotkeyPopup::SaveBinding);
     connect(cancel_, &QAbstractButton::clicked, this, [this] { done(2); });
 }
 
@@ -169,7 +169,7 @@ void HotkeyPopup::Capture(const QKeyEvent& event)
     captured_ = true;
 }
 
-void HotkeyPopup::OnSave()
+void HotkeyPopup::SaveBinding()
 {
     int modifiers = 0;
     QString text;

@@ -56,7 +56,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void OnRowPick(int row, int entry);
+    void TakeRowPick(int row, int entry);
     void RunHotkeyPopup(int row);
     void RefreshTooltip(int row);
 

@@ -34,8 +34,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void OnColourClicked(int paletteIndex);
-    void OnSave();
+    void ToggleColour(int paletteIndex);
+    void SaveColour();
 
     std::uint16_t step_;
     std::optional<std::uint32_t> saved_;

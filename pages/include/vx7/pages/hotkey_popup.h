@@ -65,7 +65,7 @@ public:
     SkinnedButton* CancelButton() const { return cancel_; }
 
 public slots:
-    void OnSave();
+    void SaveBinding();
 
 protected:
     void showEvent(QShowEvent* event) override;
