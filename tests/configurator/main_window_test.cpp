@@ -24,6 +24,8 @@
 #include "vx7/layout/windows.h"
 #include "vx7/pages/sensor_page.h"
 #include "vx7/pages/button_page.h"
+#include "vx7/pages/bind_button.h"
+#include "vx7/pages/bind_menu.h"
 #include "vx7/profiles/profile_store.h"
 #include "vx7/profiles/settings_block.h"
 
@@ -223,6 +225,29 @@ TEST_F(MainWindowTest, WithTheMouseTheButtonPageAndEveryTabAnswer)
         }
     }
     EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(MainWindowTest, APickInABindMenuReachesTheSavedRecordAndTheWindowStaysUsable)
+{
+    Start();
+    BindButton* row = window_->buttonPage()->Row(3);
+    Click(row);
+    BindMenu* menu = row->Menu();
+    ASSERT_TRUE(menu->isVisible());
+    const QPoint entry = menu->FindEntry(2106)->rect.center();  // "Scroll Up"
+    QTest::mousePress(menu, Qt::LeftButton, {}, entry);
+    QTest::mouseRelease(menu, Qt::LeftButton, {}, entry);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(row->Caption(), QStringLiteral("Scroll Up"));
+
+    // The window is as it was: not kept above other windows, and its tabs answer.
+    EXPECT_FALSE(window_->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    Click(Tab(main_window::kAdvanced.id));
+    EXPECT_EQ(window_->VisiblePage(), window_->sensorPage());
+
+    ASSERT_TRUE(window_->SaveActiveProfile().Ok());
+    EXPECT_EQ(profile_.buttons[2], (ButtonBinding{2, 1, 1, 0}));
 }
 
 TEST_F(MainWindowTest, FollowsRemovalAndArrival)
