@@ -69,7 +69,7 @@ void BindButton::AddMenuItem(int id, const QString& caption)
         // closes.
         connect(bindMenu_, &BindMenu::itemPicked, this, &BindButton::PickItem,
                 Qt::DirectConnection);
-        connect(bindMenu_, &BindMenu::menuClosed, this, &BindButton::MenuClosed,
+        connect(bindMenu_, &BindMenu::menuClosed, this, &BindButton::ReportMenuClosed,
                 Qt::DirectConnection);
         SetMenu(std::move(menu));
     }

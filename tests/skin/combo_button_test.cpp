@@ -58,7 +58,7 @@ public:
     {
         if (!isVisible()) return;
         hide();
-        owner_->MenuClosed();
+        owner_->ReportMenuClosed();
     }
 
     struct Show {

@@ -18,8 +18,8 @@ namespace vx7 {
 class Clock;
 
 // What the combo button needs from its drop-down menu. The menu hands a choice to the button's
-// PickItem(item id) and reports its closing to MenuClosed(); whoever builds the menu connects it
-// so, directly, so that a pick is handled before the menu goes on.
+// PickItem(item id) and reports its closing to ReportMenuClosed(); whoever builds the menu
+// connects it so, directly, so that a pick is handled before the menu goes on.
 class ComboMenu {
 public:
     // Where ShowMenu puts the menu's corner relative to (x, y), in screen coordinates.
@@ -102,7 +102,7 @@ public slots:
     // An id the menu does not know is ignored.
     void PickItem(int id);
     // The menu has hidden.
-    void MenuClosed() { emit menuClosed(); }
+    void ReportMenuClosed() { emit menuClosed(); }
 
 protected:
     void StartHover(bool leftButtonHeld) override;

@@ -19,8 +19,8 @@ namespace vx7 {
 // takes the program it serves at construction.
 enum class SkinFlavour { Configurator, Updater };
 
-// Colour references (the form profiles and the palette keep colours in) are 0x00BBGGRR;
-// skinned controls keep 0xAARRGGBB (QRgb).
+// Profiles and the palette keep colours as colour references, 0x00BBGGRR; skinned controls
+// keep 0xAARRGGBB (QRgb).
 [[nodiscard]] constexpr QRgb RgbFromColorRef(std::uint32_t colorRef)
 {
     return 0xFF000000u | ((colorRef & 0xFFu) << 16) | (colorRef & 0xFF00u) |
