@@ -7,12 +7,12 @@
 #include <memory>
 
 #include "main_window.h"
-#include "skin_images.h"
 #include "vx7/base/clock.h"
 #include "vx7/device/hid_channel.h"
 #include "vx7/device/hid_transport.h"
 #include "vx7/profiles/profile_record.h"
 #include "vx7/profiles/program_paths.h"
+#include "vx7/skin/skin_images.h"
 
 namespace vx7 {
 

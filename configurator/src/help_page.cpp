@@ -3,9 +3,9 @@
 #include <QMouseEvent>
 
 #include "desktop_links.h"
-#include "skin_images.h"
-#include "skin_layout.h"
 #include "vx7/layout/windows.h"
+#include "vx7/skin/layout_controls.h"
+#include "vx7/skin/skin_images.h"
 #include "vx7/skin/skinned_button.h"
 #include "vx7/skin/skinned_label.h"
 
@@ -30,8 +30,9 @@ HelpPage::HelpPage(SkinImageSet& skin, QString supportHost, QWidget* parent)
     for (auto [button, control] :
          {std::pair{faq_, help_page::kFaq}, std::pair{email_, help_page::kEmail}}) {
         PlaceControl(button, control);
-        DressButton(skin_, button, control.rect, layout::SheetId::SupportNormal,
-                    layout::SheetId::SupportOver, layout::SheetId::SupportDown);
+        DressButton(skin_, *button, control.rect,
+                    {layout::SheetId::SupportNormal, layout::SheetId::SupportOver,
+                     layout::SheetId::SupportDown});
     }
     connect(faq_, &SkinnedButton::clicked, this, &HelpPage::OpenFaq);
     connect(email_, &SkinnedButton::clicked, this, &HelpPage::WriteSupportMail);

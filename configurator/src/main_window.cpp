@@ -15,14 +15,15 @@
 #include "help_page.h"
 #include "no_mouse_page.h"
 #include "message_popup.h"
-#include "skin_images.h"
 #include "support_page.h"
 #include "vx7/device/mouse_commands.h"
 #include "vx7/layout/windows.h"
 #include "vx7/pages/sensor_page.h"
 #include "vx7/pages/button_page.h"
+#include "vx7/profiles/mouse_settings.h"
 #include "vx7/profiles/profile_store.h"
 #include "vx7/profiles/settings_block.h"
+#include "vx7/skin/skin_images.h"
 
 namespace vx7 {
 
@@ -203,7 +204,7 @@ MainWindow::~MainWindow()
 SkinnedButton* MainWindow::MakeButton(int controlId, const char* name)
 {
     auto* button = new SkinnedButton(this);
-    button->SetDlgCtrlID(controlId);
+    button->setControlId(controlId);
     button->setObjectName(QString::fromLatin1(name));
     button->setAccessibleName(QString::fromLatin1(name));
     button->setToolTip(TooltipText(controlId));
@@ -287,10 +288,6 @@ bool MainWindow::OnInitDialog()
             [this] { ApplyActiveProfile(); });
     connect(sensorPage_, &SensorPage::applyRequested, this,
             [this] { ApplyActiveProfile(); });
-    connect(buttonPage_, &ButtonPage::menuClosing, this,
-            [this](int value) { SetTopmost(value); });
-    connect(sensorPage_, &SensorPage::menuClosing, this,
-            [this](int value) { SetTopmost(value); });
     connect(supportPage_, &SupportPage::restoreDefaultRequested, this,
             [this] { RestoreDefaultProfile(); });
 
@@ -328,7 +325,7 @@ QWidget* MainWindow::VisiblePage() const
 SkinnedButton* MainWindow::Button(int controlId) const
 {
     for (SkinnedButton* button : findChildren<SkinnedButton*>(Qt::FindDirectChildrenOnly)) {
-        if (button->GetDlgCtrlID() == controlId) return button;
+        if (button->controlId() == controlId) return button;
     }
     return nullptr;
 }
@@ -417,14 +414,12 @@ void MainWindow::ReadMouseSettings()
     }
     supportPage_->SetFirmwareVersion(version);
     if (result.Ok()) activeProfile_ = &profile_;
-    sensorPage_->LoadSensorSettings(*activeProfile_);
-    buttonPage_->LoadBindings(*activeProfile_);
+    ShowRecordOnPages(*activeProfile_);
 }
 
 FlowResult MainWindow::SaveActiveProfile()
 {
-    sensorPage_->StoreSensorSettings(*activeProfile_);
-    buttonPage_->StoreBindings(*activeProfile_);
+    TakePagesIntoRecord(*activeProfile_);
     return SaveRecord(*activeProfile_, settings_.dataFolder);
 }
 
@@ -523,9 +518,24 @@ void MainWindow::ResetRecordToDefaults()
 
 void MainWindow::LoadPagesAndApply()
 {
-    sensorPage_->LoadSensorSettings(*activeProfile_);
-    buttonPage_->LoadBindings(*activeProfile_);
+    ShowRecordOnPages(*activeProfile_);
     ApplyActiveProfile();
+}
+
+void MainWindow::ShowRecordOnPages(const ProfileRecord& record)
+{
+    const MouseSettings settings = SettingsFromRecord(record);
+    sensorPage_->SetSettings(settings);
+    buttonPage_->SetSettings(settings);
+}
+
+void MainWindow::TakePagesIntoRecord(ProfileRecord& record)
+{
+    // The CPI edits show the values that are stored.
+    sensorPage_->ShowSnappedCpi();
+    MouseSettings settings = sensorPage_->Settings();
+    settings.buttons = buttonPage_->Settings().buttons;
+    WriteSettingsToRecord(settings, record);
 }
 
 void MainWindow::CloseButton()
@@ -568,13 +578,6 @@ void MainWindow::ExitSoftware()
     } else {
         QCoreApplication::exit(0);
     }
-}
-
-void MainWindow::SetTopmost(int value)
-{
-    if (value != 0 && value != 1) return;
-    topmost_ = value == 1;
-    if (QWindow* window = windowHandle()) window->setFlag(Qt::WindowStaysOnTopHint, topmost_);
 }
 
 void MainWindow::CreateTray()

@@ -110,6 +110,10 @@ public:
     void ResetRecordToDefaults();
     // The pages show the active record, which is then applied.
     void LoadPagesAndApply();
+    // The record's settings shown on the sensor and button pages.
+    void ShowRecordOnPages(const ProfileRecord& record);
+    // What the sensor and button pages show, written into the record.
+    void TakePagesIntoRecord(ProfileRecord& record);
 
     // A device event as the watcher reports it; runs on the user-interface thread.
     void OnDeviceChange(bool arrival, const QString& path);
@@ -131,7 +135,6 @@ public:
     [[nodiscard]] bool ApplyRunning() const { return pendingApplies_ > 0; }
     [[nodiscard]] bool ArrivalPending() const { return arrivalTimer_.isActive(); }
     [[nodiscard]] bool StartedWithMouse() const { return startupDeviceState_ == 3; }
-    [[nodiscard]] bool IsTopmost() const { return topmost_; }
     [[nodiscard]] const ProgramSettings& Settings() const { return settings_; }
 
 signals:
@@ -155,7 +158,6 @@ private:
     void HideAllPages();
     void ArrivalSteps();
     void CloseButton();
-    void SetTopmost(int value);
     void CreateTray();
     void ShowTrayMenu(const QPoint& at);
     void StartApply(const ProfileRecord& record);
@@ -205,7 +207,6 @@ private:
     int pendingApplies_ = 0;
     std::vector<std::function<void()>> whenIdle_;
     bool exiting_ = false;
-    bool topmost_ = false;
 
     // A drag of the window's own surface where the window system cannot move it for us.
 };

@@ -7,9 +7,9 @@
 #include <array>
 #include <utility>
 
-#include "skin_images.h"
-#include "skin_layout.h"
 #include "vx7/layout/windows.h"
+#include "vx7/skin/layout_controls.h"
+#include "vx7/skin/skin_images.h"
 #include "vx7/skin/skinned_button.h"
 #include "vx7/skin/skinned_label.h"
 
@@ -159,6 +159,8 @@ void MessagePopup::LayOut()
         }
         button->setGeometry(ToQRect(how->place.rect));
         if (how->dressed) {
+            // The no-mouse Yes takes its hover and pressed pictures from elsewhere on their
+            // sheets, so the cuts are made here rather than by DressButton.
             button->SetImages(skin_.CutSkinImage(how->normal, how->place.rect),
                               skin_.CutSkinImage(how->hover, how->hoverSource),
                               skin_.CutSkinImage(how->pressed, how->hoverSource));

@@ -29,7 +29,7 @@ public:
 
     [[nodiscard]] int Number() const { return number_; }
 
-    // The popup's controls, by their template captions.
+    // The popup's controls, by their captions in the layout.
     [[nodiscard]] SkinnedButton* CloseButton() const { return close_; }
     [[nodiscard]] SkinnedButton* NoButton() const { return no_; }
     [[nodiscard]] SkinnedButton* YesButton() const { return yes_; }

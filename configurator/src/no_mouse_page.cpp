@@ -2,8 +2,8 @@
 
 #include <QMouseEvent>
 
-#include "skin_images.h"
 #include "vx7/layout/windows.h"
+#include "vx7/skin/skin_images.h"
 
 namespace vx7 {
 

@@ -7,12 +7,12 @@
 
 #include "desktop_links.h"
 #include "message_popup.h"
-#include "skin_images.h"
-#include "skin_layout.h"
 #include "vx7/base/version_text.h"
 #include "vx7/device/mouse_commands.h"
 #include "vx7/layout/windows.h"
 #include "vx7/profiles/program_paths.h"
+#include "vx7/skin/layout_controls.h"
+#include "vx7/skin/skin_images.h"
 #include "vx7/skin/skinned_button.h"
 #include "vx7/skin/skinned_label.h"
 
@@ -40,11 +40,8 @@ SkinnedLabel* MakeVersionText(QWidget* parent, SkinImageSet& skin, const layout:
 
 SkinnedButton* MakeButton(QWidget* parent, SkinImageSet& skin, const layout::Control& control)
 {
-    auto* button = new SkinnedButton(parent);
-    PlaceControl(button, control);
-    DressButton(skin, button, control.rect, SheetId::UpdateNormal, SheetId::UpdateOver,
-                SheetId::UpdateDown);
-    return button;
+    return BuildButton<SkinnedButton>(
+        parent, skin, control, {SheetId::UpdateNormal, SheetId::UpdateOver, SheetId::UpdateDown});
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 
-#include "vx7/base/clock.h"
 #include "vx7/pages/bind_menu.h"
 #include "vx7/skin/skin_common.h"
 
@@ -38,14 +37,6 @@ QAccessibleInterface* BindButtonAccessibleFactory(const QString& className, QObj
     return nullptr;
 }
 
-// The menu's id is the tick count at its creation. A pick report carrying 2234 would read as
-// the closing notice and the pick would be lost: that one tick takes the next id.
-int MenuIdFromTick(std::uint32_t tick)
-{
-    const int id = static_cast<int>(tick);
-    return id == SC_MENU_CLOSING ? id + 1 : id;
-}
-
 void InstallAccessibleFactory()
 {
     static const bool installed = [] {
@@ -71,12 +62,14 @@ void BindButton::AddMenuItem(int id, const QString& caption)
 {
     if (!bindMenu_) {
         const QPoint corner = mapToGlobal(QPoint(0, 0));
-        auto menu = std::make_unique<BindMenu>(
-            this, QRect(corner, QSize(width() - 2, kInitialMenuHeight)),
-            MenuIdFromTick(GetClock().TickCount()));
+        auto menu =
+            std::make_unique<BindMenu>(this, QRect(corner, QSize(width() - 2, kInitialMenuHeight)));
         bindMenu_ = menu.get();
-        // Direct: the pick is handled before the menu goes on, as a sent message is.
-        connect(bindMenu_, &BindMenu::notice, this, &BindButton::OnSysCommand,
+        // Direct: the pick is handled, and a hotkey popup it opens has run, before the menu
+        // closes.
+        connect(bindMenu_, &BindMenu::itemPicked, this, &BindButton::PickItem,
+                Qt::DirectConnection);
+        connect(bindMenu_, &BindMenu::menuClosed, this, &BindButton::ReportMenuClosed,
                 Qt::DirectConnection);
         SetMenu(std::move(menu));
     }

@@ -20,11 +20,10 @@ QColor Opaque(QRgb color)
 }
 }  // namespace
 
-BindMenu::BindMenu(QWidget* parent, const QRect& rect, int menuId)
+BindMenu::BindMenu(QWidget* parent, const QRect& rect)
     : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                           Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint |
                           Qt::NoDropShadowWindowHint),
-      menuId_(menuId),
       font_(CreateSkinFont(kFontHeight))
 {
     setObjectName(QStringLiteral("menu"));
@@ -102,11 +101,9 @@ void BindMenu::ShowMenu(int placement, int x, int y)
 void BindMenu::CloseMenu()
 {
     if (!isVisible()) return;
-    const QPointer<BindMenu> self(this);
-    emit notice(SC_MENU_CLOSING, 1);
-    if (!self) return;
     hide();
-    emit notice(SC_MENU_CLOSING, 0);
+    const QPointer<BindMenu> self(this);
+    emit menuClosed();
     if (self) ReleasePointer();
 }
 
@@ -209,7 +206,7 @@ void BindMenu::mouseReleaseEvent(QMouseEvent* event)
     // it. The menu itself stays on screen until the handling returns.
     ReleasePointer();
     const QPointer<BindMenu> self(this);
-    emit notice(menuId_, id);
+    emit itemPicked(id);
     if (self) CloseMenu();
 }
 

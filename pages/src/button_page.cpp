@@ -2,12 +2,12 @@
 
 #include <QEvent>
 
-#include "skin_images.h"
 #include "vx7/layout/windows.h"
-#include "vx7/pages/hotkey_popup.h"
 #include "vx7/pages/bind_button.h"
+#include "vx7/pages/hotkey_popup.h"
 #include "vx7/profiles/actions.h"
-#include "vx7/skin/skin_common.h"
+#include "vx7/skin/layout_controls.h"
+#include "vx7/skin/skin_images.h"
 #include "vx7/skin/skinned_button.h"
 
 namespace vx7 {
@@ -16,9 +16,11 @@ namespace {
 
 namespace button_page = layout::button_page;
 
+constexpr ButtonSheets kSheets{layout::SheetId::ButtonsNormal, layout::SheetId::ButtonsOver,
+                               layout::SheetId::ButtonsDown};
+
 // What each row starts with: left, right, middle click, then forward and backward.
-constexpr std::array<int, ButtonPage::kRowCount> kInitialChoice{2101, 2102, 2103, 2105,
-                                                                          2104};
+constexpr std::array<int, ButtonPage::kRowCount> kInitialChoice{2101, 2102, 2103, 2105, 2104};
 // Rows 1 and 2 (the left and right buttons) offer one entry each and never open their menu.
 constexpr int kFixedRows = 2;
 constexpr int kNoKeyUsage = 0xF4;
@@ -26,11 +28,6 @@ constexpr int kNoKeyUsage = 0xF4;
 QString FromView(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
-
-QRect ToQRect(const layout::Rect& r)
-{
-    return QRect(r.left, r.top, r.Width(), r.Height());
 }
 
 bool IsKeyboardId(int id)
@@ -44,23 +41,15 @@ const QString ButtonPage::kApplyTooltip =
     QStringLiteral("Apply settings and store it onboard mouse memory");
 
 ButtonPage::ButtonPage(SkinImageSet& skin, QWidget* parent, Clock* clock)
-    : SkinnedPanel(parent, Qt::Widget), skin_(skin)
+    : SkinnedPanel(parent, Qt::Widget), skin_(skin), settings_(SettingsFromRecord(ProfileRecord{}))
 {
     SetBackgroundImage(skin_.Sheet(layout::SheetId::ButtonsNormal));
-    auto cut = [this](layout::SheetId sheet, const layout::Control& spec) {
-        return skin_.CutSkinImage(sheet, spec.rect);
-    };
     for (int i = 0; i < kRowCount; ++i) {
         const layout::Control& spec = button_page::kRows[static_cast<std::size_t>(i)];
-        auto* row = new BindButton(this, clock);
+        auto* row = BuildButton<BindButton>(this, skin_, spec, kSheets);
+        if (clock != nullptr) row->SetClock(*clock);
         rows_[static_cast<std::size_t>(i)] = row;
-        row->setObjectName(FromView(spec.name));
-        row->setAccessibleName(FromView(spec.name));
-        row->SetDlgCtrlID(spec.id);
-        row->setGeometry(ToQRect(spec.rect));
-        row->SetImages(cut(layout::SheetId::ButtonsNormal, spec),
-                       cut(layout::SheetId::ButtonsOver, spec),
-                       cut(layout::SheetId::ButtonsDown, spec));
+        row->setObjectName(NameOf(spec));
         const int initial = kInitialChoice[static_cast<std::size_t>(i)];
         if (i < kFixedRows) {
             row->AddMenuItem(initial, FromView(BindingCaption(initial)));
@@ -72,37 +61,26 @@ ButtonPage::ButtonPage(SkinImageSet& skin, QWidget* parent, Clock* clock)
         }
         row->SelectMenuItem(initial);
         const int rowNumber = i + 1;
+        // Direct: the row adopts the pick only after this has run.
         connect(
-            row, &BindButton::notice, this,
-            [this, rowNumber](int code, int value) { OnRowNotice(rowNumber, code, value); },
-            Qt::DirectConnection);
+            row, &BindButton::itemPicked, this,
+            [this, rowNumber](int entry) { TakeRowPick(rowNumber, entry); }, Qt::DirectConnection);
         row->installEventFilter(this);
         RefreshTooltip(rowNumber);
     }
 
-    apply_ = new SkinnedButton(this);
-    apply_->setObjectName(FromView(button_page::kApply.name));
-    apply_->setAccessibleName(FromView(button_page::kApply.name));
-    apply_->SetDlgCtrlID(button_page::kApply.id);
-    apply_->setGeometry(ToQRect(button_page::kApply.rect));
-    apply_->SetImages(cut(layout::SheetId::ButtonsNormal, button_page::kApply),
-                      cut(layout::SheetId::ButtonsOver, button_page::kApply),
-                      cut(layout::SheetId::ButtonsDown, button_page::kApply));
+    apply_ = BuildButton<SkinnedButton>(this, skin_, button_page::kApply, kSheets);
+    apply_->setObjectName(NameOf(button_page::kApply));
     apply_->setToolTip(kApplyTooltip);
     connect(apply_, &QAbstractButton::clicked, this, &ButtonPage::applyRequested);
 }
 
 ButtonPage::~ButtonPage() = default;
 
-void ButtonPage::OnRowNotice(int row, int code, int value)
+void ButtonPage::TakeRowPick(int row, int entry)
 {
-    if (code == SC_MENU_CLOSING) {
-        emit menuClosing(value);
-        return;
-    }
     BindButton* button = Row(row);
-    if (code != button->GetDlgCtrlID()) return;  // hover notices
-    if (row > kFixedRows && value == action_id::kKeyboardMenu) {
+    if (row > kFixedRows && entry == action_id::kKeyboardMenu) {
         RunHotkeyPopup(row);
         // Keep what the popup set (or the previous binding), not "Keyboard key".
         button->SetAdoptPick(false);
@@ -112,16 +90,19 @@ void ButtonPage::OnRowNotice(int row, int code, int value)
 void ButtonPage::RunHotkeyPopup(int row)
 {
     HotkeyPopup popup(skin_, this);
-    popup.SetTarget(Row(row));
     emit hotkeyPopupOpened(&popup);
     popup.exec();
+    if (const std::optional<HotkeyBinding> binding = popup.SavedBinding()) {
+        Row(row)->SetBinding(binding->caption, binding->id, binding->modifiers);
+    }
     RefreshTooltip(row);
 }
 
-void ButtonPage::LoadBindings(const ProfileRecord& record)
+void ButtonPage::SetSettings(const MouseSettings& settings)
 {
+    settings_ = settings;
     for (int r = 1; r <= kRowCount; ++r) {
-        const ButtonBinding& binding = record.buttons[static_cast<std::size_t>(r - 1)];
+        const ButtonBinding& binding = settings.buttons[static_cast<std::size_t>(r - 1)];
         BindButton* row = Row(r);
         if (r > kFixedRows && binding.kind == action_kind::kKeyboardKey) {
             const int usage = binding.key != 0 ? binding.key : kNoKeyUsage;
@@ -134,10 +115,11 @@ void ButtonPage::LoadBindings(const ProfileRecord& record)
     }
 }
 
-void ButtonPage::StoreBindings(ProfileRecord& record) const
+MouseSettings ButtonPage::Settings() const
 {
+    MouseSettings settings = settings_;
     for (int r = 1; r <= kRowCount; ++r) {
-        ButtonBinding& binding = record.buttons[static_cast<std::size_t>(r - 1)];
+        ButtonBinding& binding = settings.buttons[static_cast<std::size_t>(r - 1)];
         const BindButton* row = Row(r);
         const int id = row->CurrentId();
         binding.button = static_cast<std::uint8_t>(r - 1);
@@ -156,6 +138,7 @@ void ButtonPage::StoreBindings(ProfileRecord& record) const
             binding.code = ActionCodeOf(id, r - 1);
         }
     }
+    return settings;
 }
 
 QString ButtonPage::BindingTooltip(int id)
@@ -199,7 +182,7 @@ void ButtonPage::RefreshTooltip(int row)
 
 bool ButtonPage::eventFilter(QObject* watched, QEvent* event)
 {
-    // A pick changes the row after its notice; the tip is brought up to date when asked for.
+    // A pick changes the row after its signal; the tip is brought up to date when asked for.
     if (event->type() == QEvent::ToolTip) {
         for (int r = 1; r <= kRowCount; ++r) {
             if (watched == Row(r)) RefreshTooltip(r);

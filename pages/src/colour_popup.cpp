@@ -2,10 +2,10 @@
 
 #include <QKeyEvent>
 
-#include "skin_images.h"
 #include "vx7/layout/palette.h"
 #include "vx7/layout/windows.h"
-#include "vx7/pages/sensor_page.h"
+#include "vx7/skin/layout_controls.h"
+#include "vx7/skin/skin_images.h"
 #include "vx7/skin/skinned_button.h"
 
 namespace vx7 {
@@ -20,16 +20,9 @@ constexpr int kResultCancel = 2;
 
 SkinnedButton* MakeButton(QWidget* parent, SkinImageSet& skin, const layout::Control& control)
 {
-    auto* button = new SkinnedButton(parent);
-    button->SetDlgCtrlID(control.id);
-    button->setGeometry(control.rect.left, control.rect.top, control.rect.Width(),
-                        control.rect.Height());
-    button->SetImages(skin.CutSkinImage(layout::SheetId::ColorNormal, control.rect),
-                      skin.CutSkinImage(layout::SheetId::ColorOver, control.rect),
-                      skin.CutSkinImage(layout::SheetId::ColorDown, control.rect));
-    const QString name =
-        QString::fromUtf8(control.name.data(), static_cast<qsizetype>(control.name.size()));
-    button->setAccessibleName(name);
+    auto* button = BuildButton<SkinnedButton>(
+        parent, skin, control,
+        {layout::SheetId::ColorNormal, layout::SheetId::ColorOver, layout::SheetId::ColorDown});
     // The keyboard stays with the popup, where Enter and Escape end it.
     button->setFocusPolicy(Qt::NoFocus);
     return button;
@@ -37,9 +30,8 @@ SkinnedButton* MakeButton(QWidget* parent, SkinImageSet& skin, const layout::Con
 
 }  // namespace
 
-ColourPopup::ColourPopup(int step, SensorPage* page, SkinImageSet& skin)
-    : SkinnedPanel(page, Qt::Dialog | Qt::FramelessWindowHint),
-      page_(page),
+ColourPopup::ColourPopup(int step, QWidget* parent, SkinImageSet& skin)
+    : SkinnedPanel(parent, Qt::Dialog | Qt::FramelessWindowHint),
       step_(static_cast<std::uint16_t>(step))
 {
     setWindowModality(Qt::ApplicationModal);
@@ -50,7 +42,7 @@ ColourPopup::ColourPopup(int step, SensorPage* page, SkinImageSet& skin)
     SkinnedButton* cancel = MakeButton(this, skin, colour_popup::kCancel);
     connect(close, &SkinnedButton::clicked, this, [this] { done(kResultCancel); });
     connect(cancel, &SkinnedButton::clicked, this, [this] { done(kResultCancel); });
-    connect(save, &SkinnedButton::clicked, this, &ColourPopup::OnSave);
+    connect(save, &SkinnedButton::clicked, this, &ColourPopup::SaveColour);
 
     // The hidden colour buttons (A5-A8, B5-B8) are never shown and never selected, so they
     // need no widget. No button starts selected, whatever the step's colour is now.
@@ -59,7 +51,7 @@ ColourPopup::ColourPopup(int step, SensorPage* page, SkinImageSet& skin)
         swatches_[i] = MakeButton(this, skin, swatch.control);
         swatchIndex_[i] = swatch.paletteIndex;
         connect(swatches_[i], &SkinnedButton::clicked, this,
-                [this, index = swatch.paletteIndex] { OnColourClicked(index); });
+                [this, index = swatch.paletteIndex] { ToggleColour(index); });
     }
 }
 
@@ -73,7 +65,7 @@ SkinnedButton* ColourPopup::ColourButton(int paletteIndex) const
     return nullptr;
 }
 
-void ColourPopup::OnColourClicked(int paletteIndex)
+void ColourPopup::ToggleColour(int paletteIndex)
 {
     SkinnedButton* button = ColourButton(paletteIndex);
     if (!button) return;
@@ -87,10 +79,9 @@ void ColourPopup::OnColourClicked(int paletteIndex)
     selectedIndex_ = static_cast<std::uint16_t>(paletteIndex);
 }
 
-void ColourPopup::OnSave()
+void ColourPopup::SaveColour()
 {
-    const std::uint32_t colour = layout::palette::ColourRef(selectedIndex_);
-    if (page_ && step_ >= 1 && step_ <= 4) page_->SetStepColour(step_, colour);
+    saved_ = layout::palette::ColourRef(selectedIndex_);
     done(kResultOk);
 }
 

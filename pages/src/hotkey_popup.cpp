@@ -8,11 +8,11 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "skin_images.h"
 #include "vx7/layout/windows.h"
-#include "vx7/pages/bind_button.h"
 #include "vx7/pages/virtual_keys.h"
 #include "vx7/profiles/actions.h"
+#include "vx7/skin/layout_controls.h"
+#include "vx7/skin/skin_images.h"
 #include "vx7/skin/skinned_button.h"
 #include "vx7/skin/skinned_label.h"
 
@@ -23,11 +23,9 @@ namespace {
 namespace hotkey_popup = layout::hotkey_popup;
 
 constexpr QRgb kKeyTextColor = 0xFFFFFFFF;
-
-QRect ToQRect(const layout::Rect& r)
-{
-    return QRect(r.left, r.top, r.Width(), r.Height());
-}
+// The boxes and buttons have no hover picture of their own: hover shows the pressed one.
+constexpr ButtonSheets kSheets{layout::SheetId::KeyNormal, layout::SheetId::KeyDown,
+                               layout::SheetId::KeyDown};
 
 bool DefaultGrabKeyboard(QWidget& popup)
 {
@@ -45,13 +43,11 @@ void DefaultShowMessage(QWidget* parent, const QString& text)
     box.exec();
 }
 
+// Built from the layout entry, and named by it for tests and tools that look controls up.
 template <class Control>
-Control* Place(Control* control, const layout::Control& spec)
+Control* Named(Control* control, const layout::Control& spec)
 {
-    control->setObjectName(QString::fromUtf8(spec.name.data(), static_cast<int>(spec.name.size())));
-    control->setAccessibleName(control->objectName());
-    control->SetDlgCtrlID(spec.id);
-    control->setGeometry(ToQRect(spec.rect));
+    control->setObjectName(NameOf(spec));
     return control;
 }
 
@@ -71,33 +67,26 @@ HotkeyPopup::HotkeyPopup(SkinImageSet& skin, QWidget* parent, Hooks hooks)
     setModal(true);
 
     SetBackgroundImage(skin.Sheet(layout::SheetId::KeyNormal));
-    auto dress = [&skin](SkinnedButtonBase* control, const layout::Control& spec) {
-        control->SetImages(skin.CutSkinImage(layout::SheetId::KeyNormal, spec.rect),
-                           skin.CutSkinImage(layout::SheetId::KeyDown, spec.rect),
-                           skin.CutSkinImage(layout::SheetId::KeyDown, spec.rect));
-    };
-    ctrl_ = Place(new SkinnedCheckBox(this), hotkey_popup::kCtrl);
-    shift_ = Place(new SkinnedCheckBox(this), hotkey_popup::kShift);
-    alt_ = Place(new SkinnedCheckBox(this), hotkey_popup::kAlt);
-    win_ = Place(new SkinnedCheckBox(this), hotkey_popup::kWin);
-    save_ = Place(new SkinnedButton(this), hotkey_popup::kSave);
-    cancel_ = Place(new SkinnedButton(this), hotkey_popup::kCancel);
-    for (const auto& [control, spec] :
-         {std::pair<SkinnedButtonBase*, layout::Control>{ctrl_, hotkey_popup::kCtrl},
-          {shift_, hotkey_popup::kShift},
-          {alt_, hotkey_popup::kAlt},
-          {win_, hotkey_popup::kWin},
-          {save_, hotkey_popup::kSave},
-          {cancel_, hotkey_popup::kCancel}}) {
-        dress(control, spec);
-    }
-    keyField_ = Place(new SkinnedLabel(this), hotkey_popup::kKeyField);
+    ctrl_ = Named(BuildButton<SkinnedCheckBox>(this, skin, hotkey_popup::kCtrl, kSheets),
+                  hotkey_popup::kCtrl);
+    shift_ = Named(BuildButton<SkinnedCheckBox>(this, skin, hotkey_popup::kShift, kSheets),
+                   hotkey_popup::kShift);
+    alt_ = Named(BuildButton<SkinnedCheckBox>(this, skin, hotkey_popup::kAlt, kSheets),
+                 hotkey_popup::kAlt);
+    win_ = Named(BuildButton<SkinnedCheckBox>(this, skin, hotkey_popup::kWin, kSheets),
+                 hotkey_popup::kWin);
+    save_ = Named(BuildButton<SkinnedButton>(this, skin, hotkey_popup::kSave, kSheets),
+                  hotkey_popup::kSave);
+    cancel_ = Named(BuildButton<SkinnedButton>(this, skin, hotkey_popup::kCancel, kSheets),
+                    hotkey_popup::kCancel);
+    keyField_ = Named(PlaceControl(new SkinnedLabel(this), hotkey_popup::kKeyField),
+                      hotkey_popup::kKeyField);
     keyField_->SetBackgroundImage(
         skin.CutSkinImage(layout::SheetId::KeyNormal, hotkey_popup::kKeyField.rect));
     keyField_->SetTextColor(kKeyTextColor);
     keyField_->setFocusPolicy(Qt::StrongFocus);
 
-    connect(save_, &QAbstractButton::clicked, this, &HotkeyPopup::OnSave);
+    connect(save_, &QAbstractButton::clicked, this, &HotkeyPopup::SaveBinding);
     connect(cancel_, &QAbstractButton::clicked, this, [this] { done(2); });
 }
 
@@ -180,7 +169,7 @@ void HotkeyPopup::Capture(const QKeyEvent& event)
     captured_ = true;
 }
 
-void HotkeyPopup::OnSave()
+void HotkeyPopup::SaveBinding()
 {
     int modifiers = 0;
     QString text;
@@ -211,7 +200,7 @@ void HotkeyPopup::OnSave()
     } else {
         text += keyName;
     }
-    if (target_) target_->SetBinding(text, key_ + action_id::kKeyboardBase, modifiers);
+    saved_ = HotkeyBinding{text, key_ + action_id::kKeyboardBase, modifiers};
     done(2);
 }
 

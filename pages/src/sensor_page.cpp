@@ -4,14 +4,15 @@
 #include <QMouseEvent>
 #include <QTimer>
 
-#include "skin_images.h"
 #include "state_button.h"
 #include "vx7/layout/windows.h"
-#include "vx7/pages/colour_popup.h"
 #include "vx7/pages/bind_button.h"
+#include "vx7/pages/colour_popup.h"
+#include "vx7/skin/layout_controls.h"
+#include "vx7/skin/skin_images.h"
 #include "vx7/skin/skinned_button.h"
-#include "vx7/skin/skinned_label.h"
 #include "vx7/skin/skinned_edit.h"
+#include "vx7/skin/skinned_label.h"
 
 namespace vx7 {
 
@@ -39,28 +40,22 @@ const QString kIndicatorTip = QStringLiteral(
     "distance.");
 const QString kApplyTip = QStringLiteral("Apply settings and store it onboard mouse memory");
 
-QString NameOf(const layout::Control& control)
-{
-    return QString::fromUtf8(control.name.data(), static_cast<qsizetype>(control.name.size()));
-}
-
-void Place(QWidget* widget, const layout::Control& control)
-{
-    widget->setGeometry(control.rect.left, control.rect.top, control.rect.Width(),
-                        control.rect.Height());
-    widget->setAccessibleName(NameOf(control));
-}
-
 template <class Button>
 Button* MakeButton(QWidget* parent, SkinImageSet& skin, const layout::Control& control)
 {
-    auto* button = new Button(parent);
-    button->SetDlgCtrlID(control.id);
-    Place(button, control);
-    button->SetImages(skin.CutSkinImage(SheetId::MSensorNormal, control.rect),
-                      skin.CutSkinImage(SheetId::MSensorOver, control.rect),
-                      skin.CutSkinImage(SheetId::MSensorDown, control.rect));
-    return button;
+    return BuildButton<Button>(
+        parent, skin, control,
+        {SheetId::MSensorNormal, SheetId::MSensorOver, SheetId::MSensorDown});
+}
+
+// Colour references (0x00BBGGRR) are what the palette and the frames work in.
+std::uint32_t ColourRefOf(RgbColour colour)
+{
+    return static_cast<std::uint32_t>(RecordColourFromRgb(colour));
+}
+RgbColour RgbOfColourRef(std::uint32_t colourRef)
+{
+    return RgbFromRecordColour(static_cast<std::int32_t>(colourRef));
 }
 
 // Display of a stored CPI value: the 16-bit field read as signed.
@@ -88,7 +83,7 @@ std::uint16_t SnapCpi(int textValue)
 }  // namespace
 
 SensorPage::SensorPage(SkinImageSet& skin, QWidget* parent)
-    : SkinnedPanel(parent, Qt::Widget), skin_(skin)
+    : SkinnedPanel(parent, Qt::Widget), skin_(skin), settings_(SettingsFromRecord(ProfileRecord{}))
 {
     SetBackgroundImage(skin_.Sheet(SheetId::MSensorNormal));
 
@@ -98,9 +93,7 @@ SensorPage::SensorPage(SkinImageSet& skin, QWidget* parent)
         Tile& tile = tiles_[n];
         for (std::size_t side = 0; side < layout.frame.size(); ++side) {
             const layout::Control& bar = layout.frame[side];
-            auto* frame = new SkinnedLabel(this);
-            frame->SetDlgCtrlID(bar.id);
-            Place(frame, bar);
+            auto* frame = PlaceControl(new SkinnedLabel(this), bar);
             frame->SetBackgroundImage(skin_.CutSkinImage(SheetId::MSensorNormal, bar.rect));
             frame->SetFillColor(kInitialFrameFill[n]);
             frame->installEventFilter(this);
@@ -114,18 +107,13 @@ SensorPage::SensorPage(SkinImageSet& skin, QWidget* parent)
     liftOff_->SelectMenuItem(kLiftOff2mm);
     liftOff_->SetOpenUpward(false);
     liftOff_->setToolTip(kLiftOffTip);
-    connect(liftOff_, &ComboButton::notice, this, [this](int code, int value) {
-        if (code == SC_MENU_CLOSING) emit menuClosing(value);
-    });
 
     for (std::size_t n = 0; n < sensor_page::kTiles.size(); ++n) {
         const sensor_page::CpiTile& layout = sensor_page::kTiles[n];
         Tile& tile = tiles_[n];
         const int step = static_cast<int>(n) + 1;
 
-        tile.edit = new SkinnedEdit(this);
-        tile.edit->SetDlgCtrlID(layout.edit.id);
-        Place(tile.edit, layout.edit);
+        tile.edit = PlaceControl(new SkinnedEdit(this), layout.edit);
         tile.edit->SetBackgroundImage(skin_.CutSkinImage(SheetId::MSensorNormal, layout.edit.rect));
         tile.edit->SetFontHeight(kCpiFontHeight);
         tile.edit->SetWheelStep(kCpiStep);
@@ -149,7 +137,8 @@ SensorPage::SensorPage(SkinImageSet& skin, QWidget* parent)
         tile.up = MakeButton<SkinnedButton>(this, skin_, layout.up);
         tile.down = MakeButton<SkinnedButton>(this, skin_, layout.down);
         connect(tile.up, &SkinnedButton::clicked, this, [this, step] { StepCpi(step, kCpiStep); });
-        connect(tile.down, &SkinnedButton::clicked, this, [this, step] { StepCpi(step, -kCpiStep); });
+        connect(tile.down, &SkinnedButton::clicked, this,
+                [this, step] { StepCpi(step, -kCpiStep); });
     }
 
     smoothing_ = MakeButton<SkinnedButton>(this, skin_, sensor_page::kSmoothing);
@@ -180,45 +169,48 @@ SensorPage::SensorPage(SkinImageSet& skin, QWidget* parent)
 
 SensorPage::~SensorPage() = default;
 
-void SensorPage::LoadSensorSettings(const ProfileRecord& record)
+void SensorPage::SetSettings(const MouseSettings& settings)
 {
+    settings_ = settings;
     for (std::size_t n = 0; n < tiles_.size(); ++n) {
         Tile& tile = tiles_[n];
-        if (record.cpiStepOff[n] == kCpiStepOn) {
-            tile.enableMark->SetSelected(true);
-            tile.stepLabel->SetDrawState(kStateOn);
-        } else if (record.cpiStepOff[n] == kCpiStepOff) {
-            tile.enableMark->SetSelected(false);
-            tile.stepLabel->SetDrawState(kStateOff);
+        const CpiStepSettings& step = settings.steps[n];
+        // A step whose mark was neither on nor off keeps the mark the page shows.
+        if (step.enabled) {
+            tile.enableMark->SetSelected(*step.enabled);
+            tile.stepLabel->SetDrawState(*step.enabled ? kStateOn : kStateOff);
         }
-        tile.edit->setText(CpiText(record.cpiX[n]));
+        tile.edit->setText(CpiText(step.cpi));
     }
     for (std::size_t n = 0; n < tiles_.size(); ++n) {
-        const auto colour = static_cast<std::uint32_t>(record.cpiLedColour[n]);
-        stepColour_[n] = colour;
-        ShowStepColour(n, RgbFromColorRef(colour));
+        stepColour_[n] = ColourRefOf(settings.steps[n].colour);
+        ShowStepColour(n, RgbFromColorRef(stepColour_[n]));
     }
-    liftOff_->SelectMenuItem(record.liftOffCode);
-    smoothing_->SetSelected(record.smoothing != 0);
-    smoothingIndicator_->SetDrawState(record.smoothing == 1 ? kStateOn : kStateOff);
+    liftOff_->SelectMenuItem(settings.liftOffCode);
+    smoothing_->SetSelected(settings.smoothing != 0);
+    smoothingIndicator_->SetDrawState(settings.smoothing == 1 ? kStateOn : kStateOff);
 }
 
-void SensorPage::StoreSensorSettings(ProfileRecord& record) const
+MouseSettings SensorPage::Settings() const
 {
+    MouseSettings settings = settings_;
     for (std::size_t n = 0; n < tiles_.size(); ++n) {
-        const std::uint16_t value = SnapCpi(SkinnedEdit::LeadingInteger(tiles_[n].edit->text()));
-        tiles_[n].edit->setText(CpiText(value));
-        record.cpiX[n] = value;
-        record.cpiY[n] = value;
+        CpiStepSettings& step = settings.steps[n];
+        step.cpi = SnapCpi(SkinnedEdit::LeadingInteger(tiles_[n].edit->text()));
+        step.colour = RgbOfColourRef(stepColour_[n]);
+        step.enabled = tiles_[n].enableMark->IsSelected();
     }
+    settings.smoothing = smoothing_->IsSelected() ? 1 : 0;
+    settings.liftOffCode = static_cast<std::uint8_t>(liftOff_->CurrentId());
+    return settings;
+}
+
+void SensorPage::ShowSnappedCpi()
+{
+    const MouseSettings settings = Settings();
     for (std::size_t n = 0; n < tiles_.size(); ++n) {
-        record.cpiLedColour[n] = static_cast<std::int32_t>(stepColour_[n]);
+        tiles_[n].edit->setText(CpiText(settings.steps[n].cpi));
     }
-    record.smoothing = smoothing_->IsSelected() ? 1 : 0;
-    for (std::size_t n = 0; n < tiles_.size(); ++n) {
-        record.cpiStepOff[n] = tiles_[n].enableMark->IsSelected() ? kCpiStepOn : kCpiStepOff;
-    }
-    record.liftOffCode = static_cast<std::uint8_t>(liftOff_->CurrentId());
 }
 
 void SensorPage::SetStepColour(int step, std::uint32_t colourRef)
@@ -292,8 +284,10 @@ void SensorPage::CorrectCpiEdits()
 void SensorPage::OpenColourPopup(int step)
 {
     ColourPopup popup(step, this, skin_);
-    // The popup hands a saved colour to SetStepColour itself.
     popup.exec();
+    if (const std::optional<std::uint32_t> colour = popup.SavedColour()) {
+        SetStepColour(step, *colour);
+    }
 }
 
 void SensorPage::mousePressEvent(QMouseEvent* event)

@@ -79,7 +79,7 @@ void ComboButton::StartHover(bool leftButtonHeld)
     SetPressedFlag(leftButtonHeld);
     SetStateValue(kStateHover);
     Invalidate();
-    emit notice(kHoverNotice, GetDlgCtrlID());
+    emit hoverStarted();
 }
 
 void ComboButton::AfterPress()
@@ -102,20 +102,16 @@ void ComboButton::HandleRelease(QMouseEvent* event)
     }
 }
 
-void ComboButton::OnSysCommand(int code, int value)
+void ComboButton::PickItem(int id)
 {
-    if (code == SC_MENU_CLOSING) {
-        emit notice(SC_MENU_CLOSING, value);
-        return;
-    }
     if (!menu_) return;
-    const std::optional<ComboMenu::Item> item = menu_->FindItem(value);
+    const std::optional<ComboMenu::Item> item = menu_->FindItem(id);
     if (!item) return;  // an id the menu does not know
-    emit notice(GetDlgCtrlID(), item->value);
-    // The parent may have changed followChoice while handling the notice.
+    emit itemPicked(item->value);
+    // The receiver may have changed followChoice while handling the pick.
     if (followChoice_) {
         caption_ = item->text;
-        chosenItem_ = value;
+        chosenItem_ = id;
         update();
     } else {
         followChoice_ = true;

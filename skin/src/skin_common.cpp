@@ -12,10 +12,10 @@ QFont CreateSkinFont(int height, int weight)
     font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     font.setStyleHint(QFont::SansSerif);
     font.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 1, 1000)));
-    // GDI neither kerns nor lets the measured width differ from what it draws.
+    // No kerning: a text measures as wide as it draws, and the pictures' captions line up.
     font.setKerning(false);
     if (height <= 0) {
-        // A negative GDI height is the character height itself; 0 asks for the default.
+        // A negative height is the character height itself; 0 asks for the default.
         font.setPixelSize(height < 0 ? -height : 16);
         return font;
     }

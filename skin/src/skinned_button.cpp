@@ -54,20 +54,19 @@ void SkinnedButton::SetSelectedCaptionColor(QRgb color)
 
 void SkinnedButton::StartHover(bool leftButtonHeld)
 {
-    const int id = GetDlgCtrlID();
     if (flavour_ == SkinFlavour::Configurator) {
-        emit notice(id, 0);
+        emit hovered();
         BeginTracking();
         SetPressedFlag(leftButtonHeld);
         SetStateValue(kStateHover);
         Invalidate();
-        emit notice(kHoverNotice, id);
+        emit hoverStarted();
     } else {
         BeginTracking();
         SetPressedFlag(leftButtonHeld);
         SetStateValue(kStateHover);
         Invalidate();
-        emit notice(id, 0);
+        emit hovered();
     }
 }
 
@@ -98,24 +97,26 @@ void SkinnedCheckBox::SetChecked(bool checked)
     if (checked_ == checked) return;
     checked_ = checked;
     update();
+    emit toggled(checked_);
 }
 
 void SkinnedCheckBox::StartHover(bool)
 {
-    const int id = GetDlgCtrlID();
     BeginTracking();
     SetStateValue(kStateHover);  // pressed stays as it is
-    emit notice(kHoverNotice, id);
+    emit hoverStarted();
     Invalidate();
-    emit notice(id, 0);
+    emit hovered();
 }
 
 void SkinnedCheckBox::HandleRelease(QMouseEvent* event)
 {
     // Toggled before the click goes out, so the parent's click handler sees the new mark.
-    if (IsPressed()) checked_ = !checked_;
+    const bool toggle = IsPressed();
+    if (toggle) checked_ = !checked_;
     SetPressedFlag(false);
     SetStateValue(kStateNormal);
+    if (toggle) emit toggled(checked_);
     DefaultRelease(event);
     Invalidate();
 }

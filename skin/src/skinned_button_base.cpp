@@ -134,7 +134,7 @@ void SkinnedButtonBase::mouseMoveEvent(QMouseEvent* event)
     if (!captured_ && !inside) return;  // only Qt's grab brought it here
     if (!clickCancelled_) QAbstractButton::mouseMoveEvent(event);
     if (tracking_ && captured_) {
-        if (!inside) LeaveHover();  // leaving sends no notice
+        if (!inside) LeaveHover();  // leaving sends no signal
         return;
     }
     StartHover(event->buttons().testFlag(Qt::LeftButton));

@@ -22,10 +22,7 @@ SkinnedEdit::SkinnedEdit(QWidget* parent) : QLineEdit(parent)
     setTextMargins(-1, -1, 0, 0);
     setFont(CreateSkinFont(kDefaultFontHeight));
     ApplyTextColor();
-    connect(this, &QLineEdit::textChanged, this, [this] {
-        update();
-        emit notice(controlId_, kEditChangedNotice);
-    });
+    connect(this, &QLineEdit::textChanged, this, [this] { update(); });
 }
 
 SkinnedEdit::~SkinnedEdit() = default;

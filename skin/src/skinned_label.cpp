@@ -139,7 +139,7 @@ void SkinnedLabel::paintEvent(QPaintEvent*)
 
 void SkinnedLabel::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) emit notice(controlId_, kDoubleClickNotice);
+    if (event->button() == Qt::LeftButton) emit doubleClicked();
     QWidget::mouseDoubleClickEvent(event);
 }
 

@@ -132,7 +132,7 @@ void SkinnedSlider::TakeValueFromX(int x)
     const int v = ValueFromX(x);
     if (v == lastReported_) return;
     value_ = v;
-    emit notice(controlId_, v);
+    emit valueEdited(v);
     lastReported_ = v;
 }
 

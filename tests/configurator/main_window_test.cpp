@@ -18,12 +18,14 @@
 #include "no_mouse_page.h"
 #include "message_popup.h"
 #include "sim_process.h"
-#include "skin_images.h"
+#include "vx7/skin/skin_images.h"
 #include "support_page.h"
 #include "vx7/device/sim_transport.h"
 #include "vx7/layout/windows.h"
 #include "vx7/pages/sensor_page.h"
 #include "vx7/pages/button_page.h"
+#include "vx7/pages/bind_button.h"
+#include "vx7/pages/bind_menu.h"
 #include "vx7/profiles/profile_store.h"
 #include "vx7/profiles/settings_block.h"
 
@@ -151,8 +153,7 @@ protected:
     // The record as the pages will give it back at the next save.
     void ShowOnPages(const ProfileRecord& record)
     {
-        window_->sensorPage()->LoadSensorSettings(record);
-        window_->buttonPage()->LoadBindings(record);
+        window_->ShowRecordOnPages(record);
     }
 
     test::SimProcess sim_;
@@ -224,6 +225,29 @@ TEST_F(MainWindowTest, WithTheMouseTheButtonPageAndEveryTabAnswer)
         }
     }
     EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(MainWindowTest, APickInABindMenuReachesTheSavedRecordAndTheWindowStaysUsable)
+{
+    Start();
+    BindButton* row = window_->buttonPage()->Row(3);
+    Click(row);
+    BindMenu* menu = row->Menu();
+    ASSERT_TRUE(menu->isVisible());
+    const QPoint entry = menu->FindEntry(2106)->rect.center();  // "Scroll Up"
+    QTest::mousePress(menu, Qt::LeftButton, {}, entry);
+    QTest::mouseRelease(menu, Qt::LeftButton, {}, entry);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(row->Caption(), QStringLiteral("Scroll Up"));
+
+    // The window is as it was: not kept above other windows, and its tabs answer.
+    EXPECT_FALSE(window_->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    Click(Tab(main_window::kAdvanced.id));
+    EXPECT_EQ(window_->VisiblePage(), window_->sensorPage());
+
+    ASSERT_TRUE(window_->SaveActiveProfile().Ok());
+    EXPECT_EQ(profile_.buttons[2], (ButtonBinding{2, 1, 1, 0}));
 }
 
 TEST_F(MainWindowTest, FollowsRemovalAndArrival)

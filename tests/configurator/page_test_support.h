@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "skin_images.h"
+#include "vx7/skin/skin_images.h"
 #include "vx7/layout/windows.h"
 
 namespace vx7::test {

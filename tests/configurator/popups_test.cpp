@@ -145,10 +145,10 @@ TEST(MessagePopupTest, EachMessageShowsItsPicturesAndButtons)
         for (SkinnedButton* button : all) {
             const auto it = std::find_if(c.buttons.begin(), c.buttons.end(),
                                          [&](const layout::Control& control) {
-                                             return control.id == button->GetDlgCtrlID();
+                                             return control.id == button->controlId();
                                          });
             const bool expected = it != c.buttons.end();
-            EXPECT_EQ(!button->isHidden(), expected) << button->GetDlgCtrlID();
+            EXPECT_EQ(!button->isHidden(), expected) << button->controlId();
             if (!expected) continue;
             EXPECT_EQ(button->geometry(), ToQRect(it->rect));
             EXPECT_EQ(button->accessibleName(), test::NameOf(*it));
@@ -237,7 +237,7 @@ TEST(MessagePopupTest, ButtonStatesShowTheirCuts)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
         SkinnedButton* button = nullptr;
         for (SkinnedButton* b : {popup.CloseButton(), popup.NoButton(), popup.YesButton()}) {
-            if (b->GetDlgCtrlID() == c.id) button = b;
+            if (b->controlId() == c.id) button = b;
         }
         ASSERT_NE(button, nullptr);
         const QPoint centre = button->geometry().center();

@@ -1,4 +1,4 @@
-#include "skin_images.h"
+#include "vx7/skin/skin_images.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 // The bind menu and the bind combo button as the user meets them: real windows on the offscreen
 // platform, clicked through the window system's path.
+#include "vx7/pages/bind_menu.h"
+
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -9,19 +11,20 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "../skin/skin_test_support.h"
 #include "vx7/base/clock.h"
 #include "vx7/pages/bind_button.h"
-#include "vx7/pages/bind_menu.h"
 #include "vx7/skin/skin_common.h"
 
 namespace vx7 {
 namespace {
 
-using Notices = std::vector<std::pair<int, int>>;
+// The bind button's pick and closing signals, in order ("itemPicked 2106", "menuClosed").
+using Signals = std::vector<std::string>;
 
 constexpr int kId = 1025;
 constexpr QRect kPlace(20, 20, 282, 31);
@@ -55,7 +58,7 @@ protected:
         edit_->setGeometry(20, 300, 100, 24);
         button_ = new BindButton(host_.get(), &clock_);
         button_->setGeometry(kPlace);
-        button_->SetDlgCtrlID(kId);
+        button_->setControlId(kId);
         button_->SetImages(test::Solid(kPlace.size(), kNormalPicture),
                            test::Solid(kPlace.size(), kHoverPicture),
                            test::Solid(kPlace.size(), 0xFF000000));
@@ -65,11 +68,12 @@ protected:
 
     void connect()
     {
-        QObject::connect(button_, &BindButton::notice, [this](int code, int value) {
-            if (code == kHoverNotice) return;
-            notices_.emplace_back(code, value);
-            if (onNotice_) onNotice_(code, value);
+        QObject::connect(button_, &BindButton::itemPicked, [this](int entry) {
+            signals_.push_back("itemPicked " + std::to_string(entry));
+            if (onPick_) onPick_(entry);
         });
+        QObject::connect(button_, &BindButton::menuClosed,
+                         [this] { signals_.emplace_back("menuClosed"); });
     }
 
     void AddNine()
@@ -113,8 +117,8 @@ protected:
     std::unique_ptr<PressRecorder> host_;
     QLineEdit* edit_ = nullptr;
     BindButton* button_ = nullptr;
-    Notices notices_;
-    std::function<void(int, int)> onNotice_;
+    Signals signals_;
+    std::function<void(int)> onPick_;
 };
 
 TEST_F(BindMenuTest, MenuGeometryFollowsItsFirstCaptionAndPlacement)
@@ -157,7 +161,7 @@ TEST_F(BindMenuTest, MenuGeometryFollowsItsFirstCaptionAndPlacement)
 
 TEST_F(BindMenuTest, EntriesKeepTheirFirstCaptionAndAnEmptyMenuHides)
 {
-    auto* menu = new BindMenu(host_.get(), QRect(0, 0, 200, 10), 7);
+    auto* menu = new BindMenu(host_.get(), QRect(0, 0, 200, 10));
     menu->ShowMenu(BindMenu::kPlaceBelow, 10, 10);
     EXPECT_FALSE(menu->isVisible());  // nothing to show
 
@@ -205,8 +209,7 @@ TEST_F(BindMenuTest, PickIsReportedBeforeTheButtonAdoptsIt)
 
     QString captionDuringReport;
     bool visibleDuringReport = false;
-    onNotice_ = [&](int code, int) {
-        if (code != kId) return;
+    onPick_ = [&](int) {
         captionDuringReport = button_->Caption();
         visibleDuringReport = Menu()->isVisible();
     };
@@ -214,15 +217,13 @@ TEST_F(BindMenuTest, PickIsReportedBeforeTheButtonAdoptsIt)
     ReleaseMenu(EntryCentre(5));
     EXPECT_EQ(captionDuringReport, QStringLiteral("Middle click"));  // not adopted yet
     EXPECT_TRUE(visibleDuringReport);                                // closes after the report
-    EXPECT_EQ(notices_, (Notices{{kId, 2106}, {SC_MENU_CLOSING, 1}, {SC_MENU_CLOSING, 0}}));
+    EXPECT_EQ(signals_, (Signals{"itemPicked 2106", "menuClosed"}));
     EXPECT_EQ(button_->Caption(), QStringLiteral("Scroll Up"));
     EXPECT_EQ(button_->CurrentId(), 2106);
     EXPECT_FALSE(Menu()->isVisible());
 
     // The owner clears adopt pick during the report: the pick is reported, not shown, once.
-    onNotice_ = [&](int code, int) {
-        if (code == kId) button_->SetAdoptPick(false);
-    };
+    onPick_ = [&](int) { button_->SetAdoptPick(false); };
     clock_.Advance(std::chrono::milliseconds(1000));
     ClickButton();
     PressMenu(EntryCentre(0));
@@ -249,23 +250,23 @@ TEST_F(BindMenuTest, MarginsAndTheRightStripPickNothing)
                             {"right strip", {w - 8, EntryCentre(1).y()}}};
     for (const Case& c : closing) {
         SCOPED_TRACE(c.what);
-        notices_.clear();
+        signals_.clear();
         clock_.Advance(std::chrono::milliseconds(1000));
         if (!menu->isVisible()) ClickButton();
         ASSERT_TRUE(menu->isVisible());
         PressMenu(c.point);
         EXPECT_FALSE(menu->isVisible());
         ReleaseMenu(c.point);
-        EXPECT_EQ(notices_, (Notices{{SC_MENU_CLOSING, 1}, {SC_MENU_CLOSING, 0}}));
+        EXPECT_EQ(signals_, (Signals{"menuClosed"}));
     }
 
     // Pressed on an entry, released over a margin: nothing reported, the menu stays.
     clock_.Advance(std::chrono::milliseconds(1000));
     ClickButton();
-    notices_.clear();
+    signals_.clear();
     PressMenu(EntryCentre(3));
     ReleaseMenu(QPoint(20, h - 2));
-    EXPECT_TRUE(notices_.empty());
+    EXPECT_TRUE(signals_.empty());
     EXPECT_TRUE(menu->isVisible());
     EXPECT_EQ(button_->Caption(), QString());
     menu->CloseMenu();
@@ -294,13 +295,13 @@ TEST_F(BindMenuTest, LeftPressOutsideClosesRightPressDoesNotAndFocusStays)
     QTest::mousePress(host_.get(), Qt::RightButton, {}, kOnHostElsewhere);
     QTest::mouseRelease(host_.get(), Qt::RightButton, {}, kOnHostElsewhere);
     EXPECT_TRUE(menu->isVisible());
-    EXPECT_TRUE(notices_.empty());
+    EXPECT_TRUE(signals_.empty());
 
     // Left press there: closes, with the notices in order, and the press goes on to the window.
     host_->presses.clear();
     QTest::mousePress(host_.get(), Qt::LeftButton, {}, kOnHostElsewhere);
     EXPECT_FALSE(menu->isVisible());
-    EXPECT_EQ(notices_, (Notices{{SC_MENU_CLOSING, 1}, {SC_MENU_CLOSING, 0}}));
+    EXPECT_EQ(signals_, (Signals{"menuClosed"}));
     QTRY_COMPARE(host_->presses.size(), std::size_t{1});
     EXPECT_EQ(host_->presses[0], kOnHostElsewhere);
     QTest::mouseRelease(host_.get(), Qt::LeftButton, {}, kOnHostElsewhere);
@@ -319,10 +320,10 @@ TEST_F(BindMenuTest, ReopenGuardAndDisabledMenu)
 
     // The click on the button itself closes the menu and does not open it again.
     clock_.Advance(std::chrono::milliseconds(150));
-    notices_.clear();
+    signals_.clear();
     ClickButton();
     EXPECT_FALSE(Menu()->isVisible());
-    EXPECT_EQ(notices_, (Notices{{SC_MENU_CLOSING, 1}, {SC_MENU_CLOSING, 0}}));
+    EXPECT_EQ(signals_, (Signals{"menuClosed"}));
 
     // 200 ms after it was last seen open a click opens it again.
     clock_.Advance(std::chrono::milliseconds(50));
@@ -374,7 +375,7 @@ TEST_F(BindMenuTest, CaptionWhiteHoverYellowSelectionAndAccessibleValue)
     EXPECT_EQ(button_->Caption(), QStringLiteral("CTRL+A"));
     EXPECT_EQ(button_->CurrentId(), 1067);
     EXPECT_EQ(button_->Modifiers(), 1);
-    EXPECT_TRUE(notices_.empty());  // set directly, no report
+    EXPECT_TRUE(signals_.empty());  // set directly, no report
 
     button_->setAccessibleName(QStringLiteral("Button 3"));
     QAccessibleInterface* access = QAccessible::queryAccessibleInterface(button_);

@@ -14,16 +14,17 @@
 #include <vector>
 
 #include "sim_process.h"
-#include "skin_images.h"
 #include "vx7/base/clock.h"
 #include "vx7/device/sim_transport.h"
 #include "vx7/layout/windows.h"
-#include "vx7/pages/hotkey_popup.h"
 #include "vx7/pages/bind_button.h"
 #include "vx7/pages/bind_menu.h"
+#include "vx7/pages/hotkey_popup.h"
 #include "vx7/profiles/mouse_flows.h"
+#include "vx7/profiles/mouse_settings.h"
 #include "vx7/profiles/settings_block.h"
 #include "vx7/skin/skin_common.h"
+#include "vx7/skin/skin_images.h"
 #include "vx7/skin/skinned_button.h"
 
 namespace vx7 {
@@ -41,6 +42,19 @@ QString Name(const layout::Control& c)
     return QString::fromUtf8(c.name.data(), static_cast<int>(c.name.size()));
 }
 
+// The record's bindings shown on the page, and the page's bindings taken back into a record, as
+// the main window does both.
+void Load(ButtonPage& page, const ProfileRecord& record)
+{
+    page.SetSettings(SettingsFromRecord(record));
+}
+void Store(const ButtonPage& page, ProfileRecord& record)
+{
+    MouseSettings settings = SettingsFromRecord(record);
+    settings.buttons = page.Settings().buttons;
+    WriteSettingsToRecord(settings, record);
+}
+
 QStringList Captions(const ButtonPage& page)
 {
     QStringList out;
@@ -55,10 +69,10 @@ protected:
         clock_.Advance(std::chrono::milliseconds(100000));
         page_ = std::make_unique<ButtonPage>(skin_, nullptr, &clock_);
         page_->move(50, 50);
-        QObject::connect(page_.get(), &ButtonPage::menuClosing,
-                         [this](int v) { closing_.push_back(v); });
-        QObject::connect(page_.get(), &ButtonPage::applyRequested,
-                         [this] { ++applies_; });
+        for (int row = 1; row <= ButtonPage::kRowCount; ++row) {
+            QObject::connect(page_->Row(row), &BindButton::menuClosed, [this] { ++closings_; });
+        }
+        QObject::connect(page_.get(), &ButtonPage::applyRequested, [this] { ++applies_; });
     }
     void TearDown() override { page_.reset(); }
 
@@ -118,7 +132,7 @@ protected:
     SkinImageSet& skin_ = SharedSkin();
     FakeClock clock_;
     std::unique_ptr<ButtonPage> page_;
-    std::vector<int> closing_;
+    int closings_ = 0;
     int applies_ = 0;
 };
 
@@ -178,11 +192,16 @@ TEST_F(ButtonPageTest, PicksAreStoredAndMenuClosingAndApplyReachTheOwner)
     Pick(5, 2101);
     EXPECT_EQ(Captions(*page_), (QStringList{"Left click", "Right click", "Scroll Up",
                                              "Disable button", "Left click"}));
-    EXPECT_EQ(closing_, (std::vector<int>{1, 0, 1, 0, 1, 0}));
+    EXPECT_EQ(closings_, 3);
+    // The picks reach the page's settings.
+    const MouseSettings settings = page_->Settings();
+    EXPECT_EQ(settings.buttons[2], (ButtonBinding{2, 1, 1, 0}));
+    EXPECT_EQ(settings.buttons[3].kind, 255);
+    EXPECT_EQ(settings.buttons[4], (ButtonBinding{4, 0, 1, 0}));
 
     ProfileRecord record;
     record.buttons[3].key = 9;  // kept by a non-keyboard binding
-    page_->StoreBindings(record);
+    Store(*page_, record);
     EXPECT_EQ(record.buttons[2], (ButtonBinding{2, 1, 1, 0}));
     EXPECT_EQ(record.buttons[3], (ButtonBinding{3, 255, 255, 9}));
     EXPECT_EQ(record.buttons[4], (ButtonBinding{4, 0, 1, 0}));
@@ -221,16 +240,16 @@ TEST_F(ButtonPageTest, KeyboardKeyRunsThePopupAndKeepsItsOutcome)
     EXPECT_EQ(page_->Row(5)->Caption(), QStringLiteral("F13"));
 
     ProfileRecord record;
-    page_->StoreBindings(record);
+    Store(*page_, record);
     EXPECT_EQ(record.buttons[2], (ButtonBinding{2, 2, 1, 4}));
     EXPECT_EQ(record.buttons[3], (ButtonBinding{3, 2, 3, 0}));
     EXPECT_EQ(record.buttons[4], (ButtonBinding{4, 2, 0, 0x68}));
 
     // Read back: the core's caption, with "Ctrl" as the profile names it.
-    page_->LoadBindings(record);
+    Load(*page_, record);
     EXPECT_EQ(page_->Row(3)->Caption(), QStringLiteral("Ctrl+A"));
     EXPECT_EQ(page_->Row(4)->Caption(), QStringLiteral("Shift+Ctrl"));
-    page_->StoreBindings(record);
+    Store(*page_, record);
     EXPECT_EQ(record.buttons[3], (ButtonBinding{3, 2, 3, 0xF4}));
 }
 
@@ -304,16 +323,16 @@ TEST_F(ButtonPageTest, LoadShowsAndStoreWritesBack)
         page_ = std::make_unique<ButtonPage>(skin_, nullptr, &clock_);
         ProfileRecord record;
         record.buttons[static_cast<std::size_t>(c.button)] = c.given;
-        page_->LoadBindings(record);
+        Load(*page_, record);
         EXPECT_EQ(page_->Row(c.button + 1)->Caption(), c.caption);
         ProfileRecord out;
         out.buttons[static_cast<std::size_t>(c.button)].key = c.given.key;
-        page_->StoreBindings(out);
+        Store(*page_, out);
         EXPECT_EQ(out.buttons[static_cast<std::size_t>(c.button)], c.stored);
         // A second round trip changes nothing more.
-        page_->LoadBindings(out);
+        Load(*page_, out);
         ProfileRecord again = out;
-        page_->StoreBindings(again);
+        Store(*page_, again);
         EXPECT_EQ(again.buttons, out.buttons);
     }
 }
@@ -417,26 +436,26 @@ TEST_F(ButtonPageTest, RecordsReadFromTheEmulatedMouse)
     ProfileRecord factory;
     factory.buttons[2] = ButtonBinding{2, 1, 255, 0};  // overwritten by the read
     ASSERT_TRUE(ReadMouseIntoRecord(channel, factory).Ok());
-    page_->LoadBindings(factory);
+    Load(*page_, factory);
     EXPECT_EQ(Captions(*page_), (QStringList{"Left click", "Right click", "Middle click",
                                              "IE Forward", "IE Backward"}));
     ProfileRecord stored = factory;
-    page_->StoreBindings(stored);
+    Store(*page_, stored);
     EXPECT_EQ(stored.buttons, factory.buttons);
 
     // Row 4 becomes Enter, row 5 Shift+Ctrl alone; through the mouse and back.
     page_->Row(4)->SetBinding(QStringLiteral("ENTER"), 1002 + 13, 0);
     page_->Row(5)->SetBinding(QStringLiteral("Shift+CTRL"), 1502, 3);
-    page_->StoreBindings(stored);
+    Store(*page_, stored);
     ASSERT_TRUE(WriteBlockToMouse(channel, ProfileToBlock(stored), stored.onboardProfile).Ok());
     ProfileRecord readBack;
     ASSERT_TRUE(ReadMouseIntoRecord(channel, readBack).Ok());
     auto other = std::make_unique<ButtonPage>(skin_, nullptr, &clock_);
-    other->LoadBindings(readBack);
+    Load(*other, readBack);
     EXPECT_EQ(Captions(*other),
               (QStringList{"Left click", "Right click", "Middle click", "ENTER", "Shift+Ctrl"}));
     ProfileRecord again = readBack;
-    other->StoreBindings(again);
+    Store(*other, again);
     EXPECT_EQ(again.buttons[3], (ButtonBinding{3, 2, 0, 40}));
     EXPECT_EQ(again.buttons[4], (ButtonBinding{4, 2, 3, 0xF4}));
     channel.CloseHidDevice();

@@ -40,10 +40,17 @@ protected:
         for (int step = 1; step <= 4; ++step) page_.SetStepColour(step, kOldColour);
     }
 
-    // The popup as the page runs it, shown rather than run in a nested loop.
+    // The popup as the page runs it, shown rather than run in a nested loop; a saved colour is
+    // handed to the page as the page takes it.
     std::unique_ptr<ColourPopup> Open(int step)
     {
         auto popup = std::make_unique<ColourPopup>(step, &page_, RenderedSkin());
+        ColourPopup* shown = popup.get();
+        QObject::connect(shown, &QDialog::finished, [this, shown, step] {
+            if (const std::optional<std::uint32_t> colour = shown->SavedColour()) {
+                page_.SetStepColour(step, *colour);
+            }
+        });
         popup->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(popup.get()));
         return popup;
@@ -98,7 +105,7 @@ TEST_F(ColourPopupTest, ClicksSelectAtMostOneColourAndSaveHandsItToTheStep)
         step = step % 4 + 1;
         for (int n = 1; n <= 4; ++n) page_.SetStepColour(n, kOldColour);
         ProfileRecord before;
-        page_.StoreSensorSettings(before);
+        Store(page_, before);
         auto popup = Open(step);
         for (int index : c.clicks) {
             Click(popup->ColourButton(index));
@@ -113,6 +120,7 @@ TEST_F(ColourPopupTest, ClicksSelectAtMostOneColourAndSaveHandsItToTheStep)
         Click(Control(*popup, QStringLiteral("Save")));
         EXPECT_FALSE(popup->isVisible());
         EXPECT_EQ(popup->result(), 1);
+        EXPECT_EQ(popup->SavedColour(), std::optional<std::uint32_t>(c.saved));
         EXPECT_EQ(page_.StepColour(step), c.saved) << "step " << step;
         // Opaque, also for black.
         for (int side = 0; side < 4; ++side) {
@@ -127,7 +135,7 @@ TEST_F(ColourPopupTest, ClicksSelectAtMostOneColourAndSaveHandsItToTheStep)
         }
         // The record hears of it at the next store only.
         ProfileRecord after;
-        page_.StoreSensorSettings(after);
+        Store(page_, after);
         EXPECT_EQ(before.cpiLedColour[static_cast<std::size_t>(step - 1)],
                   static_cast<std::int32_t>(kOldColour));
         EXPECT_EQ(after.cpiLedColour[static_cast<std::size_t>(step - 1)],
@@ -154,6 +162,7 @@ TEST_F(ColourPopupTest, CloseCancelEnterAndEscapeChangeNothing)
         c.end(*popup);
         EXPECT_FALSE(popup->isVisible()) << c.name;
         EXPECT_EQ(popup->result(), c.result) << c.name;
+        EXPECT_FALSE(popup->SavedColour().has_value()) << c.name;
         for (int step = 1; step <= 4; ++step)
             EXPECT_EQ(page_.StepColour(step), kOldColour) << c.name;
     }

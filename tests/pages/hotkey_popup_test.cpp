@@ -1,18 +1,20 @@
 // The custom hotkey popup fed with key events as X delivers them (real keysyms), and the
 // keysym table behind it.
+#include "vx7/pages/hotkey_popup.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
 #include <memory>
+#include <optional>
 #include <vector>
 
-#include "skin_images.h"
 #include "vx7/layout/windows.h"
-#include "vx7/pages/hotkey_popup.h"
 #include "vx7/pages/bind_button.h"
 #include "vx7/pages/virtual_keys.h"
+#include "vx7/skin/skin_images.h"
 #include "vx7/skin/skinned_button.h"
 
 namespace vx7 {
@@ -86,7 +88,12 @@ protected:
     void Open(HotkeyPopup::Hooks hooks = {})
     {
         popup_ = std::make_unique<HotkeyPopup>(skin_, nullptr, std::move(hooks));
-        popup_->SetTarget(target_.get());
+        // The row takes a saved binding when the popup has ended, as the button page does.
+        HotkeyPopup* popup = popup_.get();
+        QObject::connect(popup, &QDialog::finished, [this, popup] {
+            saved_ = popup->SavedBinding();
+            if (saved_) target_->SetBinding(saved_->caption, saved_->id, saved_->modifiers);
+        });
         popup_->move(200, 150);
         popup_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(popup_.get()));
@@ -112,6 +119,7 @@ protected:
     SkinImageSet& skin_ = SharedSkin();
     std::unique_ptr<BindButton> target_;
     std::unique_ptr<HotkeyPopup> popup_;
+    std::optional<HotkeyBinding> saved_;
 };
 
 TEST_F(HotkeyPopTest, SaveBuildsTheBindingFromBoxesAndTheLastKey)
@@ -164,6 +172,7 @@ TEST_F(HotkeyPopTest, SaveBuildsTheBindingFromBoxesAndTheLastKey)
         EXPECT_EQ(target_->Caption(), c.caption);
         EXPECT_EQ(target_->CurrentId(), c.id);
         EXPECT_EQ(target_->Modifiers(), c.modifiers);
+        EXPECT_EQ(saved_, (HotkeyBinding{c.caption, c.id, c.modifiers}));
         EXPECT_FALSE(popup_->HoldsKeyboard());
         EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
     }
@@ -175,6 +184,7 @@ TEST_F(HotkeyPopTest, NothingChosenOrCancelLeavesTheRow)
     QTest::mouseClick(popup_->SaveButton(), Qt::LeftButton);
     EXPECT_FALSE(popup_->isVisible());
     EXPECT_EQ(popup_->result(), 1);
+    EXPECT_FALSE(saved_.has_value());
     EXPECT_EQ(target_->Caption(), QStringLiteral("Middle click"));
     EXPECT_EQ(target_->CurrentId(), 2103);
 
@@ -183,6 +193,7 @@ TEST_F(HotkeyPopTest, NothingChosenOrCancelLeavesTheRow)
     Tap(XK_a);
     QTest::mouseClick(popup_->CancelButton(), Qt::LeftButton);
     EXPECT_FALSE(popup_->isVisible());
+    EXPECT_FALSE(saved_.has_value());
     EXPECT_EQ(target_->Caption(), QStringLiteral("Middle click"));
     EXPECT_EQ(target_->CurrentId(), 2103);
 }

@@ -16,14 +16,14 @@
 #include "sensor_test_support.h"
 #include "sim_mouse.h"
 #include "vx7/layout/windows.h"
-#include "vx7/pages/colour_popup.h"
 #include "vx7/pages/bind_button.h"
 #include "vx7/pages/bind_menu.h"
+#include "vx7/pages/colour_popup.h"
 #include "vx7/profiles/settings_block.h"
-#include "vx7/skin/skinned_button.h"
-#include "vx7/skin/skinned_label.h"
 #include "vx7/skin/combo_button.h"
+#include "vx7/skin/skinned_button.h"
 #include "vx7/skin/skinned_edit.h"
+#include "vx7/skin/skinned_label.h"
 
 namespace vx7 {
 namespace {
@@ -63,13 +63,13 @@ protected:
     SkinnedLabel* Frame(int step, int side)
     {
         return Control<SkinnedLabel>(page_,
-                                   Name(Tile(step).frame[static_cast<std::size_t>(side)].name));
+                                     Name(Tile(step).frame[static_cast<std::size_t>(side)].name));
     }
-    ComboButton* LiftOff()
+    ComboButton* LiftOff() { return Control<ComboButton>(page_, QStringLiteral("Lift-off")); }
+    SkinnedButton* Button(std::string_view name)
     {
-        return Control<ComboButton>(page_, QStringLiteral("Lift-off"));
+        return Control<SkinnedButton>(page_, Name(name));
     }
-    SkinnedButton* Button(std::string_view name) { return Control<SkinnedButton>(page_, Name(name)); }
 
     static const sensor_page::CpiTile& Tile(int step)
     {
@@ -96,7 +96,7 @@ protected:
     ProfileRecord Stored()
     {
         ProfileRecord record;
-        page_.StoreSensorSettings(record);
+        Store(page_, record);
         return record;
     }
 
@@ -139,7 +139,7 @@ TEST_F(SensorPageTest, FramesShowTheirFirstColoursUntilAProfileIsLoaded)
     ProfileRecord record;
     record.cpiLedColour = {MakeColour(1, 2, 3), MakeColour(255, 0, 0), MakeColour(0, 0, 0),
                            MakeColour(10, 200, 30)};
-    page_.LoadSensorSettings(record);
+    Load(page_, record);
     ExpectTileFill(1, 0xFF010203);
     ExpectTileFill(2, 0xFFFF0000);
     ExpectTileFill(3, 0xFF000000);
@@ -253,7 +253,7 @@ TEST_F(SensorPageTest, AtLeastOneStepStaysEnabled)
 {
     ProfileRecord record;
     record.cpiStepOff = {kCpiStepOff, kCpiStepOn, kCpiStepOff, kCpiStepOff};
-    page_.LoadSensorSettings(record);
+    Load(page_, record);
     EXPECT_EQ(Label(1)->State(), kOff);
     EXPECT_EQ(Label(2)->State(), kOn);
 
@@ -272,7 +272,7 @@ TEST_F(SensorPageTest, AtLeastOneStepStaysEnabled)
 
     // A value that is neither on nor off leaves the mark as it was.
     record.cpiStepOff = {7, kCpiStepOn, kCpiStepOn, -1};
-    page_.LoadSensorSettings(record);
+    Load(page_, record);
     EXPECT_FALSE(Mark(1)->IsSelected());
     EXPECT_FALSE(Mark(4)->IsSelected());
     EXPECT_TRUE(Mark(3)->IsSelected());
@@ -287,7 +287,7 @@ TEST_F(SensorPageTest, SmoothingSwitchAndIndicator)
 
     ProfileRecord record;
     record.smoothing = 1;
-    page_.LoadSensorSettings(record);
+    Load(page_, record);
     EXPECT_TRUE(smoothing->IsSelected());
     EXPECT_EQ(indicator->State(), kOn);
     EXPECT_EQ(Stored().smoothing, 1);
@@ -302,7 +302,7 @@ TEST_F(SensorPageTest, SmoothingSwitchAndIndicator)
 
     // Any other non-zero value turns the switch on, but only 1 lights the indicator.
     record.smoothing = 2;
-    page_.LoadSensorSettings(record);
+    Load(page_, record);
     EXPECT_TRUE(smoothing->IsSelected());
     EXPECT_EQ(indicator->State(), kOff);
     EXPECT_EQ(Stored().smoothing, 1);
@@ -322,13 +322,13 @@ TEST_F(SensorPageTest, LiftOffChoice)
 
     ProfileRecord record;
     record.liftOffCode = kLiftOff3mm;
-    page_.LoadSensorSettings(record);
+    Load(page_, record);
     EXPECT_EQ(value(), QStringLiteral("3mm"));
     EXPECT_EQ(Stored().liftOffCode, kLiftOff3mm);
 
     // A code without an entry keeps the previous choice, which the next store writes back.
     record.liftOffCode = 7;
-    page_.LoadSensorSettings(record);
+    Load(page_, record);
     EXPECT_EQ(value(), QStringLiteral("3mm"));
     EXPECT_EQ(Stored().liftOffCode, kLiftOff3mm);
 }
@@ -336,7 +336,7 @@ TEST_F(SensorPageTest, LiftOffChoice)
 TEST_F(SensorPageTest, LiftOffMenuOpensBelowAndPicksWithClosingNotices)
 {
     ComboButton* combo = LiftOff();
-    QSignalSpy closing(&page_, &SensorPage::menuClosing);
+    QSignalSpy closing(combo, &ComboButton::menuClosed);
     Click(combo);
     auto* bn = qobject_cast<BindButton*>(combo);
     ASSERT_NE(bn, nullptr);
@@ -352,9 +352,9 @@ TEST_F(SensorPageTest, LiftOffMenuOpensBelowAndPicksWithClosingNotices)
     EXPECT_FALSE(menu->isVisible());
     EXPECT_EQ(combo->Caption(), QStringLiteral("3mm"));
     EXPECT_EQ(Stored().liftOffCode, kLiftOff3mm);
-    ASSERT_EQ(closing.count(), 2);
-    EXPECT_EQ(closing[0][0].toInt(), 1);
-    EXPECT_EQ(closing[1][0].toInt(), 0);
+    EXPECT_EQ(closing.count(), 1);
+    // The pick reached the page's settings.
+    EXPECT_EQ(page_.Settings().liftOffCode, kLiftOff3mm);
 
     // The button watches its menu only while it is open.
     EXPECT_TRUE(WaitFor(
@@ -399,7 +399,7 @@ TEST_F(SensorPageTest, ClickingAnyFrameBarOpensThePopupForItsStep)
             });
             page_.SetStepColour(step, 0x0000FF);
             ProfileRecord record;
-            page_.StoreSensorSettings(record);
+            Store(page_, record);
             Click(Frame(step, side));
             EXPECT_EQ(seenStep, step) << "side " << side;
             ExpectTileFill(step, 0xFF00FFFF);
@@ -452,7 +452,7 @@ TEST_F(SensorPageTest, ApplyMakesAPendingCorrectionFirst)
     std::uint16_t storedAtApply = 0;
     QObject::connect(&page_, &SensorPage::applyRequested, [&] {
         ProfileRecord record;
-        page_.StoreSensorSettings(record);
+        Store(page_, record);
         storedAtApply = record.cpiX[0];
     });
     // Typed and applied before the correction ran: stored as shown, not as its low 16 bits.
@@ -470,7 +470,7 @@ TEST_F(SensorPageTest, ControlsShowTheCutPicturesOfTheirState)
     ProfileRecord record;
     record.cpiStepOff = {kCpiStepOn, kCpiStepOff, kCpiStepOn, kCpiStepOn};
     record.smoothing = 1;
-    page_.LoadSensorSettings(record);
+    Load(page_, record);
     const QImage shot = page_.grab().toImage();
     SkinImageSet& skin = RenderedSkin();
 
@@ -579,15 +579,15 @@ TEST_F(SensorPageTest, LoadThenStoreGivesTheRecordBack)
         SensorPage page(RenderedSkin());
         ProfileRecord input;
         c.change(input);
-        page.LoadSensorSettings(input);
+        Load(page, input);
         ProfileRecord expected = input;
         c.stored(expected);
         ProfileRecord output = input;
-        page.StoreSensorSettings(output);
+        Store(page, output);
         EXPECT_EQ(output, expected) << c.name;
         // Storing twice changes nothing more.
         ProfileRecord again = output;
-        page.StoreSensorSettings(again);
+        Store(page, again);
         EXPECT_EQ(again, output) << c.name;
     }
     // The factory block is what a new mouse holds: the default steps, all in use.
@@ -599,7 +599,7 @@ TEST_F(SensorPageTest, LoadShowsTheValuesAsSignedSixteenBit)
     ProfileRecord record;
     record.cpiX = {400, 40000, 65535, 0};
     record.cpiY = {1, 2, 3, 4};  // never shown
-    page_.LoadSensorSettings(record);
+    Load(page_, record);
     EXPECT_EQ(Edit(1)->text(), QStringLiteral("400"));
     EXPECT_EQ(Edit(2)->text(), QStringLiteral("-25536"));
     EXPECT_EQ(Edit(3)->text(), QStringLiteral("-1"));

@@ -10,8 +10,10 @@
 #include <QWidget>
 #include <string_view>
 
-#include "skin_images.h"
 #include "vx7/layout/geometry.h"
+#include "vx7/pages/sensor_page.h"
+#include "vx7/profiles/mouse_settings.h"
+#include "vx7/skin/skin_images.h"
 
 namespace vx7::sensor_test {
 
@@ -21,6 +23,20 @@ inline SkinImageSet& RenderedSkin()
     static SkinImageSet skin(QStringLiteral(VX7_BUILD_DIR "/opt/vx7/Resources"),
                              {[] { ADD_FAILURE() << "a skin sheet is missing"; }, [] {}});
     return skin;
+}
+
+// The record shown on the page, and the page taken back into a record, as the main window does
+// both: the record's button bindings stay as they are.
+inline void Load(SensorPage& page, const ProfileRecord& record)
+{
+    page.SetSettings(SettingsFromRecord(record));
+}
+inline void Store(SensorPage& page, ProfileRecord& record)
+{
+    page.ShowSnappedCpi();
+    MouseSettings settings = page.Settings();
+    settings.buttons = SettingsFromRecord(record).buttons;
+    WriteSettingsToRecord(settings, record);
 }
 
 inline QString Name(std::string_view name)

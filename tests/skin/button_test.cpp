@@ -8,8 +8,8 @@
 namespace vx7 {
 namespace {
 
-using test::Notices;
 using test::Rgb;
+using test::Signals;
 using test::Solid;
 
 constexpr int kId = 1033;
@@ -30,31 +30,33 @@ protected:
     {
         button->setParent(host_.get());
         button->setGeometry(kPlace);
-        button->SetDlgCtrlID(kId);
+        button->setControlId(kId);
         log_.Watch(button);
         return button;
     }
 
-    test::NoticeLog log_;
+    test::SignalLog log_;
 };
 
-TEST_F(SkinnedButtonTest, HoverNoticesByFlavour)
+TEST_F(SkinnedButtonTest, HoverSignalsByFlavour)
 {
     struct Case {
         SkinFlavour flavour;
-        Notices perEntry;
+        Signals perEntry;
     };
     const Case cases[] = {
-        {SkinFlavour::Configurator, {{kId, 0}, {kHoverNotice, kId}}},
-        {SkinFlavour::Updater, {{kId, 0}}},
+        {SkinFlavour::Configurator, {"hovered", "hoverStarted"}},
+        {SkinFlavour::Updater, {"hovered"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.flavour));
         SetUp();
         auto* button = Make(new SkinnedButton(nullptr, c.flavour));
-        std::vector<int> stateAtNotice;
-        QObject::connect(button, &SkinnedButton::notice,
-                         [&](int, int) { stateAtNotice.push_back(button->State()); });
+        std::vector<int> stateAtSignal;
+        QObject::connect(button, &SkinnedButton::hovered,
+                         [&] { stateAtSignal.push_back(button->State()); });
+        QObject::connect(button, &SkinnedButton::hoverStarted,
+                         [&] { stateAtSignal.push_back(button->State()); });
         ShowHost();
         MoveTo(kOutside);
         log_.Clear();
@@ -63,9 +65,9 @@ TEST_F(SkinnedButtonTest, HoverNoticesByFlavour)
         EXPECT_EQ(log_.entries, c.perEntry);
         EXPECT_EQ(button->State(), SkinnedButton::kStateHover);
         if (c.flavour == SkinFlavour::Configurator) {
-            // (id, 0) reaches the parent before the button takes the hover state, the
-            // second notice after.
-            EXPECT_EQ(stateAtNotice, (std::vector<int>{0, 1}));
+            // hovered() reaches the parent before the button takes the hover state,
+            // hoverStarted() after.
+            EXPECT_EQ(stateAtSignal, (std::vector<int>{0, 1}));
         }
 
         // Moving within the button sends nothing more; leaving sends nothing.
@@ -89,13 +91,13 @@ TEST_F(SkinnedButtonTest, HoverNoticesByFlavour)
     }
 }
 
-TEST_F(SkinnedButtonTest, CheckBoxHoverNoticesComeHoverFirst)
+TEST_F(SkinnedButtonTest, CheckBoxHoverSignalsComeHoverStartedFirst)
 {
     Make(new SkinnedCheckBox);
     ShowHost();
     MoveTo(kOutside);
     MoveTo(kInside);
-    EXPECT_EQ(log_.entries, (Notices{{kHoverNotice, kId}, {kId, 0}}));
+    EXPECT_EQ(log_.entries, (Signals{"hoverStarted", "hovered"}));
 }
 
 enum class Mouse { None, Hover, Press };
@@ -201,6 +203,7 @@ TEST_F(SkinnedButtonTest, ClickAndCheckBoxToggle)
         auto* button = Make(new SkinnedButton);
         button->move(kPlace.topLeft() + QPoint(0, 100));
         QSignalSpy boxClicks(box, &QAbstractButton::clicked);
+        QSignalSpy boxToggles(box, &QAbstractButton::toggled);
         QSignalSpy buttonClicks(button, &QAbstractButton::clicked);
         bool checkedAtClick = false;
         QObject::connect(box, &QAbstractButton::clicked,
@@ -216,6 +219,11 @@ TEST_F(SkinnedButtonTest, ClickAndCheckBoxToggle)
         }
         EXPECT_EQ(box->IsChecked(), c.toggled);
         EXPECT_EQ(boxClicks.count(), c.clicks);
+        // Each click's change of the mark is sent as toggled, with the new mark.
+        ASSERT_EQ(boxToggles.count(), c.toggled ? 1 : 0);
+        if (c.toggled) {
+            EXPECT_TRUE(boxToggles[0][0].toBool());
+        }
         EXPECT_EQ(buttonClicks.count(), c.clicks);
         if (c.clicks > 0) {
             EXPECT_TRUE(checkedAtClick);  // toggled before the click goes out

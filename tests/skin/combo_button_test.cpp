@@ -1,3 +1,5 @@
+#include "vx7/skin/combo_button.h"
+
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
@@ -5,23 +7,21 @@
 
 #include "skin_test_support.h"
 #include "vx7/base/clock.h"
-#include "vx7/skin/combo_button.h"
 
 namespace vx7 {
 namespace {
 
-using test::Notices;
 using test::Rgb;
+using test::Signals;
 using test::Solid;
 
 constexpr int kId = 1015;
-constexpr int kMenuId = 0x5A5A;
 constexpr QRect kPlace(100, 100, 120, 30);
 constexpr QPoint kOutside(20, 20);
 constexpr QPoint kInside(150, 115);
 
 // A drop-down list window as the bind menu is one: it closes when the left button goes
-// down anywhere outside it, telling its owner before and after hiding.
+// down anywhere outside it, telling its owner once it has hidden.
 class ListMenu : public QWidget, public ComboMenu {
 public:
     explicit ListMenu(ComboButton* owner)
@@ -51,15 +51,14 @@ public:
     // The user picks an entry: the owner hears of it, then the menu closes.
     void Pick(int id)
     {
-        owner_->OnSysCommand(kMenuId, id);
+        owner_->PickItem(id);
         Close();
     }
     void Close()
     {
         if (!isVisible()) return;
-        owner_->OnSysCommand(SC_MENU_CLOSING, 1);
         hide();
-        owner_->OnSysCommand(SC_MENU_CLOSING, 0);
+        owner_->ReportMenuClosed();
     }
 
     struct Show {
@@ -94,7 +93,7 @@ protected:
         clock_.Advance(std::chrono::milliseconds(100000));
         button_ = new ComboButton(host_.get(), &clock_);
         button_->setGeometry(kPlace);
-        button_->SetDlgCtrlID(kId);
+        button_->setControlId(kId);
         auto menu = std::make_unique<ListMenu>(button_);
         menu->Add(2101, 2101, QStringLiteral("Left Click"));
         menu->Add(2106, 7, QStringLiteral("Scroll Up"));
@@ -112,7 +111,7 @@ protected:
     FakeClock clock_;
     ComboButton* button_ = nullptr;
     ListMenu* menu_ = nullptr;
-    test::NoticeLog log_;
+    test::SignalLog log_;
 };
 
 TEST_F(ComboButtonTest, ClickOpensTheMenuBelowOrAbove)
@@ -120,21 +119,20 @@ TEST_F(ComboButtonTest, ClickOpensTheMenuBelowOrAbove)
     ShowHost();
     MoveTo(kOutside);
     MoveTo(kInside);
-    EXPECT_EQ(log_.entries, (Notices{{kHoverNotice, kId}}));  // no (id, 0) from this button
+    EXPECT_EQ(log_.entries, (Signals{"hoverStarted"}));  // no hovered() from this button
     ClickAt(kInside);
     ASSERT_TRUE(menu_->IsMenuVisible());
     const QPoint corner = button_->mapToGlobal(QPoint(0, 0));
     ASSERT_EQ(menu_->shows.size(), 1u);
-    EXPECT_EQ(menu_->shows[0], (ListMenu::Show{ComboMenu::kPlaceBelow, corner.x(),
-                                               corner.y() + kPlace.height()}));
+    EXPECT_EQ(menu_->shows[0],
+              (ListMenu::Show{ComboMenu::kPlaceBelow, corner.x(), corner.y() + kPlace.height()}));
     menu_->Close();
 
     button_->SetOpenUpwards(true);
     clock_.Advance(std::chrono::milliseconds(1000));
     ClickAt(kInside);
     ASSERT_EQ(menu_->shows.size(), 2u);
-    EXPECT_EQ(menu_->shows[1],
-              (ListMenu::Show{ComboMenu::kPlaceAbove, corner.x(), corner.y()}));
+    EXPECT_EQ(menu_->shows[1], (ListMenu::Show{ComboMenu::kPlaceAbove, corner.x(), corner.y()}));
     EXPECT_EQ(menu_->geometry().bottom() + 1, corner.y());
 }
 
@@ -203,33 +201,32 @@ TEST_F(ComboButtonTest, ChoicesAreReportedAndShown)
     ASSERT_TRUE(menu_->IsMenuVisible());
     log_.Clear();
     menu_->Pick(2106);
-    // The item's value goes to the parent; the menu's closing notices are passed on.
-    EXPECT_EQ(log_.entries, (Notices{{kId, 7}, {SC_MENU_CLOSING, 1}, {SC_MENU_CLOSING, 0}}));
+    // The item's value goes to the parent; the menu's closing is passed on.
+    EXPECT_EQ(log_.entries, (Signals{"itemPicked 7", "menuClosed"}));
     EXPECT_EQ(button_->Caption(), QStringLiteral("Scroll Up"));
     EXPECT_EQ(button_->ChosenItem(), 2106);
 
     // With follow choice cleared the next choice is reported but not shown, once.
     log_.Clear();
     button_->SetFollowChoice(false);
-    button_->OnSysCommand(kMenuId, 2101);
-    EXPECT_EQ(log_.entries, (Notices{{kId, 2101}}));
+    button_->PickItem(2101);
+    EXPECT_EQ(log_.entries, (Signals{"itemPicked 2101"}));
     EXPECT_EQ(button_->Caption(), QStringLiteral("Scroll Up"));
     EXPECT_EQ(button_->ChosenItem(), 2106);
     EXPECT_TRUE(button_->FollowChoice());
-    button_->OnSysCommand(kMenuId, 2101);
+    button_->PickItem(2101);
     EXPECT_EQ(button_->Caption(), QStringLiteral("Left Click"));
     EXPECT_EQ(button_->ChosenItem(), 2101);
 
     // The parent may clear follow choice while it handles the report.
-    QObject::connect(button_, &ComboButton::notice, [&](int code, int) {
-        if (code == kId) button_->SetFollowChoice(false);
-    });
-    button_->OnSysCommand(kMenuId, 2106);
+    QObject::connect(button_, &ComboButton::itemPicked,
+                     [&](int) { button_->SetFollowChoice(false); });
+    button_->PickItem(2106);
     EXPECT_EQ(button_->Caption(), QStringLiteral("Left Click"));
 
     // An id the menu does not know is ignored.
     log_.Clear();
-    button_->OnSysCommand(kMenuId, 9999);
+    button_->PickItem(9999);
     EXPECT_TRUE(log_.entries.empty());
     EXPECT_EQ(button_->ChosenItem(), 2101);
 }

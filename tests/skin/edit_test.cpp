@@ -9,8 +9,8 @@
 namespace vx7 {
 namespace {
 
-using test::Notices;
 using test::Rgb;
+using test::Signals;
 using test::Solid;
 
 constexpr int kId = 1055;
@@ -38,7 +38,7 @@ protected:
         parent_->setGeometry(0, 0, 400, 300);
         edit_ = new SkinnedEdit(parent_);
         edit_->setGeometry(50, 50, 120, 30);
-        edit_->SetDlgCtrlID(kId);
+        edit_->setControlId(kId);
         log_.Watch(edit_);
     }
     void Wheel(int notches)
@@ -49,7 +49,7 @@ protected:
 
     WheelCatcher* parent_ = nullptr;
     SkinnedEdit* edit_ = nullptr;
-    test::NoticeLog log_;
+    test::SignalLog log_;
 };
 
 TEST_F(SkinnedEditTest, WheelStepsWithinTheRange)
@@ -89,7 +89,7 @@ TEST_F(SkinnedEditTest, EveryChangeNotifiesTheParentAndTheWheelGoesOnUp)
     edit_->SetWheelMaximum(10);
     edit_->SetWheelEnabled(true);
     edit_->setText(QStringLiteral("5"));
-    EXPECT_EQ(log_.entries, (Notices{{kId, kEditChangedNotice}}));
+    EXPECT_EQ(log_.entries, (Signals{"textChanged"}));
     Wheel(2);
     EXPECT_EQ(log_.entries.size(), 3u);
     EXPECT_EQ(parent_->wheels, 2);  // the default handling passes the turn to the parent
@@ -107,7 +107,7 @@ TEST_F(SkinnedEditTest, EveryChangeNotifiesTheParentAndTheWheelGoesOnUp)
     edit_->setFocus();
     QTest::keyClick(edit_, Qt::Key_0);
     EXPECT_EQ(edit_->text(), QStringLiteral("70"));
-    EXPECT_EQ(log_.entries, (Notices{{kId, kEditChangedNotice}}));
+    EXPECT_EQ(log_.entries, (Signals{"textChanged"}));
 }
 
 TEST_F(SkinnedEditTest, PlainWhiteWithABlackFrameWithoutABackground)

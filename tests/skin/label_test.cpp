@@ -6,8 +6,8 @@
 namespace vx7 {
 namespace {
 
-using test::Notices;
 using test::Rgb;
+using test::Signals;
 using test::Solid;
 
 constexpr int kId = 1139;
@@ -19,12 +19,12 @@ protected:
     {
         auto* label = new SkinnedLabel(host_.get(), flavour);
         label->setGeometry(kPlace);
-        label->SetDlgCtrlID(kId);
+        label->setControlId(kId);
         log_.Watch(label);
         return label;
     }
 
-    test::NoticeLog log_;
+    test::SignalLog log_;
 };
 
 // Columns of the shot that hold a pixel of about `color`.
@@ -125,7 +125,7 @@ TEST_F(SkinnedLabelTest, DoubleClickNotifiesTheParent)
     Make(SkinFlavour::Configurator);
     ShowHost();
     QTest::mouseDClick(host_.get(), Qt::LeftButton, {}, kPlace.center());
-    EXPECT_EQ(log_.entries, (Notices{{kId, kDoubleClickNotice}}));
+    EXPECT_EQ(log_.entries, (Signals{"doubleClicked"}));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // Shared by the skinned-control tests: a shown host window on the offscreen platform,
-// solid pictures, pixel sampling and a log of the notices a control sends.
+// solid pictures, pixel sampling and a log of the signals a control sends.
 
 #include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
@@ -12,8 +12,15 @@
 #include <QWidget>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include "vx7/skin/combo_button.h"
+#include "vx7/skin/skinned_button_base.h"
+#include "vx7/skin/skinned_edit.h"
+#include "vx7/skin/skinned_label.h"
+#include "vx7/skin/skinned_slider.h"
 
 namespace vx7::test {
 
@@ -49,20 +56,48 @@ inline bool ContainsColor(const QImage& image, QRgb color, int tolerance = 0)
     return false;
 }
 
-// Every (code, value) a control sends, in order.
-struct NoticeLog {
-    std::vector<std::pair<int, int>> entries;
+// Every signal a control sends, in order, by name ("hovered", "itemPicked 7").
+using Signals = std::vector<std::string>;
 
-    template <class Control>
-    void Watch(Control* control)
+struct SignalLog {
+    Signals entries;
+
+    void Watch(SkinnedButtonBase* control)
     {
-        QObject::connect(control, &Control::notice,
-                         [this](int code, int value) { entries.emplace_back(code, value); });
+        QObject::connect(control, &SkinnedButtonBase::hovered,
+                         [this] { entries.emplace_back("hovered"); });
+        QObject::connect(control, &SkinnedButtonBase::hoverStarted,
+                         [this] { entries.emplace_back("hoverStarted"); });
+    }
+    void Watch(ComboButton* control)
+    {
+        Watch(static_cast<SkinnedButtonBase*>(control));
+        QObject::connect(control, &ComboButton::itemPicked,
+                         [this](int value) { Add("itemPicked", value); });
+        QObject::connect(control, &ComboButton::menuClosed,
+                         [this] { entries.emplace_back("menuClosed"); });
+    }
+    void Watch(SkinnedLabel* control)
+    {
+        QObject::connect(control, &SkinnedLabel::doubleClicked,
+                         [this] { entries.emplace_back("doubleClicked"); });
+    }
+    void Watch(SkinnedSlider* control)
+    {
+        QObject::connect(control, &SkinnedSlider::valueEdited,
+                         [this](int value) { Add("valueEdited", value); });
+    }
+    void Watch(SkinnedEdit* control)
+    {
+        QObject::connect(control, &QLineEdit::textChanged,
+                         [this] { entries.emplace_back("textChanged"); });
+    }
+    void Add(const char* name, int value)
+    {
+        entries.push_back(std::string(name) + " " + std::to_string(value));
     }
     void Clear() { entries.clear(); }
 };
-
-using Notices = std::vector<std::pair<int, int>>;
 
 // A plain window with a known background that holds the controls under test.
 class HostTest : public ::testing::Test {

@@ -6,8 +6,8 @@
 namespace vx7 {
 namespace {
 
-using test::Notices;
 using test::Rgb;
+using test::Signals;
 using test::Solid;
 
 constexpr int kId = 1072;
@@ -24,7 +24,7 @@ protected:
     {
         auto* slider = new SkinnedSlider(host_.get());
         slider->setGeometry(QRect(kCorner, QSize(usable + 10, height)));
-        slider->SetDlgCtrlID(kId);
+        slider->setControlId(kId);
         slider->SetTrackImage(Solid({4, 4}, kTrack));
         slider->SetThumbImage(Solid({10, 20}, kThumb));
         slider->SetThumbHoverImage(Solid({10, 20}, kThumbHover));
@@ -35,7 +35,7 @@ protected:
     }
     QPoint At(int localX) const { return kCorner + QPoint(localX, 10); }
 
-    test::NoticeLog log_;
+    test::SignalLog log_;
 };
 
 TEST_F(SkinnedSliderTest, ValueFromTheMouseRoundsLimitsAndSteps)
@@ -67,7 +67,8 @@ TEST_F(SkinnedSliderTest, ValueFromTheMouseRoundsLimitsAndSteps)
         ClickAt(At(c.x));
         EXPECT_EQ(slider->Value(), c.expected);
         // The parent hears of a value only when it differs from the last one reported (0).
-        const Notices expected = c.expected == 0 ? Notices{} : Notices{{kId, c.expected}};
+        const Signals expected =
+            c.expected == 0 ? Signals{} : Signals{"valueEdited " + std::to_string(c.expected)};
         EXPECT_EQ(log_.entries, expected);
         log_.Clear();
         TearDown();
@@ -89,7 +90,7 @@ TEST_F(SkinnedSliderTest, DraggingReportsOnlyNewValuesAndResumesAfterLeaving)
     EXPECT_EQ(slider->State(), SkinnedSlider::kStateDragging);
     DragTo(At(31));
     ReleaseAt(At(31));
-    EXPECT_EQ(log_.entries, (Notices{{kId, 50}, {kId, 100}, {kId, 50}}));
+    EXPECT_EQ(log_.entries, (Signals{"valueEdited 50", "valueEdited 100", "valueEdited 50"}));
     EXPECT_EQ(slider->Value(), 50);
     EXPECT_EQ(slider->State(), SkinnedSlider::kStateNormal);
 }
@@ -101,7 +102,7 @@ TEST_F(SkinnedSliderTest, OwnersValueCountsAsReported)
     ShowHost();
     ClickAt(At(5));  // gives 0, the initial last reported value, yet the thumb shows 50
     EXPECT_EQ(slider->Value(), 0);
-    EXPECT_EQ(log_.entries, (Notices{{kId, 0}}));
+    EXPECT_EQ(log_.entries, (Signals{"valueEdited 0"}));
 }
 
 TEST_F(SkinnedSliderTest, DisabledStateIgnoresTheMouse)

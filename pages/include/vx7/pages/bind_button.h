@@ -10,11 +10,11 @@ namespace vx7 {
 
 class BindMenu;
 
-// Notices to the parent: (control id, entry id) for a pick, before the button adopts it (the
-// parent may clear adopt pick meanwhile); (2234, 1 / 0) passed on from the menu; (1234, id)
-// on hover start.
+// Signals: itemPicked(entry id) for a pick, before the button adopts it (the receiver may clear
+// adopt pick meanwhile); menuClosed() once the menu has hidden; hoverStarted() on hover start.
 class BindButton : public ComboButton {
     Q_OBJECT
+    Q_PROPERTY(int currentId READ CurrentId)
 public:
     static constexpr QRgb kTextColor = 0xFFFFFFFF;
     static constexpr QRgb kHoverTextColor = 0xFFFDC415;
@@ -23,8 +23,8 @@ public:
     explicit BindButton(QWidget* parent = nullptr, Clock* clock = nullptr);
     ~BindButton() override;
 
-    // The first call creates the menu: as wide as the button less 2 pixels, its id the tick
-    // count. An id already present is ignored.
+    // The first call creates the menu, as wide as the button less 2 pixels. An id already
+    // present is ignored.
     void AddMenuItem(int id, const QString& caption);
     // Shows the entry's caption and takes its id; an id the menu does not hold changes nothing.
     void SelectMenuItem(int id);

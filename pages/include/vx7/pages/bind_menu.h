@@ -43,10 +43,8 @@ public:
 
     // `parent` keeps the menu alive (the combo button or the main window); `rect` is the menu's
     // screen rectangle, of which only the width and the top-left corner last.
-    BindMenu(QWidget* parent, const QRect& rect, int menuId);
+    BindMenu(QWidget* parent, const QRect& rect);
     ~BindMenu() override;
-
-    [[nodiscard]] int MenuId() const { return menuId_; }
 
     // Appends (id, caption) unless an entry with that id is already present.
     void AddEntry(int id, const QString& caption);
@@ -59,15 +57,18 @@ public:
 
     // Lays out, clears the hover mark and shows the menu at the placement; an empty menu hides.
     void ShowMenu(int placement, int x, int y) override;
-    // Only when shown: (2234, 1), hide, (2234, 0).
+    // Only when shown: hides, then sends menuClosed().
     void CloseMenu();
 
     [[nodiscard]] bool IsMenuVisible() const override { return isVisible(); }
     [[nodiscard]] std::optional<Item> FindItem(int id) const override;
 
 signals:
-    // To the owner, synchronously: (menu id, entry id) for a pick, (2234, 1 / 0) around hiding.
-    void notice(int code, int value);
+    // The entry with that id was picked; the menu stays on screen until the receivers return,
+    // then closes.
+    void itemPicked(int entry);
+    // The menu has hidden.
+    void menuClosed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -85,7 +86,6 @@ private:
     void ReleasePointer();
     static void ReplayPress(const QMouseEvent& event);
 
-    int menuId_;
     int hoverIndex_ = -1;
     QFont font_;
     QList<BindMenuItem> entries_;

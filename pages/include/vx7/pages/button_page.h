@@ -5,7 +5,7 @@
 #include <array>
 #include <functional>
 
-#include "vx7/profiles/profile_record.h"
+#include "vx7/profiles/mouse_settings.h"
 #include "vx7/skin/skinned_panel.h"
 
 namespace vx7 {
@@ -23,14 +23,13 @@ public:
 
     // A child page; the owner places it in its page area. The rows' reopen guard reads `clock`
     // (the system clock when none is given); it must outlive the page.
-    explicit ButtonPage(SkinImageSet& skin, QWidget* parent = nullptr,
-                                  Clock* clock = nullptr);
+    explicit ButtonPage(SkinImageSet& skin, QWidget* parent = nullptr, Clock* clock = nullptr);
     ~ButtonPage() override;
 
-    // Shows the record's bindings of buttons 0 to 4.
-    void LoadBindings(const ProfileRecord& record);
-    // Writes rows 1 to 5 into the record's button entries 0 to 4.
-    void StoreBindings(ProfileRecord& record) const;
+    // Shows the bindings of buttons 0 to 4 and keeps the settings for Settings().
+    void SetSettings(const MouseSettings& settings);
+    // The settings last given, with the bindings rows 1 to 5 show as buttons 0 to 4.
+    [[nodiscard]] MouseSettings Settings() const;
     // The data folder in effect when the owner created the page; kept, never read here.
     void SetDataFolderText(const QString& text) { dataFolderText_ = text; }
     [[nodiscard]] const QString& DataFolderText() const { return dataFolderText_; }
@@ -45,8 +44,6 @@ public:
 
 signals:
     void applyRequested();
-    // 1 just before a bind menu hides, 0 just after.
-    void menuClosing(int value);
     // The hotkey popup of a row is about to run modally (tests and the owner may watch it).
     void hotkeyPopupOpened(HotkeyPopup* popup);
 
@@ -59,11 +56,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void OnRowNotice(int row, int code, int value);
+    void TakeRowPick(int row, int entry);
     void RunHotkeyPopup(int row);
     void RefreshTooltip(int row);
 
     SkinImageSet& skin_;
+    MouseSettings settings_;
     QString dataFolderText_;
     std::array<BindButton*, kRowCount> rows_{};
     SkinnedButton* apply_ = nullptr;

@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "vx7/skin/skinned_panel.h"
 
@@ -20,8 +21,17 @@ namespace vx7 {
 class SkinnedButton;
 class SkinnedCheckBox;
 class SkinnedLabel;
-class BindButton;
 class SkinImageSet;
+
+// A keyboard binding as a bind button shows it: its caption, its action id (the keyboard base
+// plus the key's virtual-key code) and the modifier bits.
+struct HotkeyBinding {
+    QString caption;
+    int id = 0;
+    int modifiers = 0;
+
+    bool operator==(const HotkeyBinding&) const = default;
+};
 
 class HotkeyPopup : public SkinnedPanel {
     Q_OBJECT
@@ -39,8 +49,8 @@ public:
     HotkeyPopup(SkinImageSet& skin, QWidget* parent = nullptr, Hooks hooks = {});
     ~HotkeyPopup() override;
 
-    // The row that receives the binding; set before the popup runs.
-    void SetTarget(BindButton* target) { target_ = target; }
+    // The binding Save made; empty when the popup ended otherwise or Save had nothing to save.
+    [[nodiscard]] const std::optional<HotkeyBinding>& SavedBinding() const { return saved_; }
 
     [[nodiscard]] int Key() const { return key_; }
     [[nodiscard]] bool Captured() const { return captured_; }
@@ -55,7 +65,7 @@ public:
     SkinnedButton* CancelButton() const { return cancel_; }
 
 public slots:
-    void OnSave();
+    void SaveBinding();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -72,7 +82,7 @@ private:
     void ReleaseKeyboard();
 
     Hooks hooks_;
-    BindButton* target_ = nullptr;
+    std::optional<HotkeyBinding> saved_;
     SkinnedCheckBox* ctrl_ = nullptr;
     SkinnedCheckBox* shift_ = nullptr;
     SkinnedCheckBox* alt_ = nullptr;

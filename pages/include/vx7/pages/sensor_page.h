@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "vx7/profiles/profile_record.h"
+#include "vx7/profiles/mouse_settings.h"
 #include "vx7/skin/skinned_panel.h"
 
 class QTimer;
@@ -28,9 +28,14 @@ public:
     explicit SensorPage(SkinImageSet& skin, QWidget* parent = nullptr);
     ~SensorPage() override;
 
-    void LoadSensorSettings(const ProfileRecord& record);
-    // Snaps each CPI edit to a multiple of 50 within 50-16000 and shows the snapped value.
-    void StoreSensorSettings(ProfileRecord& record) const;
+    // Shows the CPI steps, lift-off and smoothing and keeps the settings for Settings().
+    void SetSettings(const MouseSettings& settings);
+    // The settings last given, with the page's CPI steps, lift-off and smoothing: each CPI
+    // edit's value snapped to a multiple of 50 within 50-16000.
+    [[nodiscard]] MouseSettings Settings() const;
+    // Shows each CPI edit's value as Settings() gives it; the owner calls it when it takes the
+    // page's settings, so the page shows what was stored.
+    void ShowSnappedCpi();
     // Step 1-4; a colour reference 0x00BBGGRR. Shown at once, stored at the next apply.
     void SetStepColour(int step, std::uint32_t colourRef);
     // The colour reference of step 1-4 that the next store writes.
@@ -42,8 +47,6 @@ public:
 
 signals:
     void applyRequested();
-    // 1 just before the lift-off menu hides, 0 just after.
-    void menuClosing(int value);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -69,6 +72,7 @@ private:
     void ShowStepColour(std::size_t tile, QRgb fill);
 
     SkinImageSet& skin_;
+    MouseSettings settings_;
     std::array<Tile, 4> tiles_;
     BindButton* liftOff_ = nullptr;
     SkinnedButton* smoothing_ = nullptr;

@@ -17,9 +17,9 @@ namespace vx7 {
 
 class Clock;
 
-// What the combo button needs from its drop-down menu. The menu reports a choice to the
-// button by calling ComboButton::OnSysCommand(menu id, item id), and its closing as
-// OnSysCommand(SC_MENU_CLOSING, 1 / 0); whoever builds the menu connects it so.
+// What the combo button needs from its drop-down menu. The menu hands a choice to the button's
+// PickItem(item id) and reports its closing to ReportMenuClosed(); whoever builds the menu
+// connects it so, directly, so that a pick is handled before the menu goes on.
 class ComboMenu {
 public:
     // Where ShowMenu puts the menu's corner relative to (x, y), in screen coordinates.
@@ -37,10 +37,13 @@ public:
     [[nodiscard]] virtual std::optional<Item> FindItem(int id) const = 0;
 };
 
-// Notices to the parent: (1234, id) on hover start; (id, item value) for a choice;
-// (2234, l) passed on from the menu.
+// Signals: hoverStarted() on hover start; itemPicked(item value) for a choice, before the
+// button shows it; menuClosed() once its menu has hidden.
 class ComboButton : public SkinnedButtonBase {
     Q_OBJECT
+    Q_PROPERTY(QString caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(int chosenItem READ ChosenItem WRITE SetChosenItem)
+    Q_PROPERTY(bool selected READ IsSelected WRITE SetSelected)
 public:
     // A click that lands this soon after the menu was last seen open is the click that
     // closed it, and must not open it again.
@@ -88,9 +91,18 @@ public:
     // Tick count at which the menu was last seen open.
     [[nodiscard]] std::uint32_t LastSeenOpen() const { return lastSeenOpen_; }
 
+signals:
+    // A choice in the menu: the item's value. The receiver may clear follow choice meanwhile.
+    void itemPicked(int value);
+    // The menu has hidden, after a pick or without one.
+    void menuClosed();
+
 public slots:
-    // The menu's notices: a choice (any code, item id) or SC_MENU_CLOSING.
-    void OnSysCommand(int code, int value);
+    // The menu's choice of item `id`: reported, then shown unless follow choice was cleared.
+    // An id the menu does not know is ignored.
+    void PickItem(int id);
+    // The menu has hidden.
+    void ReportMenuClosed() { emit menuClosed(); }
 
 protected:
     void StartHover(bool leftButtonHeld) override;

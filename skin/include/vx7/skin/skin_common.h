@@ -1,6 +1,6 @@
 #pragma once
-// What every skinned control shares: the two program flavours, the notice codes sent to a
-// parent, GDI colour references, the "Arial" fonts and the one text helper.
+// What every skinned control shares: the two program flavours, colour references, the "Arial"
+// fonts and the one text helper.
 
 #include <QFont>
 #include <QImage>
@@ -19,19 +19,14 @@ namespace vx7 {
 // takes the program it serves at construction.
 enum class SkinFlavour { Configurator, Updater };
 
-// Notices to a parent carry two numbers (code, value), delivered synchronously.
-inline constexpr int kHoverNotice = 1234;       // (1234, control id) on hover start
-inline constexpr int SC_MENU_CLOSING = 2234;    // (2234, 1) before a menu hides, (2234, 0) after
-inline constexpr int kDoubleClickNotice = 1;    // (control id, 1) from a double-clicked static
-inline constexpr int kEditChangedNotice = 102;  // (control id, 102) after an edit's text changed
-
-// GDI colour references are 0x00BBGGRR; skinned controls keep 0xAARRGGBB (QRgb).
+// Profiles and the palette keep colours as colour references, 0x00BBGGRR; skinned controls
+// keep 0xAARRGGBB (QRgb).
 [[nodiscard]] constexpr QRgb RgbFromColorRef(std::uint32_t colorRef)
 {
     return 0xFF000000u | ((colorRef & 0xFFu) << 16) | (colorRef & 0xFF00u) |
            ((colorRef >> 16) & 0xFFu);
 }
-// The alpha is dropped: GDI draws every colour opaque.
+// The alpha is dropped: the skin draws every colour opaque.
 [[nodiscard]] constexpr std::uint32_t ColorRefFromRgb(QRgb rgb)
 {
     return ((rgb >> 16) & 0xFFu) | (rgb & 0xFF00u) | ((rgb & 0xFFu) << 16);
@@ -41,12 +36,11 @@ inline constexpr int kFontWeightNormal = 400;
 inline constexpr int kFontWeightBold = 700;
 
 // "Arial" (Liberation Sans, metric-compatible) whose line height -- ascent plus descent --
-// is `height` pixels, the way a positive GDI font height is meant.
+// is `height` pixels.
 [[nodiscard]] QFont CreateSkinFont(int height, int weight = kFontWeightNormal);
 
-// Top-left corner of a text of `textSize` laid into `rect`. Windows rectangles end one pixel
-// past their last pixel; the half differences truncate toward zero, so a text larger than the
-// rectangle starts left of or above it.
+// Top-left corner of a text of `textSize` laid into `rect`. The half differences truncate
+// toward zero, so a text larger than the rectangle starts left of or above it.
 [[nodiscard]] QPoint TextOrigin(QSize textSize, const QRect& rect, bool centerHorizontally,
                                 bool centerVertically);
 

@@ -10,13 +10,16 @@
 
 namespace vx7 {
 
-// Clicks reach the parent as clicked(). Hover start sends (id, 0) then (1234, id) in the
-// configuration program; the update program's button sends only (id, 0). A caption, when one
+// Clicks reach the parent as clicked(). Hover start sends hovered() then hoverStarted() in the
+// configuration program; the update program's button sends only hovered(). A caption, when one
 // is set (the update program's buttons carry theirs), is drawn over the picture.
 class SkinnedButton : public SkinnedButtonBase {
     Q_OBJECT
+    Q_PROPERTY(bool selected READ IsSelected WRITE SetSelected)
+    Q_PROPERTY(QString caption READ Caption WRITE SetCaption)
 public:
-    explicit SkinnedButton(QWidget* parent = nullptr, SkinFlavour flavour = SkinFlavour::Configurator);
+    explicit SkinnedButton(QWidget* parent = nullptr,
+                           SkinFlavour flavour = SkinFlavour::Configurator);
     ~SkinnedButton() override;
 
     [[nodiscard]] SkinFlavour Flavour() const { return flavour_; }
@@ -48,9 +51,11 @@ private:
 };
 
 // The same control with an on/off mark that a click toggles. It has no hover or pressed
-// picture of its own: normal, checked (the down picture) or disabled.
+// picture of its own: normal, checked (the down picture) or disabled. Every change of the mark
+// is sent as toggled(bool), before the click that made it.
 class SkinnedCheckBox : public SkinnedButtonBase {
     Q_OBJECT
+    Q_PROPERTY(bool marked READ IsChecked WRITE SetChecked)
 public:
     explicit SkinnedCheckBox(QWidget* parent = nullptr);
     ~SkinnedCheckBox() override;

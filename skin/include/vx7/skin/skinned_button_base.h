@@ -1,11 +1,11 @@
 #pragma once
 // The push-button side shared by SkinnedButton, SkinnedCheckBox and ComboButton: the four
-// state pictures, hover tracking and the notices to the parent.
+// state pictures, hover tracking and the hover signals.
 //
-// A Windows control follows the mouse by capturing it. Qt grabs the mouse implicitly only
-// while a button is held, so "captured" is kept as a flag: set on hover start and on a press,
-// cleared when the hover ends and on button-up. Events that a released capture would no
-// longer have delivered (a move or button-up outside the control) are not acted on.
+// The control follows the mouse from hover start until the hover ends. Qt grabs the mouse
+// implicitly only while a button is held, so "captured" is kept as a flag: set on hover start
+// and on a press, cleared when the hover ends and on button-up. A move or button-up outside the
+// control that reaches it only through Qt's grab after that is not acted on.
 
 #include <QAbstractButton>
 #include <QImage>
@@ -14,6 +14,8 @@ namespace vx7 {
 
 class SkinnedButtonBase : public QAbstractButton {
     Q_OBJECT
+    // The control's number in its window's layout.
+    Q_PROPERTY(int controlId READ controlId WRITE setControlId)
 public:
     // 0 normal, 1 hover, 2 pressed.
     enum State { kStateNormal = 0, kStateHover = 1, kStatePressed = 2 };
@@ -21,8 +23,10 @@ public:
     explicit SkinnedButtonBase(QWidget* parent = nullptr);
     ~SkinnedButtonBase() override;
 
-    void SetDlgCtrlID(int id) { controlId_ = id; }
-    [[nodiscard]] int GetDlgCtrlID() const { return controlId_; }
+    void setControlId(int id) { controlId_ = id; }
+    [[nodiscard]] int controlId() const { return controlId_; }
+    // The update window's older name for setControlId, until it moves over.
+    void SetDlgCtrlID(int id) { setControlId(id); }
 
     // Replaces all four pictures; the disabled one is left empty.
     void SetImages(const QImage& normal, const QImage& over, const QImage& down);
@@ -42,12 +46,16 @@ public:
     [[nodiscard]] QSize sizeHint() const override;
 
 signals:
-    // The control's notices to its parent: (code, value), e.g. (id, 0) and (1234, id).
-    void notice(int code, int value);
+    // The mouse came over the control. SkinnedButton sends it before it takes its hover
+    // picture in the configuration program, after it in the update program; the check box
+    // after hoverStarted.
+    void hovered();
+    // The control has taken its hover state.
+    void hoverStarted();
 
 protected:
     // Hover starts when the mouse moves over the control while it is not following it; each
-    // class sends its own notices in its own order.
+    // class sends its own hover signals in its own order.
     virtual void StartHover(bool leftButtonHeld) = 0;
     // Button-up that reached the control.
     virtual void HandleRelease(QMouseEvent* event);
@@ -80,8 +88,8 @@ private:
     bool pressed_ = false;
     bool tracking_ = false;
     bool captured_ = false;
-    // Set when the hover ended while the base button was held: losing the capture cancels
-    // the click, as it does for a Windows button.
+    // Set when the hover ended while the base button was held: leaving the control with the
+    // button down cancels the click, even if the mouse comes back before the release.
     bool clickCancelled_ = false;
     int state_ = kStateNormal;
     int controlId_ = 0;

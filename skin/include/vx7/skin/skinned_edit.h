@@ -8,15 +8,17 @@
 
 namespace vx7 {
 
-// Every change of the text goes to the parent as (id, 102).
+// Every change of the text, typed, turned by the wheel or set, is sent as QLineEdit's
+// textChanged.
 class SkinnedEdit : public QLineEdit {
     Q_OBJECT
+    Q_PROPERTY(int controlId READ controlId WRITE setControlId)
 public:
     explicit SkinnedEdit(QWidget* parent = nullptr);
     ~SkinnedEdit() override;
 
-    void SetDlgCtrlID(int id) { controlId_ = id; }
-    [[nodiscard]] int GetDlgCtrlID() const { return controlId_; }
+    void setControlId(int id) { controlId_ = id; }
+    [[nodiscard]] int controlId() const { return controlId_; }
 
     // Drawn stretched behind the text; without one the field is white with a black frame.
     void SetBackgroundImage(const QImage& image);
@@ -39,9 +41,6 @@ public:
     // The text read as a decimal integer the way C's atoi reads it (leading blanks, a sign,
     // then digits; 0 if there are none), held to the int range.
     [[nodiscard]] static int LeadingInteger(const QString& text);
-
-signals:
-    void notice(int code, int value);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

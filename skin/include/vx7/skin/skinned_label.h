@@ -19,13 +19,18 @@ namespace vx7 {
 // label off-screen, copying it opaque in one transfer.
 class SkinnedLabel : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(int controlId READ controlId WRITE setControlId)
+    Q_PROPERTY(QString text READ GetText WRITE SetText)
 public:
-    explicit SkinnedLabel(QWidget* parent = nullptr, SkinFlavour flavour = SkinFlavour::Configurator);
+    explicit SkinnedLabel(QWidget* parent = nullptr,
+                          SkinFlavour flavour = SkinFlavour::Configurator);
     ~SkinnedLabel() override;
 
     [[nodiscard]] SkinFlavour Flavour() const { return flavour_; }
-    void SetDlgCtrlID(int id) { controlId_ = id; }
-    [[nodiscard]] int GetDlgCtrlID() const { return controlId_; }
+    void setControlId(int id) { controlId_ = id; }
+    [[nodiscard]] int controlId() const { return controlId_; }
+    // The update window's older name for setControlId, until it moves over.
+    void SetDlgCtrlID(int id) { setControlId(id); }
 
     // Replaces the first text (or adds it to an empty list) and shows it.
     void SetText(const QString& text);
@@ -59,8 +64,8 @@ public:
     [[nodiscard]] const QFont& TextFont() const { return font_; }
 
 signals:
-    // (id, 1) on a double click.
-    void notice(int code, int value);
+    // A double click of the left button.
+    void doubleClicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,6 +1,6 @@
 #pragma once
-// A horizontal slider whose thumb picture follows the mouse; every new value goes to the
-// parent as (id, value).
+// A horizontal slider whose thumb picture follows the mouse; every new value the mouse gives it
+// is sent as valueEdited(value).
 
 #include <QFont>
 #include <QImage>
@@ -11,6 +11,8 @@ namespace vx7 {
 
 class SkinnedSlider : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(int controlId READ controlId WRITE setControlId)
+    Q_PROPERTY(int value READ Value WRITE SetValue NOTIFY valueEdited)
 public:
     // 0 normal, 1 hover, 2 dragging, 3 disabled (set by the owner; blocks all mouse input).
     enum State { kStateNormal = 0, kStateHover = 1, kStateDragging = 2, kStateDisabled = 3 };
@@ -18,8 +20,8 @@ public:
     explicit SkinnedSlider(QWidget* parent = nullptr);
     ~SkinnedSlider() override;
 
-    void SetDlgCtrlID(int id) { controlId_ = id; }
-    [[nodiscard]] int GetDlgCtrlID() const { return controlId_; }
+    void setControlId(int id) { controlId_ = id; }
+    [[nodiscard]] int controlId() const { return controlId_; }
 
     void SetTrackImage(const QImage& image);
     // Its size is the thumb's size in every state.
@@ -50,7 +52,8 @@ public:
     [[nodiscard]] int ValueFromX(int x) const;
 
 signals:
-    void notice(int code, int value);
+    // A value taken from the mouse; values the owner sets are not sent.
+    void valueEdited(int value);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,4 +1,4 @@
-#include "skin_images.h"
+#include "vx7/skin/skin_images.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -40,8 +40,8 @@ void PostQuitRequest()
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr) return;
-    // Like a posted quit message: the loop ends when it next runs. A program without its
-    // pictures has failed, and says so in its exit status.
+    // Queued: the loop ends when it next runs. A program without its pictures has failed,
+    // and says so in its exit status.
     QMetaObject::invokeMethod(
         app, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
 }
