@@ -332,6 +332,21 @@ TEST_F(EmulatorUpdateTest, NoOtherProgramGetsTheMouseFromTheRestartToTheFinish)
     EXPECT_EQ(lines[lines.size() - 2], "hold free");
 }
 
+// vx7ctl finds the mouse and reads its version while another program keeps it; the update
+// itself waits for the mouse, then says why it did not start, and the mouse is left as it was.
+TEST_F(EmulatorUpdateTest, Vx7ctlUpdateWhileAnotherProgramKeepsTheMouseSaysItIsBusy)
+{
+    vx7::test::ForeignHold hold(sim.Socket());
+    ASSERT_TRUE(hold.Locked());
+    const auto run = vx7::test::RunProgram(
+        {kVx7ctl, "firmware", "update", "--dir", dir.Path().string()}, {sim.EnvEntry()}, 60);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "vx7ctl: The mouse is busy with another program.\n");
+    EXPECT_NE(run.out.find("Current firmware version: 1.09\n"), std::string::npos) << run.out;
+    EXPECT_EQ(sim.Ctl("flash-stats"), "begins=0 writes=0 reads=0 finishes=0 firmware=valid");
+    EXPECT_EQ(VersionInNormalMode(), 109);
+}
+
 TEST_F(EmulatorUpdateTest, StateFileKeepsAnInterruptedUpdateForTheNextStart)
 {
     vx7::test::TempDir stateDir;

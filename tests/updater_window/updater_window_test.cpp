@@ -469,6 +469,8 @@ protected:
                                  "[VX7]\nVersion=1.10\nName=fw_1.10.bin\n");
         updater::test::WriteImageFile(dir.Path() / "fw_1.10.bin",
                                       updater::test::PatternPayload(3 * kImageBlockSize));
+        // Decoded once per run; what is measured here is the wait for the mouse.
+        (void)UpdateWindow::Picture(updater_window::kReady.normalPicture);
     }
 
     SimProcess sim;
