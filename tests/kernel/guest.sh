@@ -12,6 +12,8 @@ bin=$build/opt/vx7
 sock=/tmp/vx7.sock
 work=/tmp/kernel-stage
 mkdir -p "$work" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
+# The lock folder as systemd's tmpfiles makes it on every boot: our programs take turns there.
+mkdir -p -m 1777 /run/lock
 passed=0
 failed=0
 
@@ -152,6 +154,19 @@ took=$((SECONDS - start))
 say "  (took about $took s)"
 check "a held node makes the next program wait, then it succeeds" test $rc -eq 0 -a $took -ge 2
 wait "$hold_pid"
+# Our own programs take turns through the shared lock file, which outlasts the node.
+flock -x /run/lock/vx7-mouse.lock sleep 3 &
+hold_pid=$!
+sleep 0.3
+start=$SECONDS
+run "$bin/vx7ctl" block read
+took=$((SECONDS - start))
+say "  (took about $took s)"
+check "a held lock file makes the next program wait, then it succeeds" test $rc -eq 0 -a $took -ge 2
+wait "$hold_pid"
+check "the lock file is a regular file every user can read" \
+  test -f /run/lock/vx7-mouse.lock -a ! -L /run/lock/vx7-mouse.lock -a \
+  "$(stat -c %a /run/lock/vx7-mouse.lock)" = 644
 head -c 1024 /dev/zero | tr '\0' '\252' >"$work/a.bin"
 head -c 1024 /dev/zero | tr '\0' '\125' >"$work/b.bin"
 "$bin/vx7ctl" block write "$work/a.bin" & a=$!
