@@ -194,8 +194,32 @@ printf '[VX7]\nVersion=1.09\nName=VX7_1.09.bin\n' >"$work/fw/config.ini"
 "$build/tests/kernel/vx7-watch-events" 200 >"$work/watch2.log" 2>&1 &
 watch_pid=$!
 wait_for 10 grep -q watching "$work/watch2.log"
-run "$bin/vx7ctl" firmware update --dir "$work/fw"
+# Meanwhile another program tries the lock file whenever the mouse is out of normal mode and the
+# finish is not yet counted: restarting, or in its boot loader, the update keeps it throughout.
+finished() { ! ctl flash-stats | grep -q "finishes=0"; }
+"$bin/vx7ctl" firmware update --dir "$work/fw" >"$work/update.log" 2>&1 &
+update_pid=$!
+probes=0
+got=0
+while kill -0 "$update_pid" 2>/dev/null; do
+  if ! present 1803 && ! finished; then
+    if flock -n /run/lock/vx7-mouse.lock true; then free=1; else free=0; fi
+    if ! finished; then
+      probes=$((probes + 1))
+      got=$((got + free))
+    fi
+  fi
+  sleep 0.05
+done
+wait "$update_pid"
+say "$ vx7ctl firmware update --dir $work/fw (exit $?)"
+out=$(cat "$work/update.log")
+printf '%s
+' "$out" | sed 's/^/guest:   /'
 check "firmware update completes through the kernel" has "Firmware update complete."
+say "  ($probes tries of another program during the update, $got got the mouse)"
+check "no other program gets the mouse from the restart command to the finish" \
+  test "$probes" -gt 0 -a "$got" -eq 0
 wait_for 20 grep -q "^arrival .*0003:22D4:1803" "$work/watch2.log"
 kill "$watch_pid" 2>/dev/null
 wait "$watch_pid" 2>/dev/null

@@ -4,6 +4,7 @@
 // with any step. Everything that happens - enumerations, opens, requests and the clock's
 // sleeps - lands in one trace, so a test can check the procedure attempt by attempt.
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -90,7 +91,7 @@ public:
     // The next `enumerations` enumerations find nothing.
     void StayAway(int enumerations);
     // Enumerations so far.
-    [[nodiscard]] int Enumerations() const { return enumerations_; }
+    [[nodiscard]] int Enumerations() const { return enumerations_.load(); }
     // The requests with this command byte.
     [[nodiscard]] std::vector<std::vector<std::uint8_t>> Sent(std::uint8_t command) const;
 
@@ -111,7 +112,7 @@ private:
 
     Trace& trace_;
     std::recursive_mutex mutex_;
-    int enumerations_ = 0;
+    std::atomic<int> enumerations_{0};  // read by tests while a worker enumerates
     int absentLeft_ = 0;
     std::map<std::uint8_t, int> setCounts_;
     std::map<std::uint8_t, int> getCounts_;

@@ -387,47 +387,58 @@ TEST_F(UpdaterWindowTest, BrokenPictureIsNamedAndTheProgramEndsWithAFailure)
     EXPECT_EQ(UpdateWindow::PictureFailures(), QString());
 }
 
-// Posts a call to the user-interface thread every 20 ms from a thread of its own and keeps the
-// longest time a call waited there: how long the window would leave the user unanswered.
+// Posts an event to the user-interface thread every 20 ms from a thread of its own and keeps
+// the longest time one waited there: how long the window would leave the user unanswered.
 class LatencyMeter {
 public:
     LatencyMeter()
     {
         poster_ = std::thread([this] {
             while (!stop_.load()) {
-                const auto posted = std::chrono::steady_clock::now();
-                QMetaObject::invokeMethod(
-                    &receiver_,
-                    [this, posted] {
-                        const auto waited = std::chrono::steady_clock::now() - posted;
-                        longest_ = std::max(longest_, waited);
-                        ++answered_;
-                    },
-                    Qt::QueuedConnection);
+                QCoreApplication::postEvent(&receiver_, new Ping(Now()));
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
         });
     }
     ~LatencyMeter() { Stop(); }
-    // Calls still queued are dropped with the receiver.
+    // Events still queued are dropped with the receiver.
     void Stop()
     {
         stop_.store(true);
         if (poster_.joinable()) poster_.join();
         QCoreApplication::processEvents();
     }
-    [[nodiscard]] long LongestMs() const
-    {
-        return static_cast<long>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(longest_).count());
-    }
-    [[nodiscard]] int Answered() const { return answered_; }
+    [[nodiscard]] long LongestMs() const { return static_cast<long>(receiver_.longestUs / 1000); }
+    [[nodiscard]] int Answered() const { return receiver_.answered; }
 
 private:
-    QObject receiver_;
+    static std::int64_t Now()
+    {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    static constexpr QEvent::Type kPing = QEvent::User;
+    // The time it was posted crosses threads inside the event; atomic, as nothing else orders it.
+    struct Ping final : QEvent {
+        explicit Ping(std::int64_t at) : QEvent(kPing), posted(at) {}
+        std::atomic<std::int64_t> posted;
+    };
+    class Receiver final : public QObject {
+    public:
+        bool event(QEvent* e) override
+        {
+            if (e->type() != kPing) return QObject::event(e);
+            longestUs = std::max(longestUs, Now() - static_cast<Ping*>(e)->posted.load());
+            ++answered;
+            return true;
+        }
+        std::int64_t longestUs = 0;
+        int answered = 0;
+    };
+
+    Receiver receiver_;
     std::atomic<bool> stop_{false};
-    std::chrono::steady_clock::duration longest_{};
-    int answered_ = 0;
     std::thread poster_;
 };
 
