@@ -20,19 +20,8 @@ function(vx7_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 TEST_LIST ${T_NAME}_TESTS
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
-  # A list does not survive the discovery's properties (two labels became the first alone):
-  # they are set again once ctest knows the tests.
-  list(LENGTH T_LABELS label_count)
-  if(label_count GREATER 1)
-    set(labels_script ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_labels.cmake)
-    file(WRITE ${labels_script}
-      "if(${T_NAME}_TESTS)\n"
-      "  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\n"
-      "endif()\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_script})
-  endif()
 endfunction()
 
 # vx7_fuzz(NAME name SOURCES ... LIBS ...) builds one libFuzzer target and registers a run

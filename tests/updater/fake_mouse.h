@@ -4,7 +4,6 @@
 // with any step. Everything that happens - enumerations, opens, requests and the clock's
 // sleeps - lands in one trace, so a test can check the procedure attempt by attempt.
 
-#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -91,7 +90,7 @@ public:
     // The next `enumerations` enumerations find nothing.
     void StayAway(int enumerations);
     // Enumerations so far.
-    [[nodiscard]] int Enumerations() const { return enumerations_.load(); }
+    [[nodiscard]] int Enumerations() const { return enumerations_; }
     // The requests with this command byte.
     [[nodiscard]] std::vector<std::vector<std::uint8_t>> Sent(std::uint8_t command) const;
 
@@ -112,7 +111,7 @@ private:
 
     Trace& trace_;
     std::recursive_mutex mutex_;
-    std::atomic<int> enumerations_{0};  // read by tests while a worker enumerates
+    int enumerations_ = 0;
     int absentLeft_ = 0;
     std::map<std::uint8_t, int> setCounts_;
     std::map<std::uint8_t, int> getCounts_;
