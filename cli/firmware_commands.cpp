@@ -201,10 +201,11 @@ void RunFirmwareUpdate(CliContext& ctx, const std::string& dirOption)
     TerminalView view;
     FirmwareUpdater updater(ctx.Channel(), view, dir);
     const char* noMouse = "No VX7 mouse was found.";
-    const char* busy = "The mouse is busy with another program.";
+    // Looking for the mouse takes no hold on it; only the update itself waits for another
+    // program, and says so when it waited in vain.
     if (!updater.PresenceCheck()) {
         view.ShowFailureScreen();
-        ctx.Fail(ctx.Channel().MouseBusy() ? busy : noMouse);
+        ctx.Fail(noMouse);
         return;
     }
     view.ShowReadyScreen();
@@ -226,7 +227,7 @@ void RunFirmwareUpdate(CliContext& ctx, const std::string& dirOption)
         }
         case PrepareOutcome::NoMouse:
         case PrepareOutcome::Stopped:
-            ctx.Fail(ctx.Channel().MouseBusy() ? busy : noMouse);
+            ctx.Fail(noMouse);
             return;
     }
     std::printf("Updating %d blocks from %s mode.\n", updater.Image().blockCount,
@@ -234,6 +235,10 @@ void RunFirmwareUpdate(CliContext& ctx, const std::string& dirOption)
     std::fflush(stdout);
     if (updater.RunUpdate() == 1) {
         std::printf("Firmware update complete.\n");
+        return;
+    }
+    if (ctx.Channel().MouseBusy()) {
+        ctx.Fail(kMouseBusy);
         return;
     }
     ctx.Fail("The firmware update failed. Reconnect the mouse and run the update again.");

@@ -7,14 +7,13 @@
 
 #include "vx7/base/hex_dump.h"
 #include "vx7/base/little_endian.h"
+#include "vx7/device/boot_loader_layout.h"
 #include "vx7/device/sim_protocol.h"
-#include "vx7/updater/boot_loader_layout.h"
 
 namespace vx7::sim {
 
 namespace {
 
-using namespace vx7::updater;
 using std::chrono::milliseconds;
 
 constexpr std::uint8_t kStatusOk = 1;

@@ -12,7 +12,7 @@
 //   0x09 finish             the written blocks must add up to the announced checksum; then the
 //                           mouse restarts into normal mode with the new firmware
 // Status 1 is done, 2 refused. The firmware's version number is read from the payload's
-// descriptor (see firmware_descriptor in vx7/updater/boot_loader_layout.h): payload bytes 0-3
+// descriptor (see firmware_descriptor in vx7/device/boot_loader_layout.h): payload bytes 0-3
 // "VX7F", bytes 4-5 the version number, i.e. the start of device block 8.
 //
 // A restart (0x3A, 0x09) answers first, then leaves enumeration and comes back after the

@@ -1,6 +1,7 @@
 #include "vx7/device/file_lock.h"
 
 #include <sys/file.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <thread>
@@ -19,6 +20,11 @@ bool LockFileWithin(int fd, std::chrono::milliseconds wait)
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(5ms);
     }
+}
+
+LockFileHold::~LockFileHold()
+{
+    ::close(fd_);
 }
 
 }  // namespace vx7

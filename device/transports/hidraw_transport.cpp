@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -203,7 +204,8 @@ public:
     }
 
     std::string LastSystemError() const override { return lastError_; }
-    // The lock sits on the node's open descriptor: every program using the mouse opens it.
+    // On the node itself too, for tools that lock the node; it ends when the node closes, as
+    // at a restart of the mouse, which the transport's lock file outlasts.
     bool Hold(std::chrono::milliseconds wait) override { return LockFileWithin(fd_, wait); }
     void Release() override { (void)::flock(fd_, LOCK_UN); }
 
@@ -217,6 +219,33 @@ private:
     int fd_;
     std::string lastError_;
 };
+
+// Opens the shared lock file, creating it when it is missing; -1 when it cannot be used. The
+// folder is shared by all users, so nothing is followed or trusted: no link, nothing but a
+// regular file (a FIFO put there must not block us), read-only (flock needs no more).
+int OpenSharedLockFile(const fs::path& path)
+{
+    constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        // An existing file is opened without O_CREAT: with fs.protected_regular the kernel
+        // refuses O_CREAT on another user's file in a sticky folder, even when it exists.
+        int fd = ::open(path.c_str(), kFlags);
+        if (fd < 0 && errno == ENOENT) {
+            fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0644);
+            if (fd < 0 && errno == EEXIST) continue;  // another program made it first
+            // Readable by every user whatever our umask, so their programs can lock it too.
+            if (fd >= 0) (void)::fchmod(fd, 0644);
+        }
+        if (fd < 0) return -1;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    return -1;
+}
 
 class UdevWatcher final : public DeviceWatcher {
 public:
@@ -297,8 +326,8 @@ private:
 
 }  // namespace
 
-HidrawTransport::HidrawTransport(std::string sysRoot, std::string devRoot)
-    : sysRoot_(std::move(sysRoot)), devRoot_(std::move(devRoot))
+HidrawTransport::HidrawTransport(std::string sysRoot, std::string devRoot, std::string lockDir)
+    : sysRoot_(std::move(sysRoot)), devRoot_(std::move(devRoot)), lockDir_(std::move(lockDir))
 {}
 
 std::vector<HidInterfaceInfo> HidrawTransport::Enumerate()
@@ -368,6 +397,24 @@ std::string HidrawTransport::LastOpenError() const
 std::unique_ptr<DeviceWatcher> HidrawTransport::Watch(DeviceEventHandler handler)
 {
     return UdevWatcher::Start(std::move(handler));
+}
+
+std::string HidrawLockPath(const std::string& lockDir)
+{
+    return (fs::path(lockDir) / "vx7-mouse.lock").string();
+}
+
+std::unique_ptr<MouseHold> HidrawTransport::HoldMouse(std::chrono::milliseconds wait, bool& busy)
+{
+    busy = false;
+    const int fd = OpenSharedLockFile(HidrawLockPath(lockDir_));
+    if (fd < 0) return nullptr;
+    if (!LockFileWithin(fd, wait)) {
+        ::close(fd);
+        busy = true;
+        return nullptr;
+    }
+    return std::make_unique<LockFileHold>(fd);
 }
 
 }  // namespace vx7

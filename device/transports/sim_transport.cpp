@@ -285,19 +285,6 @@ std::string SimulatorLockPath(const std::string& socketPath)
     return socketPath + ".lock";
 }
 
-namespace {
-
-class LockFileHold final : public MouseHold {
-public:
-    explicit LockFileHold(int fd) : fd_(fd) {}
-    ~LockFileHold() override { ::close(fd_); }  // closing drops the lock
-
-private:
-    int fd_;
-};
-
-}  // namespace
-
 std::unique_ptr<MouseHold> SimTransport::HoldMouse(std::chrono::milliseconds wait, bool& busy)
 {
     busy = false;

@@ -2,11 +2,14 @@
 // parser, and the errno table.
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "fake_sysfs.h"
 #include "sim_process.h"
@@ -257,11 +260,22 @@ TEST(Hidraw, FailuresKeepTheSystemsWordsAndNameTheNode)
     }
 }
 
-TEST(Hidraw, ASequenceHoldsTheNodeAgainstOtherPrograms)
+// Whether a tool that locks the node itself, not through our lock file, gets it now.
+bool NodeFree(const fs::path& node)
+{
+    const int fd = ::open(node.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+}
+
+// Two channels on their own transports stand for two of our programs (one lock folder, as on
+// one machine); a bare lock on the node for another tool.
+TEST(Hidraw, ASequenceHoldsTheMouseAgainstOtherPrograms)
 {
     FakeSysfs sysfs;
     sysfs.Add(2, 2, "0003", "22D4:1803", kVendor);
-    // Two channels on their own transports stand for two programs: each opens the node anew.
     auto firstTransport = sysfs.Transport();
     auto secondTransport = sysfs.Transport();
     FakeClock clock;
@@ -272,20 +286,133 @@ TEST(Hidraw, ASequenceHoldsTheNodeAgainstOtherPrograms)
         auto held = first.LockAccess();
         ASSERT_TRUE(held.Held());
         ASSERT_EQ(first.OpenHidDevice(kVendorId, kProductIdNormal), 1);
-        auto waiting = second.LockAccess();
-        ASSERT_TRUE(waiting.Held());  // the lock sits on the node, taken when it is opened
+        // Our other program waits for the whole sequence, then gives up ...
+        EXPECT_FALSE(second.LockAccess().Held());
+        EXPECT_TRUE(second.MouseBusy());
+        // ... and a tool that locks the node finds it locked.
+        EXPECT_FALSE(NodeFree(sysfs.Node(2)));
+    }
+    // The first sequence has ended: its handle stays open but holds nothing.
+    EXPECT_TRUE(NodeFree(sysfs.Node(2)));
+    {
+        auto later = second.LockAccess();
+        ASSERT_TRUE(later.Held());
+        EXPECT_EQ(second.OpenHidDevice(kVendorId, kProductIdNormal), 1);
+        EXPECT_FALSE(second.MouseBusy());
+        // And the first program, starting a sequence on its kept handle, now finds it busy.
+        first.SetBusyWait(std::chrono::milliseconds(50));
+        EXPECT_FALSE(first.LockAccess().Held());
+        EXPECT_TRUE(first.MouseBusy());
+    }
+    // A tool that keeps the node: our sequence gets the lock file, but not the node.
+    const int tool = ::open(sysfs.Node(2).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(tool, LOCK_EX | LOCK_NB), 0);
+    second.CloseHidDevice();
+    {
+        auto held = second.LockAccess();
+        ASSERT_TRUE(held.Held());
         EXPECT_EQ(second.OpenHidDevice(kVendorId, kProductIdNormal), 0);
         EXPECT_TRUE(second.MouseBusy());
     }
-    // The first sequence has ended: its handle stays open but no longer holds the node.
-    auto later = second.LockAccess();
-    ASSERT_TRUE(later.Held());
-    EXPECT_EQ(second.OpenHidDevice(kVendorId, kProductIdNormal), 1);
-    EXPECT_FALSE(second.MouseBusy());
-    // And the first program, starting a sequence on its kept handle, now finds it busy.
-    first.SetBusyWait(std::chrono::milliseconds(50));
-    EXPECT_FALSE(first.LockAccess().Held());
-    EXPECT_TRUE(first.MouseBusy());
+    ::close(tool);
+}
+
+// The mouse restarts into its boot loader within one sequence: its node closes and another
+// comes. The hold does not live on the node, so no other program gets in between.
+TEST(Hidraw, TheHoldLastsWhileTheMouseRestartsIntoItsBootLoader)
+{
+    FakeSysfs sysfs;
+    sysfs.Add(2, 2, "0003", "22D4:1803", kVendor);
+    auto updaterTransport = sysfs.Transport();
+    auto otherTransport = sysfs.Transport();
+    FakeClock clock;
+    HidChannel updater(updaterTransport, clock);
+    HidChannel other(otherTransport, clock);
+    other.SetBusyWait(std::chrono::milliseconds(50));
+    {
+        auto held = updater.LockAccess();
+        ASSERT_TRUE(held.Held());
+        ASSERT_EQ(updater.OpenHidDevice(kVendorId, kProductIdNormal), 1);
+        updater.CloseHidDevice();  // the restart command was answered; the mouse leaves
+        EXPECT_FALSE(other.LockAccess().Held());
+        EXPECT_TRUE(other.MouseBusy());
+
+        sysfs.Add(5, 0, "0005", "22D4:1802", kVendor);  // the boot loader comes
+        EXPECT_FALSE(other.LockAccess().Held());
+        ASSERT_EQ(updater.OpenHidDevice(kVendorId, kProductIdBootLoader), 1);
+        EXPECT_FALSE(NodeFree(sysfs.Node(5)));
+        EXPECT_FALSE(other.LockAccess().Held());
+    }
+    // Let go at the end of the sequence: the next program gets the mouse.
+    auto next = other.LockAccess();
+    EXPECT_TRUE(next.Held());
+    EXPECT_EQ(other.OpenHidDevice(kVendorId, kProductIdBootLoader), 1);
+}
+
+// The lock folder is shared by every user: whatever stands at the lock file's place is never
+// followed, blocked on or written to, and a lock file made here can be locked by other users.
+TEST(Hidraw, SharedLockFileIsNeverFollowedNorBlockedOn)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& lock, const fs::path& elsewhere)> place;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"missing", [](const fs::path&, const fs::path&) {}, true},
+        {"read-only file of another",
+         [](const fs::path& lock, const fs::path&) {
+             std::ofstream(lock) << "";
+             fs::permissions(
+                 lock, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         },
+         true},
+        {"link to a file",
+         [](const fs::path& lock, const fs::path& elsewhere) {
+             std::ofstream(elsewhere) << "keep";
+             fs::create_symlink(elsewhere, lock);
+         },
+         false},
+        {"link to nothing",
+         [](const fs::path& lock, const fs::path& elsewhere) {
+             fs::create_symlink(elsewhere, lock);
+         },
+         false},
+        {"fifo",
+         [](const fs::path& lock, const fs::path&) { ASSERT_EQ(::mkfifo(lock.c_str(), 0666), 0); },
+         false},
+        {"folder", [](const fs::path& lock, const fs::path&) { fs::create_directory(lock); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSysfs sysfs;
+        const fs::path lock = HidrawLockPath(sysfs.LockDir().string());
+        const fs::path elsewhere = sysfs.LockDir().parent_path() / "elsewhere";
+        c.place(lock, elsewhere);
+        const bool linkToFile = fs::exists(elsewhere);
+        auto transport = sysfs.Transport();
+        bool busy = true;
+        const mode_t oldMask = ::umask(077);
+        auto hold = transport.HoldMouse(std::chrono::milliseconds(50), busy);
+        ::umask(oldMask);
+        EXPECT_EQ(hold != nullptr, c.holds);
+        EXPECT_FALSE(busy);
+        // Nothing was made or changed behind a link.
+        if (linkToFile) {
+            std::string text;
+            std::ifstream(elsewhere) >> text;
+            EXPECT_EQ(text, "keep");
+        } else {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(elsewhere)));
+        }
+        if (std::string(c.name) == "missing") {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock)));
+            EXPECT_EQ(fs::status(lock).permissions(),
+                      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                          fs::perms::others_read);
+        }
+    }
 }
 
 TEST(Hidraw, ErrnoTable)

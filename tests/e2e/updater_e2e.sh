@@ -101,13 +101,29 @@ update_to_success() {
     "$PROGRAMS/vx7ctl" info | grep -q 'V1.10' || fail "vx7ctl info does not say V1.10"
 }
 
-note "ready screen: both versions, Update and Cancel enabled after the preparation"
-start_updater
 ready_look() {
     look "$E2E_TMP/ready.png"
     label_is "$E2E_TMP/ready.png" ready current 1.09 "${READY_CURRENT[@]}" &&
         label_is "$E2E_TMP/ready.png" ready latest 1.10 "${READY_LATEST[@]}"
 }
+
+note "another program holds the mouse: the window is there at once, finds the mouse, ends on OK"
+LOCK="$VX7_HID_SIMULATOR.lock"
+spawn bash -c 'exec 9>"$1"; flock 9; exec sleep 120' _ "$LOCK"
+HOLDER=$!
+until_true 5 bash -c '! flock -n "$1" true' _ "$LOCK" || fail "the lock was not taken"
+spawn "$UPDATER" 0
+UPDATER_PID=$!
+WIN=$(wait_window "$TITLE" 2)
+# Looking for the mouse needs no hold: the ready screen fills in while the other program keeps it.
+until_true 10 ready_look || fail "held mouse: ready screen without 1.09 and 1.10"
+until_true 10 enabled 223 "${UPDATE_BUTTON[@]}" || fail "held mouse: Update not enabled"
+kill "$HOLDER"
+click_ok
+ended_with 0 10
+
+note "ready screen: both versions, Update and Cancel enabled after the preparation"
+start_updater
 until_true 10 ready_look || fail "ready screen without 1.09 and 1.10"
 [ "$(identify -format %wx%h "$E2E_TMP/ready.png")" = 462x279 ] || fail "window size"
 read -r X Y < <(xdotool getwindowgeometry "$WIN" | awk '/Position/ {split($2, p, ","); print p[1], p[2]}')
@@ -142,12 +158,13 @@ until_true 15 boot_ready || fail "boot-loader start: ready screen without -.-- a
 until_true 10 enabled 223 "${UPDATE_BUTTON[@]}" || fail "Update not enabled"
 update_to_success
 
-note "without the mouse: failure screen where the window opens, OK ends"
+note "without the mouse: failure screen where the window opened, OK ends"
 sim_ctl unplug >/dev/null
 start_updater
 until_true 10 screen_is 215 || fail "no failure screen without the mouse"
 read -r X Y < <(xdotool getwindowgeometry "$WIN" | awk '/Position/ {split($2, p, ","); print p[1], p[2]}')
-[ "$X,$Y" = "0,0" ] || fail "the failure window was moved to $X,$Y"
+[ $((X - (1280 - 462) / 2)) -ge -2 ] && [ $((X - (1280 - 462) / 2)) -le 2 ] ||
+    fail "the failure window was moved to $X,$Y"
 enabled 225 "${CANCEL_BUTTON[@]}" || fail "OK not enabled on the failure screen"
 click_ok
 ended_with 0 10

@@ -12,6 +12,8 @@ bin=$build/opt/vx7
 sock=/tmp/vx7.sock
 work=/tmp/kernel-stage
 mkdir -p "$work" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
+# The lock folder as systemd's tmpfiles makes it on every boot: our programs take turns there.
+mkdir -p -m 1777 /run/lock
 passed=0
 failed=0
 
@@ -152,6 +154,19 @@ took=$((SECONDS - start))
 say "  (took about $took s)"
 check "a held node makes the next program wait, then it succeeds" test $rc -eq 0 -a $took -ge 2
 wait "$hold_pid"
+# Our own programs take turns through the shared lock file, which outlasts the node.
+flock -x /run/lock/vx7-mouse.lock sleep 3 &
+hold_pid=$!
+sleep 0.3
+start=$SECONDS
+run "$bin/vx7ctl" block read
+took=$((SECONDS - start))
+say "  (took about $took s)"
+check "a held lock file makes the next program wait, then it succeeds" test $rc -eq 0 -a $took -ge 2
+wait "$hold_pid"
+check "the lock file is a regular file every user can read" \
+  test -f /run/lock/vx7-mouse.lock -a ! -L /run/lock/vx7-mouse.lock -a \
+  "$(stat -c %a /run/lock/vx7-mouse.lock)" = 644
 head -c 1024 /dev/zero | tr '\0' '\252' >"$work/a.bin"
 head -c 1024 /dev/zero | tr '\0' '\125' >"$work/b.bin"
 "$bin/vx7ctl" block write "$work/a.bin" & a=$!
@@ -179,8 +194,32 @@ printf '[VX7]\nVersion=1.09\nName=VX7_1.09.bin\n' >"$work/fw/config.ini"
 "$build/tests/kernel/vx7-watch-events" 200 >"$work/watch2.log" 2>&1 &
 watch_pid=$!
 wait_for 10 grep -q watching "$work/watch2.log"
-run "$bin/vx7ctl" firmware update --dir "$work/fw"
+# Meanwhile another program tries the lock file whenever the mouse is out of normal mode and the
+# finish is not yet counted: restarting, or in its boot loader, the update keeps it throughout.
+finished() { ! ctl flash-stats | grep -q "finishes=0"; }
+"$bin/vx7ctl" firmware update --dir "$work/fw" >"$work/update.log" 2>&1 &
+update_pid=$!
+probes=0
+got=0
+while kill -0 "$update_pid" 2>/dev/null; do
+  if ! present 1803 && ! finished; then
+    if flock -n /run/lock/vx7-mouse.lock true; then free=1; else free=0; fi
+    if ! finished; then
+      probes=$((probes + 1))
+      got=$((got + free))
+    fi
+  fi
+  sleep 0.05
+done
+wait "$update_pid"
+say "$ vx7ctl firmware update --dir $work/fw (exit $?)"
+out=$(cat "$work/update.log")
+printf '%s
+' "$out" | sed 's/^/guest:   /'
 check "firmware update completes through the kernel" has "Firmware update complete."
+say "  ($probes tries of another program during the update, $got got the mouse)"
+check "no other program gets the mouse from the restart command to the finish" \
+  test "$probes" -gt 0 -a "$got" -eq 0
 wait_for 20 grep -q "^arrival .*0003:22D4:1803" "$work/watch2.log"
 kill "$watch_pid" 2>/dev/null
 wait "$watch_pid" 2>/dev/null

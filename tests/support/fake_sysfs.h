@@ -16,9 +16,10 @@ namespace fs = std::filesystem;
 // A sysfs tree as the kernel lays it out for a USB mouse.
 class FakeSysfs {
 public:
-    FakeSysfs() : sys_(dir_.Path() / "sys"), dev_(dir_.Path() / "dev")
+    FakeSysfs() : sys_(dir_.Path() / "sys"), dev_(dir_.Path() / "dev"), lock_(dir_.Path() / "lock")
     {
         fs::create_directories(dev_);
+        fs::create_directories(lock_);
     }
 
     // One HID interface with its hidraw node.
@@ -58,7 +59,13 @@ public:
         AddHidrawNode(hid, nodeName, descriptor, true);
     }
 
-    HidrawTransport Transport() const { return HidrawTransport(sys_.string(), dev_.string()); }
+    // Every transport made here shares one lock folder, as the programs of one machine do.
+    HidrawTransport Transport() const
+    {
+        return HidrawTransport(sys_.string(), dev_.string(), lock_.string());
+    }
+    [[nodiscard]] const fs::path& LockDir() const { return lock_; }
+    [[nodiscard]] fs::path Node(int node) const { return dev_ / ("hidraw" + std::to_string(node)); }
 
 private:
     // What every HID device has below it: its descriptor, its hidraw node and the class link.
@@ -78,6 +85,7 @@ private:
     TempDir dir_;
     fs::path sys_;
     fs::path dev_;
+    fs::path lock_;
 };
 
 }  // namespace vx7::test

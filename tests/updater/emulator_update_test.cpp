@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -132,7 +134,7 @@ TEST_F(EmulatorUpdateTest, CorruptReadBackIsWrittenAgainByTheWorkers)
     Trace views;
     RecordingView view(views);
     FirmwareUpdater updater(channel, view, dir.Path());
-    ASSERT_TRUE(updater.Start());
+    updater.Start();
     updater.Wait();
     ASSERT_EQ(updater.Mode(), DeviceMode::BootLoader);
     ASSERT_TRUE(updater.PressUpdate());
@@ -184,7 +186,7 @@ TEST_F(EmulatorUpdateTest, MouseThatNeverComesBackEndsOnTheFailureScreen)
     Trace views;
     HoldProbeView view(views, sim.Socket());
     FirmwareUpdater updater(channel, view, dir.Path());
-    ASSERT_TRUE(updater.Start());
+    updater.Start();
     updater.Wait();
     ASSERT_EQ(updater.Mode(), DeviceMode::Normal);
     ASSERT_TRUE(updater.PressUpdate());
@@ -235,6 +237,114 @@ TEST_F(EmulatorUpdateTest, SuccessShowsOnlyWithTheNewVersionAndTheMouseLetGo)
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
               (std::vector<std::string>{"view success", "hold free", "view current 1.10"}));
+}
+
+// Waits up to `seconds` for `done`.
+template <typename F>
+bool Within(int seconds, F done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+bool Saw(const Trace& trace, const std::string& line)
+{
+    const auto lines = trace.Lines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// Looking for the mouse holds nothing: while the update program searches for a mouse that is
+// not there yet, and once it stands ready before Update, other programs use the mouse.
+TEST_F(EmulatorUpdateTest, SearchingAndReadyLeaveTheMouseToOtherPrograms)
+{
+    ASSERT_EQ(sim.Ctl("unplug"), "unplugged");
+    Trace views;
+    RecordingView view(views);
+    FirmwareUpdater updater(channel, view, dir.Path());
+    // As after a presence check that found the mouse, which is gone by the preparation.
+    updater.StartPreparation();
+    ASSERT_TRUE(Within(5, [&] { return Saw(views, "view latest V1.10"); }));
+    // Past the first looks, into the search that waits 1.5 s between looks.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    SimTransport otherTransport(sim.Socket());
+    HidChannel other(otherTransport, SystemClock());
+    other.SetBusyWait(std::chrono::milliseconds(300));
+    EXPECT_TRUE(other.LockAccess().Held()) << "the search holds the mouse";
+    EXPECT_FALSE(other.MouseBusy());
+
+    ASSERT_EQ(sim.Ctl("plug"), "plugged");
+    ASSERT_TRUE(Within(10, [&] { return Saw(views, "view update on"); }));
+    const auto read = vx7::test::RunProgram({kVx7ctl, "block", "read"}, {sim.EnvEntry()}, 30);
+    EXPECT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(read.err, "");
+    EXPECT_EQ(updater.Mode(), DeviceMode::Normal);
+}
+
+// From the restart command to the finish no other program gets the mouse, also while the mouse
+// is away restarting into its boot loader; after the finish the next program gets it.
+TEST_F(EmulatorUpdateTest, NoOtherProgramGetsTheMouseFromTheRestartToTheFinish)
+{
+    Trace views;
+    HoldProbeView view(views, sim.Socket());
+    FirmwareUpdater updater(channel, view, dir.Path());
+    ASSERT_TRUE(updater.PresenceCheck());
+    ASSERT_EQ(updater.PrepareUpdate(), PrepareOutcome::Ready);
+
+    // Once the mouse has left normal mode (only the restart command under the hold makes it
+    // leave) and until the finish is counted, every try of another program must fail.
+    std::atomic<bool> done{false};
+    int away = 0, inBootLoader = 0, got = 0;
+    std::thread probe([&] {
+        SimTransport probeTransport(sim.Socket());
+        auto finished = [&] {
+            return sim.Ctl("flash-stats").find("finishes=0") == std::string::npos;
+        };
+        while (!done.load()) {
+            bool normal = false, bootLoader = false;
+            for (const auto& info : probeTransport.Enumerate()) {
+                normal = normal || info.productId == kProductIdNormal;
+                bootLoader = bootLoader || info.productId == kProductIdBootLoader;
+            }
+            if (!normal && !finished()) {
+                vx7::test::ForeignHold other(sim.Socket());
+                const bool locked = other.Locked();
+                other.Release();
+                if (!finished()) {
+                    ++(bootLoader ? inBootLoader : away);
+                    if (locked) ++got;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    EXPECT_EQ(updater.RunUpdate(), 1);
+    done.store(true);
+    probe.join();
+    EXPECT_EQ(got, 0);
+    EXPECT_GT(away, 0) << "never tried while the mouse restarted";
+    EXPECT_GT(inBootLoader, 0) << "never tried in the boot loader";
+    const auto lines = views.Lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "hold free");
+}
+
+// vx7ctl finds the mouse and reads its version while another program keeps it; the update
+// itself waits for the mouse, then says why it did not start, and the mouse is left as it was.
+TEST_F(EmulatorUpdateTest, Vx7ctlUpdateWhileAnotherProgramKeepsTheMouseSaysItIsBusy)
+{
+    vx7::test::ForeignHold hold(sim.Socket());
+    ASSERT_TRUE(hold.Locked());
+    const auto run = vx7::test::RunProgram(
+        {kVx7ctl, "firmware", "update", "--dir", dir.Path().string()}, {sim.EnvEntry()}, 60);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "vx7ctl: The mouse is busy with another program.\n");
+    EXPECT_NE(run.out.find("Current firmware version: 1.09\n"), std::string::npos) << run.out;
+    EXPECT_EQ(sim.Ctl("flash-stats"), "begins=0 writes=0 reads=0 finishes=0 firmware=valid");
+    EXPECT_EQ(VersionInNormalMode(), 109);
 }
 
 TEST_F(EmulatorUpdateTest, StateFileKeepsAnInterruptedUpdateForTheNextStart)

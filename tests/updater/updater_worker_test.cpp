@@ -13,7 +13,7 @@ namespace {
 TEST_F(ProcedureTest, StartShowsTheReadyScreenAndPreparesOnAWorker)
 {
     WriteFiles(1);
-    EXPECT_TRUE(updater.Start());
+    updater.Start();
     updater.Wait();
     const auto lines = trace.Lines();
     ASSERT_GE(lines.size(), 3u);
@@ -26,7 +26,7 @@ TEST_F(ProcedureTest, StartWithoutMouseShowsTheFailureScreenOnly)
 {
     WriteFiles(1);
     mouse.productId = 0;
-    EXPECT_FALSE(updater.Start());
+    updater.Start();
     updater.Wait();
     EXPECT_EQ(trace.Only("view"), (std::vector<std::string>{"view failure"}));
     EXPECT_EQ(trace.Sleeps(), Repeat(500, 3));
@@ -43,7 +43,7 @@ TEST_F(ProcedureTest, UpdateBeforeThePreparationStartsNothing)
 TEST_F(ProcedureTest, TwoPressesStartOneWorker)
 {
     WriteFiles(3);
-    ASSERT_TRUE(updater.Start());
+    updater.Start();
     updater.Wait();
     trace.Clear();
 
@@ -70,7 +70,7 @@ TEST_F(ProcedureTest, PressRightAfterPreparationWaitsForItsWorker)
 {
     WriteFiles(1);
     mouse.productId = 0x1802;
-    ASSERT_TRUE(updater.Start());
+    updater.Start();
     // Pressing as soon as the button could be enabled: the press is refused until the
     // preparation is done, and once accepted runs after the preparation's worker.
     while (!updater.PressUpdate()) std::this_thread::yield();

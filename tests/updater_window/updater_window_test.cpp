@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "procedure_fixture.h"
+#include "vx7/device/sim_transport.h"
 #include "vx7/layout/windows.h"
 #include "vx7/updater_window/update_window.h"
 #include "vx7/updater_window/updater_pictures.h"
@@ -61,7 +66,7 @@ protected:
         updater::test::WriteFile(dir.Path() / "config.ini",
                                  "[VX7]\nVersion=1.10\nName=fw_1.10.bin\n");
         updater::test::WriteImageFile(dir.Path() / "fw_1.10.bin",
-                                      updater::test::PatternPayload(3 * updater::kImageBlockSize));
+                                      updater::test::PatternPayload(3 * kImageBlockSize));
     }
 
     UpdateWindow& Window()
@@ -74,11 +79,9 @@ protected:
     UpdateWindow& Ready()
     {
         UpdateWindow& w = Window();
-        w.Initialise();
-        w.show();
+        w.Open();
         EXPECT_TRUE(Until([&] {
-            return w.CurrentScreen() == UpdateWindow::Screen::Ready &&
-                   w.UpdateButton().isEnabled();
+            return w.CurrentScreen() == UpdateWindow::Screen::Ready && w.UpdateButton().isEnabled();
         }));
         return w;
     }
@@ -232,14 +235,16 @@ TEST_F(UpdaterWindowTest, UpdateRunsToTheSuccessScreenWithTheNewVersion)
     EXPECT_EQ(finished.count(), 1);
 }
 
-TEST_F(UpdaterWindowTest, WithoutTheMouseTheFailureScreenStandsWhereItOpensAndOkEnds)
+// The window opens before the mouse is looked for; the failure screen then stands where it is.
+TEST_F(UpdaterWindowTest, WithoutTheMouseTheFailureScreenStandsWhereItOpenedAndOkEnds)
 {
     mouse.productId = 0;
     UpdateWindow& w = Window();
-    w.Initialise();
-    w.show();
+    w.Open();
+    EXPECT_TRUE(w.isVisible());
+    const QPoint opened = w.pos();
     ASSERT_TRUE(Until([&] { return w.CurrentScreen() == UpdateWindow::Screen::Failure; }));
-    EXPECT_EQ(w.pos(), QPoint(0, 0));
+    EXPECT_EQ(w.pos(), opened);
     QSignalSpy finished(&w, &QDialog::finished);
     QTest::mouseClick(&w.CancelButton(), Qt::LeftButton);
     EXPECT_EQ(finished.count(), 1);
@@ -347,8 +352,7 @@ TEST_F(UpdaterWindowTest, MissingImageIsToldInABoxWithTheProgramsNameAndOk)
     });
     answer->start(20);
     QSignalSpy shown(&w, &UpdateWindow::messageShown);
-    w.Initialise();
-    w.show();
+    w.Open();
     ASSERT_TRUE(Until([&] { return shown.count() == 1; }));
     EXPECT_EQ(title, "VX7 Firmware Update Tool");
     EXPECT_EQ(text, "Unable open firmware file");
@@ -374,13 +378,187 @@ TEST_F(UpdaterWindowTest, BrokenPictureIsNamedAndTheProgramEndsWithAFailure)
         }
     });
     answer.start(20);
-    Window().Initialise();
+    Window().Open();
     QTimer::singleShot(10000, [] { QCoreApplication::exit(7); });
     EXPECT_EQ(QCoreApplication::exec(), 1);
     EXPECT_EQ(text, "UI Load Failed!");
     EXPECT_EQ(details, "picture 203 (:/vx7/updater/203.png): cannot be read");
     UpdateWindow::SetPictureLoader({});
     EXPECT_EQ(UpdateWindow::PictureFailures(), QString());
+}
+
+// Posts an event to the user-interface thread every 20 ms from a thread of its own and keeps
+// the longest time one waited there: how long the window would leave the user unanswered.
+class LatencyMeter {
+public:
+    LatencyMeter()
+    {
+        poster_ = std::thread([this] {
+            while (!stop_.load()) {
+                QCoreApplication::postEvent(&receiver_, new Ping(Now()));
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    ~LatencyMeter() { Stop(); }
+    // Events still queued are dropped with the receiver.
+    void Stop()
+    {
+        stop_.store(true);
+        if (poster_.joinable()) poster_.join();
+        QCoreApplication::processEvents();
+    }
+    [[nodiscard]] long LongestMs() const { return static_cast<long>(receiver_.longestUs / 1000); }
+    [[nodiscard]] int Answered() const { return receiver_.answered; }
+
+private:
+    static std::int64_t Now()
+    {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    static constexpr QEvent::Type kPing = QEvent::User;
+    // The time it was posted crosses threads inside the event; atomic, as nothing else orders it.
+    struct Ping final : QEvent {
+        explicit Ping(std::int64_t at) : QEvent(kPing), posted(at) {}
+        std::atomic<std::int64_t> posted;
+    };
+    class Receiver final : public QObject {
+    public:
+        bool event(QEvent* e) override
+        {
+            if (e->type() != kPing) return QObject::event(e);
+            longestUs = std::max(longestUs, Now() - static_cast<Ping*>(e)->posted.load());
+            ++answered;
+            return true;
+        }
+        std::int64_t longestUs = 0;
+        int answered = 0;
+    };
+
+    Receiver receiver_;
+    std::atomic<bool> stop_{false};
+    std::thread poster_;
+};
+
+// Runs the event loop for `ms` milliseconds.
+void RunFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Accepts every message box that shows, keeping the last text.
+class BoxAnswerer {
+public:
+    BoxAnswerer()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
+                    text = box->text();
+                    box->accept();
+                }
+            }
+        });
+        timer_.start(20);
+    }
+    QString text;
+
+private:
+    QTimer timer_;
+};
+
+// The window against the real emulator while another program keeps the mouse.
+class HeldMouseWindowTest : public ::testing::Test {
+protected:
+    HeldMouseWindowTest()
+    {
+        updater::test::WriteFile(dir.Path() / "config.ini",
+                                 "[VX7]\nVersion=1.10\nName=fw_1.10.bin\n");
+        updater::test::WriteImageFile(dir.Path() / "fw_1.10.bin",
+                                      updater::test::PatternPayload(3 * kImageBlockSize));
+        // Decoded once per run; what is measured here is the wait for the mouse.
+        (void)UpdateWindow::Picture(updater_window::kReady.normalPicture);
+    }
+
+    SimProcess sim;
+    TempDir dir;
+    SimTransport transport{sim.Socket()};
+    HidChannel channel{transport, SystemClock()};
+};
+
+// Opening looks for the mouse on the worker: the window is there at once and answers within
+// 100 ms through the presence check and the search, whether the mouse is there or not.
+TEST_F(HeldMouseWindowTest, WindowShowsAtOnceAndAnswersWhileTheMouseIsLookedFor)
+{
+    ASSERT_TRUE(sim.Running());
+    ForeignHold hold(sim.Socket());
+    ASSERT_TRUE(hold.Locked());
+    struct Case {
+        const char* name;
+        bool plugged;
+        bool searchOnly;  // the preparation alone, as after a mouse gone since the presence check
+        UpdateWindow::Screen screen;
+        bool updateEnabled;
+    };
+    const Case cases[] = {
+        {"mouse there", true, false, UpdateWindow::Screen::Ready, true},
+        {"no mouse", false, false, UpdateWindow::Screen::Failure, false},
+        {"searching", false, true, UpdateWindow::Screen::Ready, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (void)sim.Ctl(c.plugged ? "plug" : "unplug");
+        LatencyMeter meter;
+        UpdateWindow w(channel, dir.Path());
+        const auto start = std::chrono::steady_clock::now();
+        if (c.searchOnly) {
+            w.ShowReadyScreen();
+            w.show();
+            w.Updater().StartPreparation();
+        } else {
+            w.Open();
+        }
+        const auto opening = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(opening, std::chrono::milliseconds(100));
+        EXPECT_TRUE(w.isVisible());
+        // The presence check without a mouse takes 1.5 s; the search looks every 1.5 s.
+        RunFor(2500);
+        meter.Stop();
+        EXPECT_LT(meter.LongestMs(), 100);
+        EXPECT_GT(meter.Answered(), 50);
+        EXPECT_EQ(w.CurrentScreen(), c.screen);
+        EXPECT_EQ(w.UpdateButton().isEnabled(), c.updateEnabled);
+    }
+}
+
+// Update pressed while another program keeps the mouse: after the wait, the failure screen and
+// why, and nothing reached the mouse.
+TEST_F(HeldMouseWindowTest, UpdateWhileAnotherProgramKeepsTheMouseSaysItIsBusy)
+{
+    ASSERT_TRUE(sim.Running());
+    ForeignHold hold(sim.Socket());
+    ASSERT_TRUE(hold.Locked());
+    channel.SetBusyWait(std::chrono::milliseconds(500));
+    UpdateWindow w(channel, dir.Path());
+    w.Open();
+    ASSERT_TRUE(Until([&] { return w.UpdateButton().isEnabled(); }));
+
+    BoxAnswerer boxes;
+    LatencyMeter meter;
+    QSignalSpy shown(&w, &UpdateWindow::messageShown);
+    QTest::mouseClick(&w.UpdateButton(), Qt::LeftButton);
+    ASSERT_TRUE(Until([&] { return shown.count() == 1; }));
+    meter.Stop();
+    EXPECT_LT(meter.LongestMs(), 100);
+    EXPECT_EQ(boxes.text, "The mouse is busy with another program.");
+    EXPECT_EQ(w.CurrentScreen(), UpdateWindow::Screen::Failure);
+    EXPECT_TRUE(w.CanClose());
+    EXPECT_EQ(sim.Ctl("flash-stats"), "begins=0 writes=0 reads=0 finishes=0 firmware=valid");
+    EXPECT_EQ(channel.OpenHidDevice(kVendorId, kProductIdNormal), 1);  // never restarted
 }
 
 TEST_F(UpdaterWindowTest, CutOutsideItsPictureOrFromNoPictureIsNone)

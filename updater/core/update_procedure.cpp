@@ -59,25 +59,37 @@ FirmwareUpdater::~FirmwareUpdater()
     Wait();
 }
 
-bool FirmwareUpdater::PresenceCheck()
+bool FirmwareUpdater::OpenMouse(std::uint16_t productId)
 {
-    auto lock = channel_.LockAccess();
-    if (!lock.Held()) return false;
-    if (channel_.OpenHidDevice(kVendorId, kProductIdNormal) == 1) return true;
-    return RepeatUntilSuccess(clock_, timing::kPresenceBootLoader, [&] {
-        return channel_.OpenHidDevice(kVendorId, bootloaderProductId) == 1;
-    });
+    auto handle = channel_.LockHandle();
+    return channel_.OpenHidDevice(kVendorId, productId) == 1;
 }
 
-bool FirmwareUpdater::Start()
+bool FirmwareUpdater::PresenceCheck()
 {
-    if (!PresenceCheck()) {
-        view_.ShowFailureScreen();
-        return false;
-    }
-    view_.ShowReadyScreen();
-    StartPreparation();
-    return true;
+    if (OpenMouse(kProductIdNormal)) return true;
+    return RepeatUntilSuccess(
+        clock_, timing::kPresenceBootLoader.repeats,
+        [&](int) { return !Stopping() && OpenMouse(bootloaderProductId); },
+        [&](int) -> std::optional<Milliseconds> {
+            if (Stopping()) return std::nullopt;
+            return timing::kPresenceBootLoader.wait;
+        });
+}
+
+void FirmwareUpdater::Start()
+{
+    std::lock_guard guard(workersMutex_);
+    if (preparation_.joinable() || update_.joinable()) return;
+    preparation_ = std::thread([this] {
+        if (!PresenceCheck()) {
+            // A window that is closing has nothing left to show.
+            if (!Stopping()) view_.ShowFailureScreen();
+            return;
+        }
+        view_.ShowReadyScreen();
+        (void)PrepareUpdate();
+    });
 }
 
 void FirmwareUpdater::StartPreparation()
@@ -131,8 +143,6 @@ void FirmwareUpdater::RequestStop()
 
 PrepareOutcome FirmwareUpdater::PrepareUpdate()
 {
-    auto lock = channel_.LockAccess();
-    if (!lock.Held()) return PrepareOutcome::NoMouse;
     if (!ReadUpdaterConfig(folder_, config_)) return PrepareOutcome::ConfigUnusable;
     view_.SetLatestVersionText(config_.version);
 
@@ -163,17 +173,19 @@ PrepareOutcome FirmwareUpdater::PrepareUpdate()
 
 int FirmwareUpdater::FindMouse()
 {
-    auto lock = channel_.LockAccess();
-    if (!lock.Held()) return 0;
+    // Each look takes this program's lock for itself alone: the search may run for minutes, and
+    // other programs go on using the mouse meanwhile.
     deviceMode_.store(DeviceMode::None);
-    if (channel_.OpenHidDevice(kVendorId, kProductIdNormal) == 1) {
+    if (OpenMouse(kProductIdNormal)) {
         deviceMode_.store(DeviceMode::Normal);
         return 1;
     }
-    channel_.CloseHidDevice();
-    if (RepeatUntilSuccess(clock_, timing::kFindBootLoader, [&] {
-            return channel_.OpenHidDevice(kVendorId, bootloaderProductId) == 1;
-        })) {
+    {
+        auto handle = channel_.LockHandle();
+        channel_.CloseHidDevice();
+    }
+    if (RepeatUntilSuccess(clock_, timing::kFindBootLoader,
+                           [&] { return OpenMouse(bootloaderProductId); })) {
         deviceMode_.store(DeviceMode::BootLoader);
         return 1;
     }
@@ -184,11 +196,11 @@ int FirmwareUpdater::FindMouse()
             if (Stopping()) return false;
             const int n = timing::kAlternatingAttempts - 1 - k;
             const bool normal = n % 2 == 0;
-            if (channel_.OpenHidDevice(kVendorId,
-                                       normal ? kProductIdNormal : bootloaderProductId) == 1) {
+            if (OpenMouse(normal ? kProductIdNormal : bootloaderProductId)) {
                 deviceMode_.store(normal ? DeviceMode::Normal : DeviceMode::BootLoader);
                 return true;
             }
+            auto handle = channel_.LockHandle();
             channel_.CloseHidDevice();
             return false;
         },
@@ -213,13 +225,35 @@ int FirmwareUpdater::FailureEnd()
     return 0;
 }
 
+HidChannel::AccessLock FirmwareUpdater::HoldForUpdate(bool& held)
+{
+    auto lock = channel_.LockAccess();
+    held = lock.Held();
+    if (!held) {
+        (void)FailureEnd();
+        view_.ShowMessage(kMouseBusy);
+    }
+    return lock;
+}
+
 int FirmwareUpdater::UpdateFromNormalMode()
 {
+    // Both buttons go first: the hold may have to wait for another program.
+    view_.SetUpdateEnabled(false);
+    view_.SetCancelEnabled(false);
     bool written = false;
     {
-        // Held from the boot-loader entry to the finish: no other program writes into the update.
-        auto lock = channel_.LockAccess();
-        written = lock.Held() && ReachBootLoader() && WriteBlocks();
+        // Held from the boot-loader entry to the finish, through the mouse's restart: no other
+        // program writes into the update.
+        bool held = false;
+        auto lock = HoldForUpdate(held);
+        if (!held) return 0;
+        written = ReachBootLoader();
+        if (written) {
+            view_.SetUpdateEnabled(false);
+            view_.SetCancelEnabled(false);
+            written = WriteBlocks();
+        }
     }
     // The mouse is let go before any final screen: nothing more is written to it.
     if (!written) return FailureEnd();
@@ -228,10 +262,14 @@ int FirmwareUpdater::UpdateFromNormalMode()
 
 int FirmwareUpdater::WriteImage()
 {
+    view_.SetUpdateEnabled(false);
+    view_.SetCancelEnabled(false);
     bool written = false;
     {
-        auto lock = channel_.LockAccess();
-        written = lock.Held() && WriteBlocks();
+        bool held = false;
+        auto lock = HoldForUpdate(held);
+        if (!held) return 0;
+        written = WriteBlocks();
     }
     if (!written) return FailureEnd();
     return ConfirmNewFirmware();
@@ -239,9 +277,6 @@ int FirmwareUpdater::WriteImage()
 
 bool FirmwareUpdater::ReachBootLoader()
 {
-    view_.SetUpdateEnabled(false);
-    view_.SetCancelEnabled(false);
-
     if (EnterBootloader(channel_) != kCommandOk &&
         !RepeatUntilSuccess(clock_, timing::kFurtherEntries,
                             [&] { return EnterBootloader(channel_) == kCommandOk; }))
@@ -273,8 +308,6 @@ bool FirmwareUpdater::ReachBootLoader()
 
 bool FirmwareUpdater::WriteBlocks()
 {
-    view_.SetUpdateEnabled(false);
-    view_.SetCancelEnabled(false);
     const FirmwareImage& image = *image_;
 
     if (!RepeatUntilSuccess(clock_, timing::kBegin, [&] {

@@ -36,7 +36,7 @@ int main(int argc, char** argv)
     }
     const std::string folder = argv[1];
 
-    std::vector<std::uint8_t> payload(kBlocks * vx7::updater::kImageBlockSize);
+    std::vector<std::uint8_t> payload(kBlocks * vx7::kImageBlockSize);
     for (std::size_t i = 0; i < payload.size(); ++i)
         payload[i] = static_cast<std::uint8_t>((i * 131 + i / 1024 * 7) & 0xFF);
     const char marker[] = {'V', 'X', '7', 'F'};

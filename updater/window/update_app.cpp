@@ -75,8 +75,7 @@ int UpdateApp::Run(int argc, char** argv)
     app.setQuitOnLastWindowClosed(false);
     UpdateWindow window(channel, folder);
     QObject::connect(&window, &QDialog::finished, &app, [] { QCoreApplication::exit(0); });
-    window.Initialise();
-    window.show();
+    window.Open();
     return app.exec();
 }
 

@@ -114,11 +114,11 @@ UpdateWindow::UpdateWindow(HidChannel& channel, std::filesystem::path folder, QW
     // Nothing can be pressed before the first screen says so.
     update_.setEnabled(false);
     cancel_.setEnabled(false);
-    close_.SetDlgCtrlID(kIdcClose);
-    update_.SetDlgCtrlID(kIdcUpdate);
-    cancel_.SetDlgCtrlID(kIdcCancel);
-    currentVersion_.SetDlgCtrlID(kIdcCurrentVersion);
-    latestVersion_.SetDlgCtrlID(kIdcLatestVersion);
+    close_.SetDlgCtrlID(kCloseButtonId);
+    update_.SetDlgCtrlID(kUpdateButtonId);
+    cancel_.SetDlgCtrlID(kCancelButtonId);
+    currentVersion_.SetDlgCtrlID(kCurrentVersionLabelId);
+    latestVersion_.SetDlgCtrlID(kLatestVersionLabelId);
     // The pictures carry every caption; the names are for screen readers and tests.
     close_.setAccessibleName(QStringLiteral("Close"));
     update_.setAccessibleName(QStringLiteral("Update"));
@@ -129,9 +129,9 @@ UpdateWindow::UpdateWindow(HidChannel& channel, std::filesystem::path folder, QW
 
     connect(&close_, &QAbstractButton::clicked, this, &QWidget::close);
     connect(&cancel_, &QAbstractButton::clicked, this, &QWidget::close);
-    connect(&update_, &QAbstractButton::clicked, this, &UpdateWindow::OnUpdate);
+    connect(&update_, &QAbstractButton::clicked, this, &UpdateWindow::StartUpdate);
 
-    // Queued, never blocking: the workers report while they hold the channel.
+    // Queued, never blocking: the workers report while they hold the mouse.
     const auto queued = Qt::QueuedConnection;
     connect(&bridge_, &UpdaterBridge::updateEnabled, &update_, &QWidget::setEnabled, queued);
     connect(&bridge_, &UpdaterBridge::cancelEnabled, &cancel_, &QWidget::setEnabled, queued);
@@ -139,13 +139,14 @@ UpdateWindow::UpdateWindow(HidChannel& channel, std::filesystem::path folder, QW
             queued);
     connect(&bridge_, &UpdaterBridge::latestVersionText, &latestVersion_, &SkinnedLabel::SetText,
             queued);
-    connect(&bridge_, &UpdaterBridge::progress, &progress_, &SkinnedProgressBar::SetPosition, queued);
+    connect(&bridge_, &UpdaterBridge::progress, &progress_, &SkinnedProgressBar::SetPosition,
+            queued);
     connect(&bridge_, &UpdaterBridge::readyScreen, this, &UpdateWindow::ShowReadyScreen, queued);
     connect(&bridge_, &UpdaterBridge::successScreen, this, &UpdateWindow::ShowSuccessScreen,
             queued);
     connect(&bridge_, &UpdaterBridge::failureScreen, this, &UpdateWindow::ShowFailureScreen,
             queued);
-    connect(&bridge_, &UpdaterBridge::message, this, &UpdateWindow::OnMessage, queued);
+    connect(&bridge_, &UpdaterBridge::message, this, &UpdateWindow::ShowMessageBox, queued);
 }
 
 UpdateWindow::~UpdateWindow()
@@ -153,16 +154,16 @@ UpdateWindow::~UpdateWindow()
     updater_.RequestStop();
 }
 
-void UpdateWindow::Initialise()
+void UpdateWindow::Open()
 {
-    if (updater_.Start()) {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    } else {
-        // Not centred: where a new window without a position goes.
-        move(0, 0);
-    }
+    // The ready screen with nothing to press while the worker looks for the mouse; that look may
+    // take seconds, and the window answers the user meanwhile.
+    ShowReadyScreen();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+    show();
+    updater_.Start();
 }
 
 QImage UpdateWindow::Cut(int picture, const layout::Rect& rect)
@@ -195,7 +196,7 @@ void UpdateWindow::Place(QWidget& control, const layout::Rect& rect)
 }
 
 void UpdateWindow::SetButtonImages(SkinnedButton& button, int normal, int over, int down,
-                                     const layout::Rect& rect)
+                                   const layout::Rect& rect)
 {
     Place(button, rect);
     button.SetImages(Cut(normal, rect), Cut(over, rect), Cut(down, rect));
@@ -288,13 +289,13 @@ void UpdateWindow::ShowFailureScreen()
     update_.hide();
 }
 
-void UpdateWindow::OnUpdate()
+void UpdateWindow::StartUpdate()
 {
     // The core starts at most one update per run, whatever the number of presses.
     if (updater_.PressUpdate()) updating_ = true;
 }
 
-void UpdateWindow::OnMessage(const QString& text)
+void UpdateWindow::ShowMessageBox(const QString& text)
 {
     QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kUpdaterProgramName), text,
                     QMessageBox::Ok, this);

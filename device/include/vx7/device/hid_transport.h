@@ -104,10 +104,10 @@ public:
     // True when the devices behind it are real hardware (the kernel's hidraw), not the emulator
     // or a test's stand-in: images made for the emulator must never reach them.
     [[nodiscard]] virtual bool ReachesHardware() const { return false; }
-    // A hold on the mouse for a whole command sequence, across processes, for transports whose
-    // mouse keeps one name while it restarts (the emulator's socket). Waits at most `wait`;
-    // nullptr with `busy` set when another program keeps it, nullptr alone when the transport
-    // holds through its handles instead.
+    // A hold on the mouse for a whole command sequence, across processes, that lasts while the
+    // mouse restarts and its handles close (a lock file all our programs agree on). Waits at
+    // most `wait`; nullptr with `busy` set when another program keeps it, nullptr alone when the
+    // transport holds through its handles only.
     [[nodiscard]] virtual std::unique_ptr<MouseHold> HoldMouse(std::chrono::milliseconds /*wait*/,
                                                                bool& busy)
     {

@@ -1,7 +1,7 @@
 #pragma once
 // The boot loader's command set, and the one normal-mode command of the update program
 // (restart into the boot loader), as the host sends them. The bytes themselves are laid out in
-// boot_loader_layout.h, which the emulator shares.
+// vx7/device/boot_loader_layout.h, which the emulator shares.
 //
 // Results: the reply's status byte (1 done, 4 busy, anything else failure), 2 when the request
 // could not be sent, 0 when the reply could not be read - unless a command says otherwise.
@@ -12,8 +12,8 @@
 #include <span>
 #include <vector>
 
+#include "vx7/device/boot_loader_layout.h"
 #include "vx7/device/hid_channel.h"
-#include "vx7/updater/boot_loader_layout.h"
 #include "vx7/updater/firmware_image.h"
 
 namespace vx7::updater {

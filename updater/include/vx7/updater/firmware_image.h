@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vx7/updater/boot_loader_layout.h"
+#include "vx7/device/boot_loader_layout.h"
 
 namespace vx7::updater {
 

@@ -50,6 +50,9 @@ enum class PrepareOutcome {
 };
 
 inline constexpr const char* kUnableOpenFirmwareFile = "Unable open firmware file";
+// Update pressed while another program kept the mouse past the wait: the failure screen alone
+// would send the user to reconnect a mouse that is fine.
+inline constexpr const char* kMouseBusy = "The mouse is busy with another program.";
 inline constexpr const char* kFirmwareFileTooLarge =
     "Firmware file too large: it holds more than 120 blocks";
 inline constexpr const char* kEmulatorImageRefused =
@@ -70,12 +73,14 @@ public:
     FirmwareUpdater(const FirmwareUpdater&) = delete;
     FirmwareUpdater& operator=(const FirmwareUpdater&) = delete;
 
-    // The check before the window is shown: normal mode, else up to three looks for the boot
-    // loader 500 ms apart. True when the mouse is there.
+    // The first look for the mouse: normal mode, else up to three looks for the boot loader
+    // 500 ms apart. True when the mouse is there. Like the whole search it only opens the
+    // mouse and sends nothing, so it never takes or waits for the hold on the mouse: other
+    // programs use the mouse freely until Update is pressed.
     [[nodiscard]] bool PresenceCheck();
-    // What the window's initialisation does: the presence check, then the ready screen and the
-    // preparation worker, or the failure screen. True when the ready screen is shown.
-    bool Start();
+    // What the window starts as it opens, on the preparation's worker: the presence check, then
+    // the ready screen and PrepareUpdate, or the failure screen. Returns at once.
+    void Start();
 
     // The workers. StartPreparation runs PrepareUpdate on a thread; PressUpdate starts the
     // update worker chosen by the device mode, once per run: a second press, a press before
@@ -84,8 +89,8 @@ public:
     bool PressUpdate();
     // Waits for the workers (the command line, tests).
     void Wait();
-    // Makes the mouse search end at its next attempt, and the wait for the mouse's return after
-    // a finished write; writing blocks runs to its end.
+    // Makes the presence check and the mouse search end at their next attempt, and the wait for
+    // the mouse's return after a finished write; writing blocks runs to its end.
     void RequestStop();
 
     // The same steps, run on the calling thread.
@@ -105,7 +110,13 @@ public:
 
 private:
     int FailureEnd();
-    // The steps under the hold on the mouse; false at the first failed one.
+    // One look for the mouse in the mode of `productId`, under this program's lock alone.
+    bool OpenMouse(std::uint16_t productId);
+    // The hold on the mouse from the restart into the boot loader (or the first boot-loader
+    // command) to the finish, across the mouse's restarts; false, with the reason shown, when
+    // another program keeps it past the wait.
+    HidChannel::AccessLock HoldForUpdate(bool& held);
+    // The steps under that hold; false at the first failed one.
     bool ReachBootLoader();
     bool WriteBlocks();
     // After the finish, with the mouse let go: the success screen only for a mouse back in

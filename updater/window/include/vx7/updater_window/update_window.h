@@ -12,9 +12,9 @@
 #include "vx7/device/hid_channel.h"
 #include "vx7/layout/geometry.h"
 #include "vx7/skin/skinned_button.h"
+#include "vx7/skin/skinned_label.h"
 #include "vx7/skin/skinned_panel.h"
 #include "vx7/skin/skinned_progress_bar.h"
-#include "vx7/skin/skinned_label.h"
 #include "vx7/updater/update_procedure.h"
 #include "vx7/updater_window/updater_bridge.h"
 
@@ -24,12 +24,12 @@ inline constexpr const char* kUpdaterProgramName = "VX7 Firmware Update Tool";
 inline constexpr const char* kUiLoadFailed = "UI Load Failed!";
 
 // Control ids of the window.
-inline constexpr int kIdcClose = 1001;
-inline constexpr int kIdcCurrentVersion = 1005;
-inline constexpr int kIdcUpdate = 1006;
-inline constexpr int kIdcCancel = 1007;
-inline constexpr int kIdcLatestVersion = 1008;
-inline constexpr int kIdcProgress = 1009;
+inline constexpr int kCloseButtonId = 1001;
+inline constexpr int kCurrentVersionLabelId = 1005;
+inline constexpr int kUpdateButtonId = 1006;
+inline constexpr int kCancelButtonId = 1007;
+inline constexpr int kLatestVersionLabelId = 1008;
+inline constexpr int kProgressBarId = 1009;
 
 // The area of `image` from (x1, y1) to (x2, y2); null when the image is null or the area does
 // not lie inside it.
@@ -40,13 +40,15 @@ class UpdateWindow : public SkinnedPanel {
 public:
     enum class Screen { None, Ready, Success, Failure };
 
-    // `folder` holds config.ini and the image. The presence check runs in Initialise.
+    // `folder` holds config.ini and the image. Nothing looks for the mouse before Open.
     UpdateWindow(HidChannel& channel, std::filesystem::path folder, QWidget* parent = nullptr);
     ~UpdateWindow() override;
 
-    // The window's initialisation: presence check, then the ready screen centred on the screen
-    // with the preparation started, or the failure screen where the window stands.
-    void Initialise();
+    // Shows the window at once, centred on the ready screen with both buttons disabled, and
+    // starts the presence check and the preparation on the procedure's worker. The window never
+    // waits for the mouse: a mouse that is not there turns it to the failure screen where it
+    // stands, one that is there enables Update once found.
+    void Open();
 
     void ShowReadyScreen();
     void ShowSuccessScreen();
@@ -92,8 +94,8 @@ private:
     void Place(QWidget& control, const layout::Rect& rect);
     void SetButtonImages(SkinnedButton& button, int normal, int over, int down,
                          const layout::Rect& rect);
-    void OnUpdate();
-    void OnMessage(const QString& text);
+    void StartUpdate();
+    void ShowMessageBox(const QString& text);
 
     SkinnedButton close_;
     SkinnedProgressBar progress_;
@@ -104,7 +106,6 @@ private:
     Screen screen_ = Screen::None;
     bool updating_ = false;
     bool uiLoadFailed_ = false;
-    // Drag by hand where the window system cannot move the window itself.
     // The bridge before the updater: the updater goes first and joins its workers while the
     // bridge they report to still exists.
     UpdaterBridge bridge_;

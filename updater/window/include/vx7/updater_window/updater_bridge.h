@@ -1,8 +1,8 @@
 #pragma once
 // The update procedure's view for the window: every call becomes a typed signal, and the window
 // connects them queued, so calls from its own thread and from the workers arrive in one order
-// on the user-interface thread. Nothing here waits for the window: the preparation reports
-// while it holds the channel lock.
+// on the user-interface thread. Nothing here waits for the window: the update reports while it
+// holds the mouse.
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,7 @@
 #pragma once
 // The boot loader's report layout, declared once for both sides: the update core builds its
-// requests from it and the emulator answers by it. Ids, offsets, the entry guard and the flash
+// requests from it and the emulator answers by it. It lives with the device link so that the
+// emulator needs nothing of the update program. Ids, offsets, the entry guard and the flash
 // geometry; no host logic.
 
 #include <array>
@@ -10,7 +11,7 @@
 
 #include "vx7/device/mouse_commands.h"
 
-namespace vx7::updater {
+namespace vx7 {
 
 inline constexpr std::size_t kImageBlockSize = 1024;
 // The boot loader carries block numbers and the block count in one byte each; device blocks
@@ -96,4 +97,4 @@ inline constexpr std::size_t kSize = 6;
     return static_cast<std::uint16_t>(sum & 0xFFFF);
 }
 
-}  // namespace vx7::updater
+}  // namespace vx7
