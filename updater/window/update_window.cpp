@@ -114,11 +114,11 @@ UpdateWindow::UpdateWindow(HidChannel& channel, std::filesystem::path folder, QW
     // Nothing can be pressed before the first screen says so.
     update_.setEnabled(false);
     cancel_.setEnabled(false);
-    close_.SetDlgCtrlID(kCloseButtonId);
-    update_.SetDlgCtrlID(kUpdateButtonId);
-    cancel_.SetDlgCtrlID(kCancelButtonId);
-    currentVersion_.SetDlgCtrlID(kCurrentVersionLabelId);
-    latestVersion_.SetDlgCtrlID(kLatestVersionLabelId);
+    close_.setControlId(kCloseButtonId);
+    update_.setControlId(kUpdateButtonId);
+    cancel_.setControlId(kCancelButtonId);
+    currentVersion_.setControlId(kCurrentVersionLabelId);
+    latestVersion_.setControlId(kLatestVersionLabelId);
     // The pictures carry every caption; the names are for screen readers and tests.
     close_.setAccessibleName(QStringLiteral("Close"));
     update_.setAccessibleName(QStringLiteral("Update"));

@@ -25,8 +25,6 @@ public:
 
     void setControlId(int id) { controlId_ = id; }
     [[nodiscard]] int controlId() const { return controlId_; }
-    // The update window's older name for setControlId, until it moves over.
-    void SetDlgCtrlID(int id) { setControlId(id); }
 
     // Replaces all four pictures; the disabled one is left empty.
     void SetImages(const QImage& normal, const QImage& over, const QImage& down);

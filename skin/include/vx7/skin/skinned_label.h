@@ -29,8 +29,6 @@ public:
     [[nodiscard]] SkinFlavour Flavour() const { return flavour_; }
     void setControlId(int id) { controlId_ = id; }
     [[nodiscard]] int controlId() const { return controlId_; }
-    // The update window's older name for setControlId, until it moves over.
-    void SetDlgCtrlID(int id) { setControlId(id); }
 
     // Replaces the first text (or adds it to an empty list) and shows it.
     void SetText(const QString& text);
