@@ -15,15 +15,15 @@
 
 #include "config_app.h"
 #include "help_page.h"
-#include "no_mouse_page.h"
 #include "message_popup.h"
+#include "no_mouse_page.h"
 #include "sim_process.h"
 #include "skin_images.h"
 #include "support_page.h"
 #include "vx7/device/sim_transport.h"
 #include "vx7/layout/windows.h"
-#include "vx7/pages/sensor_page.h"
 #include "vx7/pages/button_page.h"
+#include "vx7/pages/sensor_page.h"
 #include "vx7/profiles/profile_store.h"
 #include "vx7/profiles/settings_block.h"
 
@@ -120,9 +120,11 @@ protected:
         };
         hooks.trayAvailable = [this] { return trayAvailable_; };
         hooks.quit = [this] { ++quits_; };
-        window_ = std::make_unique<MainWindow>(MainWindowContext{channel_, model_, settings_, profile_,
-                                                         skin_, programFolder_.Path().string()},
-                                             std::move(hooks));
+        hooks.busyWait = busyWait_;
+        window_ = std::make_unique<MainWindow>(
+            MainWindowContext{transport_, clock_, model_, settings_, profile_, skin_,
+                              programFolder_.Path().string()},
+            std::move(hooks));
         window_->OnInitDialog();
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
@@ -171,6 +173,7 @@ protected:
     int popupAnswer_ = 1;
     bool trayAvailable_ = true;
     int quits_ = 0;
+    std::optional<Milliseconds> busyWait_;
     std::unique_ptr<MainWindow> window_;
 };
 
@@ -231,7 +234,7 @@ TEST_F(MainWindowTest, FollowsRemovalAndArrival)
     Start();
     sim_.Ctl("unplug");
     ASSERT_TRUE(WaitForPage(window_->noMousePage()));
-    EXPECT_FALSE(channel_.HidConnected());
+    EXPECT_FALSE(window_->MouseConnected());
     for (int tab : {main_window::kButtonSetting.id, main_window::kAdvanced.id,
                     main_window::kSupport.id, main_window::kHelp.id}) {
         EXPECT_FALSE(Tab(tab)->isEnabled()) << tab;
@@ -248,7 +251,7 @@ TEST_F(MainWindowTest, FollowsRemovalAndArrival)
     ASSERT_TRUE(QTest::qWaitFor([&] { return window_->ArrivalPending(); }, 5000));
     EXPECT_EQ(window_->VisiblePage(), window_->noMousePage());
     ASSERT_TRUE(WaitForPage(window_->buttonPage()));
-    EXPECT_TRUE(channel_.HidConnected());
+    EXPECT_TRUE(window_->MouseConnected());
     EXPECT_TRUE(Tab(main_window::kButtonSetting.id)->IsSelected());
     EXPECT_TRUE(Tab(main_window::kSupport.id)->isEnabled());
 }
@@ -259,7 +262,7 @@ TEST_F(MainWindowTest, ArrivalWhileHiddenIsNotActedOnRemovalIs)
     Click(Tab(main_window::kClose.id));
     EXPECT_TRUE(window_->isHidden());
     sim_.Ctl("unplug");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !channel_.HidConnected(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->MouseConnected(); }, 5000));
     sim_.Ctl("plug");
     QTest::qWait(300);
     EXPECT_FALSE(window_->ArrivalPending());
@@ -429,7 +432,14 @@ TEST_F(MainWindowTest, ApplyFailuresAreToldOnTheWindowsThread)
         if (c.unplug) sim_.Ctl("unplug");
         window_->ApplyActiveProfile();
         ASSERT_TRUE(WaitForApplies());
-        EXPECT_EQ(messages_, c.messages) << (c.fault ? c.fault : "unplugged");
+        // "Apply Failed" stays the first line; the step that failed and why follow it.
+        std::vector<QString> firstLines;
+        for (const QString& message : messages_) {
+            firstLines.push_back(message.section(QLatin1Char('\n'), 0, 0));
+            EXPECT_FALSE(message.section(QLatin1Char('\n'), 1).trimmed().isEmpty())
+                << message.toStdString();
+        }
+        EXPECT_EQ(firstLines, c.messages) << (c.fault ? c.fault : "unplugged");
         EXPECT_EQ(popups_, c.popups) << (c.fault ? c.fault : "unplugged");
     }
     EXPECT_TRUE(window_->isVisible());
@@ -475,13 +485,16 @@ TEST_F(MainWindowTest, ResetAsksFirstAndNeedsTheMouse)
     ShowOnPages(profile_);
 
     popupAnswer_ = 2;
+    // Whether the mouse is there is answered by the session's worker.
     window_->ResetActiveProfile();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popups_.empty(); }, 5000));
     EXPECT_EQ(popups_, std::vector<int>{kSysMsgResetConfirm});
     EXPECT_EQ(profile_.cpiX[0], 5000);
 
     popups_.clear();
     popupAnswer_ = 1;
     window_->ResetActiveProfile();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popups_.empty(); }, 5000));
     ASSERT_TRUE(WaitForApplies());
     EXPECT_EQ(popups_, std::vector<int>{kSysMsgResetConfirm});
     EXPECT_EQ(MouseBlock(), factory);
@@ -489,6 +502,7 @@ TEST_F(MainWindowTest, ResetAsksFirstAndNeedsTheMouse)
     popups_.clear();
     sim_.Ctl("unplug");
     window_->ResetActiveProfile();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popups_.empty(); }, 5000));
     EXPECT_EQ(popups_, std::vector<int>{kSysMsgNoMouse});
 }
 
@@ -543,7 +557,6 @@ TEST(MainWindowWithoutWatcher, ToldOnceAndRunsOn)
     test::TempDir folder;
     SimTransport transport((folder.Path() / "absent.sock").string());
     FakeClock clock;
-    HidChannel channel(transport, clock);
     ModelConstants model;
     ProgramSettings settings;
     ProfileRecord profile;
@@ -554,10 +567,16 @@ TEST(MainWindowWithoutWatcher, ToldOnceAndRunsOn)
     hooks.showPopup = [](int) { return 2; };
     hooks.trayAvailable = [] { return true; };
     hooks.quit = [] {};
-    MainWindow window(MainWindowContext{channel, model, settings, profile, skin, folder.Path().string()},
-                    std::move(hooks));
+    MainWindow window(
+        MainWindowContext{transport, clock, model, settings, profile, skin, folder.Path().string()},
+        std::move(hooks));
     window.OnInitDialog();
-    EXPECT_EQ(messages, std::vector<QString>{QStringLiteral("RegisterDeviceNotification Failed!")});
+    // Told in the window's own words, once, while the watcher is tried again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.empty(); }, 5000));
+    QTest::qWait(2500);
+    EXPECT_EQ(messages, std::vector<QString>{QStringLiteral(
+                            "Plugging and unplugging the mouse cannot be watched: the system's "
+                            "device notifications do not answer. The program keeps trying.")});
     EXPECT_EQ(window.VisiblePage(), window.noMousePage());
     // Without a settings file the data folder is the XDG data home.
     EXPECT_EQ(settings.dataFolder, GetAppDataFolder());
