@@ -236,9 +236,16 @@ void MouseSession::RunWorker()
             case Job::kStartUp:
                 OpenAndRead();
                 break;
-            case Job::kRecheck:
-                if (!present_) OpenAndRead();
+            case Job::kRecheck: {
+                // Either way may have been missed while nothing watched.
+                const bool there = channel_.OpenHidDevice(kVendorId, kProductIdNormal) == 1;
+                if (there && !present_) {
+                    OpenAndRead();
+                } else if (!there && present_) {
+                    Removed(DeviceIds{kVendorId, kProductIdNormal, kVendorUsagePage, kVendorUsage});
+                }
                 break;
+            }
             case Job::kRead:
                 ReadNow();
                 break;
