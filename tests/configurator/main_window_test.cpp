@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "config_app.h"
 #include "help_page.h"
@@ -20,6 +22,7 @@
 #include "sim_process.h"
 #include "skin_images.h"
 #include "support_page.h"
+#include "vx7/base/program_folders.h"
 #include "vx7/device/sim_transport.h"
 #include "vx7/layout/windows.h"
 #include "vx7/pages/button_page.h"
@@ -120,9 +123,11 @@ protected:
         };
         hooks.trayAvailable = [this] { return trayAvailable_; };
         hooks.quit = [this] { ++quits_; };
+        hooks.releaseInstance = [this] { ++releases_; };
         hooks.busyWait = busyWait_;
+        Clock& clock = realClock_ ? static_cast<Clock&>(*realClock_) : clock_;
         window_ = std::make_unique<MainWindow>(
-            MainWindowContext{transport_, clock_, model_, settings_, profile_, skin_,
+            MainWindowContext{transport_, clock, model_, settings_, profile_, skin_,
                               programFolder_.Path().string()},
             std::move(hooks));
         window_->OnInitDialog();
@@ -173,8 +178,62 @@ protected:
     int popupAnswer_ = 1;
     bool trayAvailable_ = true;
     int quits_ = 0;
+    int releases_ = 0;
+    // Set by tests whose waits on another program's hold must take real time.
+    std::optional<RealClock> realClock_;
     std::optional<Milliseconds> busyWait_;
     std::unique_ptr<MainWindow> window_;
+};
+
+// How long a posted event waits on the window's thread: the longest gap between the ticks of a
+// 10 ms timer, less its interval.
+class LoopLatency {
+public:
+    LoopLatency()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+        timer_.start(10);
+        since_.start();
+    }
+    void Restart()
+    {
+        since_.restart();
+        worst_ = 0;
+    }
+    [[nodiscard]] qint64 WorstMs()
+    {
+        Tick();
+        return worst_;
+    }
+
+private:
+    void Tick() { worst_ = std::max(worst_, since_.restart() - 10); }
+
+    QTimer timer_;
+    QElapsedTimer since_;
+    qint64 worst_ = 0;
+};
+
+// Another program holds the mouse; the session waits for it on a real clock, shortened to 3 s.
+class HeldMouseWindowTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        realClock_.emplace();
+        busyWait_ = std::chrono::milliseconds(3000);
+        // The skin's sheets are read before the clock runs: that is no wait on the mouse.
+        skin_.EnsureLoaded();
+    }
+
+    bool WaitForMessage(const QString& text, int ms = 8000)
+    {
+        return QTest::qWaitFor(
+            [&] { return std::find(messages_.begin(), messages_.end(), text) != messages_.end(); },
+            ms);
+    }
+
+    const QString busy_ = QStringLiteral("The mouse is busy with another program.");
 };
 
 TEST_F(MainWindowTest, WithTheMouseTheButtonPageAndEveryTabAnswer)
@@ -543,6 +602,115 @@ TEST_F(MainWindowTest, StartUpLoadsTheSavedProfileAndReadsTheMouseOverIt)
     sim_.Ctl("unplug");
     Start();
     EXPECT_EQ(profile_.cpiX[0], 700);
+}
+
+TEST_F(HeldMouseWindowTest, StartUpShowsTheWindowAtOnceAndTellsTheBusyMouse)
+{
+    test::ForeignHold hold(sim_.Socket());
+    ASSERT_TRUE(hold.Locked());
+    LoopLatency latency;
+    QElapsedTimer started;
+    started.start();
+    Start();
+    EXPECT_LT(started.elapsed(), 2000);
+    // The mouse is there: its page, waiting for it, with Apply off meanwhile.
+    EXPECT_TRUE(window_->StartedWithMouse());
+    EXPECT_EQ(window_->VisiblePage(), window_->buttonPage());
+    EXPECT_TRUE(window_->WaitingForMouse());
+    EXPECT_EQ(window_->cursor().shape(), Qt::BusyCursor);
+    EXPECT_FALSE(Tab(1006)->isEnabled());
+    ASSERT_TRUE(WaitForMessage(busy_));
+    EXPECT_LT(latency.WorstMs(), 100);
+    EXPECT_FALSE(window_->WaitingForMouse());
+    EXPECT_TRUE(Tab(1006)->isEnabled());
+}
+
+TEST_F(HeldMouseWindowTest, ArrivalWhileHeldShowsTheMouseAndTellsTheBusyMouse)
+{
+    Start();
+    sim_.Ctl("unplug");
+    ASSERT_TRUE(WaitForPage(window_->noMousePage()));
+    test::ForeignHold hold(sim_.Socket());
+    ASSERT_TRUE(hold.Locked());
+    LoopLatency latency;
+    sim_.Ctl("plug");
+    ASSERT_TRUE(WaitForPage(window_->buttonPage(), 3000));
+    ASSERT_TRUE(WaitForMessage(busy_));
+    EXPECT_LT(latency.WorstMs(), 100);
+
+    // Let go: the next arrival reads the mouse.
+    hold.Release();
+    messages_.clear();
+    sim_.Ctl("unplug");
+    ASSERT_TRUE(WaitForPage(window_->noMousePage()));
+    sim_.Ctl("plug");
+    ASSERT_TRUE(WaitForPage(window_->buttonPage()));
+    QTest::qWait(500);
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(HeldMouseWindowTest, ApplyWhileHeldWaitsVisiblyThenTellsTheBusyMouse)
+{
+    Start();
+    const std::vector<std::uint8_t> before = MouseBlock();
+    test::ForeignHold hold(sim_.Socket());
+    ASSERT_TRUE(hold.Locked());
+    LoopLatency latency;
+    profile_.cpiX[0] = profile_.cpiY[0] = 1500;
+    ShowOnPages(profile_);
+    window_->ApplyActiveProfile();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_->WaitingForMouse(); }, 2000));
+    EXPECT_EQ(window_->cursor().shape(), Qt::BusyCursor);
+    EXPECT_FALSE(Tab(1006)->isEnabled());
+    ASSERT_TRUE(WaitForApplies());
+    EXPECT_EQ(messages_, std::vector<QString>{busy_});
+    EXPECT_EQ(MouseBlock(), before);
+    EXPECT_LT(latency.WorstMs(), 100);
+}
+
+TEST_F(HeldMouseWindowTest, UpdateDuringAWaitingApplyKeepsTheWindowAnswering)
+{
+    // A stand-in update program that notes each start.
+    const std::filesystem::path tool = FirmwareUpdateProgramPath(programFolder_.Path().string());
+    const std::filesystem::path starts = programFolder_.Path() / "starts";
+    std::filesystem::create_directories(tool.parent_path());
+    std::ofstream(tool) << "#!/bin/sh\necho started >> '" << starts.string() << "'\n";
+    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+
+    Start();
+    test::ForeignHold hold(sim_.Socket());
+    ASSERT_TRUE(hold.Locked());
+    LoopLatency latency;
+    window_->ApplyActiveProfile();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_->WaitingForMouse(); }, 2000));
+    Click(Tab(main_window::kSupport.id));
+    ASSERT_EQ(window_->VisiblePage(), window_->supportPage());
+    Click(window_->supportPage()->UpdateButton());
+    QTest::qWait(300);
+    EXPECT_LT(latency.WorstMs(), 100);
+    // Asked after the waiting apply, answered when it has ended.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(starts); }, 10000));
+    EXPECT_LT(latency.WorstMs(), 100);
+}
+
+TEST_F(HeldMouseWindowTest, ExitDuringAWaitingApplyEndsAtOnce)
+{
+    Start();
+    const std::vector<std::uint8_t> before = MouseBlock();
+    test::ForeignHold hold(sim_.Socket());
+    ASSERT_TRUE(hold.Locked());
+    profile_.cpiX[0] = profile_.cpiY[0] = 1700;
+    ShowOnPages(profile_);
+    window_->ApplyActiveProfile();
+    window_->ApplyActiveProfile();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_->WaitingForMouse(); }, 2000));
+    QElapsedTimer exiting;
+    exiting.start();
+    window_->ExitSoftware();
+    EXPECT_LT(exiting.elapsed(), 500);
+    EXPECT_EQ(releases_, 1);
+    EXPECT_EQ(quits_, 1);
+    EXPECT_EQ(MouseBlock(), before);
 }
 
 }  // namespace
