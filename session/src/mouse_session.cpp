@@ -231,7 +231,15 @@ void MouseSession::RunWorker()
                 Removed(removed);
                 break;
             case Job::kArrival:
-                if (Settle()) OpenAndRead();
+                if (!Settle()) break;
+                // A late interface of a mouse already read: its reading stands, and the pages
+                // keep what the user is editing.
+                if (present_ && generation_ != 0 &&
+                    channel_.OpenHidDevice(kVendorId, kProductIdNormal) == 1) {
+                    listener_.MousePresence(true, channel_.GetVersionNumber());
+                } else {
+                    OpenAndRead();
+                }
                 break;
             case Job::kStartUp:
                 OpenAndRead();

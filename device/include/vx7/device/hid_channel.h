@@ -96,6 +96,7 @@ public:
     // Ends the wait for another program's hold and the transfer retries early when requested;
     // the signal outlives the channel's use of it. nullptr: waits run to their end.
     void SetStopSignal(StopSignal* stop) { stop_ = stop; }
+    [[nodiscard]] StopSignal* GetStopSignal() const { return stop_; }
     // True when the last sequence's wait for the mouse was ended by the stop signal.
     [[nodiscard]] bool WaitStopped() const { return waitStopped_; }
     // Told true when a sequence starts waiting for another program to let go of the mouse, and
