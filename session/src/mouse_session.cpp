@@ -191,12 +191,12 @@ void MouseSession::RunWorker()
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] { return HasWorkLocked(); });
             if (stopping_ && !apply_) return;
-            // Removal first: nothing is done for a mouse that is gone.
             if (stopping_) {
                 job = Job::kApply;
                 apply = std::move(apply_);
                 apply_.reset();
             } else if (removal_) {
+                // Removal first: nothing is done for a mouse that is gone.
                 job = Job::kRemoval;
                 removal_ = false;
                 removed = removalIds_;
@@ -350,10 +350,16 @@ void MouseSession::ApplyNow(ApplyRequest request)
         report.save = applied.save;
         written = applied.write;
     }
+    bool pulledOut = false;
+    {
+        std::lock_guard lock(mutex_);
+        pulledOut = removal_;
+    }
     if (written.Ok()) {
         written_ = Written{block, onboard, request.serial};
         report.outcome = ApplyOutcome::kWritten;
-    } else if (written.status == FlowStatus::kNoMouse) {
+    } else if (written.status == FlowStatus::kNoMouse || pulledOut) {
+        // Pulled out during the write: that is what the user is told, not the step it broke.
         report.outcome = ApplyOutcome::kNoMouse;
         report.message = written.message;
     } else if (channel_.WaitStopped()) {
