@@ -435,7 +435,8 @@ void MainWindow::OnMouseRead(const FlowResult& result, const std::optional<Mouse
     if (!reading) {
         readGeneration_ = 0;
         // The saved profile stays on the pages; the user learns it is not the mouse's.
-        if (result.status == FlowStatus::kFailed && mouseShown_) {
+        // An apply that read first tells it itself.
+        if (result.status == FlowStatus::kFailed && mouseShown_ && pendingApplies_ == 0) {
             ShowMessage(QString::fromStdString(result.message));
         }
         return;

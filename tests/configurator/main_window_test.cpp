@@ -693,6 +693,44 @@ TEST_F(HeldMouseWindowTest, UpdateDuringAWaitingApplyKeepsTheWindowAnswering)
     EXPECT_LT(latency.WorstMs(), 100);
 }
 
+TEST_F(HeldMouseWindowTest, ApplyOverSettingsNotReadFromTheMouseReadsFirst)
+{
+    {
+        test::ForeignHold hold(sim_.Socket());
+        ASSERT_TRUE(hold.Locked());
+        Start();
+        ASSERT_TRUE(WaitForMessage(busy_));
+    }
+    // Meanwhile the other program wrote the mouse.
+    ProfileRecord theirs = StartupProfile();
+    theirs.cpiX[0] = theirs.cpiY[0] = 900;
+    {
+        auto lock = channel_.LockAccess();
+        ASSERT_EQ(WriteMouseBlock(channel_, ProfileToBlock(theirs), 0), SequenceResult::Ok);
+    }
+    channel_.CloseHidDevice();
+
+    messages_.clear();
+    profile_.cpiX[0] = profile_.cpiY[0] = 5000;
+    ShowOnPages(profile_);
+    window_->ApplyActiveProfile();
+    ASSERT_TRUE(WaitForApplies());
+    // Read, shown, told; not written over.
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_TRUE(messages_[0].contains(QStringLiteral("read first"))) << messages_[0].toStdString();
+    EXPECT_EQ(MouseBlock(), BlockBytes(theirs));
+    EXPECT_EQ(profile_.cpiX[0], 900);
+
+    // Pressed again, over that reading: written.
+    messages_.clear();
+    profile_.cpiX[0] = profile_.cpiY[0] = 5000;
+    ShowOnPages(profile_);
+    window_->ApplyActiveProfile();
+    ASSERT_TRUE(WaitForApplies());
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_EQ(MouseBlock(), BlockBytes(profile_));
+}
+
 TEST_F(HeldMouseWindowTest, ExitDuringAWaitingApplyEndsAtOnce)
 {
     Start();
