@@ -127,6 +127,7 @@ void MouseSession::OnDeviceEvent(const DeviceEvent& event)
             // Several interfaces arrive at once: the first one starts the settle time.
             noticed = !arrival_;
             arrival_ = true;
+            arrivalNoticed_ = true;
             arrivalIds_ = ids;
         } else {
             // A removal cancels an arrival not acted on yet and ends any wait on the mouse.
@@ -274,10 +275,17 @@ void MouseSession::RunWorker()
 void MouseSession::Removed(const DeviceIds& ids)
 {
     channel_.CloseHidDevice();
+    bool told = present_;
+    {
+        // Each interface leaves with its own event: the mouse is gone once.
+        std::lock_guard lock(mutex_);
+        told = told || arrivalNoticed_;
+        arrivalNoticed_ = false;
+    }
     present_ = false;
     generation_ = 0;
     written_.reset();
-    listener_.MouseGone(ids);
+    if (told) listener_.MouseGone(ids);
 }
 
 void MouseSession::OpenAndRead()

@@ -314,8 +314,9 @@ TEST_F(SessionTest, ArrivalsThatFailAreFollowedByTheNextOnes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const std::size_t before = events_.Size();
         sim_.Ctl("unplug");
-        ASSERT_TRUE(events_.WaitFor(Ev::Gone, events_.Size(), 5s));
+        ASSERT_TRUE(events_.WaitFor(Ev::Gone, before, 5s));
         std::optional<test::ForeignHold> hold;
         if (c.holdDuringSettle) {
             ASSERT_TRUE(hold.emplace(sim_.Socket()).Locked());

@@ -146,6 +146,8 @@ private:
     bool startUp_ = false;
     bool recheck_ = false;
     bool arrival_ = false;
+    // An arrival was told since the last removal was.
+    bool arrivalNoticed_ = false;
     DeviceIds arrivalIds_;
     bool removal_ = false;
     DeviceIds removalIds_;
