@@ -260,18 +260,31 @@ bool MainWindow::OnInitDialog()
     {
         // The first show opens on the page that fits the mouse, yet never waits long for it.
         QEventLoop loop;
-        QTimer::singleShot(kStartupPresenceWaitMs, &loop, &QEventLoop::quit);
-        const auto settled = connect(bridge_, &SessionBridge::mouseRead, &loop, &QEventLoop::quit,
-                                     Qt::QueuedConnection);
+        bool ours = false;
+        const auto done = [&loop, &ours] {
+            ours = true;
+            loop.quit();
+        };
+        QTimer::singleShot(kStartupPresenceWaitMs, &loop, done);
+        const auto settled =
+            connect(bridge_, &SessionBridge::mouseRead, &loop, done, Qt::QueuedConnection);
         const auto absent = connect(
             bridge_, &SessionBridge::presenceKnown, &loop,
-            [&loop](bool present) {
-                if (!present) loop.quit();
+            [done](bool present) {
+                if (!present) done();
             },
             Qt::QueuedConnection);
-        if (!startupSettled_) loop.exec();
+        const bool ran = !startupSettled_;
+        const int code = ran ? loop.exec() : 0;
         disconnect(settled);
         disconnect(absent);
+        // The program was asked to end meanwhile (pictures that failed to load): that ended this
+        // loop, so it is asked again of the program's own.
+        if (ran && !ours) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [code] { QCoreApplication::exit(code); },
+                Qt::QueuedConnection);
+        }
     }
     startupDone_ = true;
 
