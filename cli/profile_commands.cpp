@@ -203,9 +203,9 @@ void ApplyCommand(CliContext& ctx, const ApplyOptions& options)
     }
     // As in the program, a failed save does not hold back the write to the mouse, but it is
     // reported.
-    (void)ctx.Check(SaveRecord(record, dataFolder));
-    (void)ctx.Check(
-        WriteBlockToMouse(ctx.Channel(), ProfileToBlock(record), record.onboardProfile));
+    const ApplyFlowResult applied = SaveAndWriteRecord(ctx.Channel(), record, dataFolder);
+    (void)ctx.Check(applied.save);
+    (void)ctx.Check(applied.write);
 }
 
 void AddDataOption(CLI::App& command, std::string& dataFolder)

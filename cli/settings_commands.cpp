@@ -266,11 +266,9 @@ void SetCommand(CliContext& ctx, const SetOptions& options)
         return;
     }
     // As the window's Apply: a failed save is reported, and the mouse is written all the same.
-    (void)ctx.Check(SaveRecord(record, dataFolder));
-    if (!FlowOk(ctx,
-                WriteBlockToMouse(ctx.Channel(), ProfileToBlock(record), record.onboardProfile))) {
-        return;
-    }
+    const ApplyFlowResult applied = SaveAndWriteRecord(ctx.Channel(), record, dataFolder);
+    (void)ctx.Check(applied.save);
+    if (!FlowOk(ctx, applied.write)) return;
     for (const std::string& note : notes) std::printf("%s\n", note.c_str());
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QThread>
 #include <cstring>
+#include <optional>
 
 #include "vx7/device/transport_factory.h"
 #include "vx7/skin/single_instance.h"
@@ -53,41 +54,43 @@ ConfigApp::~ConfigApp() = default;
 
 int ConfigApp::InitInstance()
 {
-    SingleInstance instance(QString::fromLatin1(kInstanceLockName));
-    switch (instance.TryLock()) {
+    // Released at "Exit Software", before a running write is waited for.
+    std::optional<SingleInstance> instance(std::in_place, QString::fromLatin1(kInstanceLockName));
+    switch (instance->TryLock()) {
         case SingleInstance::LockResult::HeldByAnother:
             // The running instance may still be starting: give it a moment to listen.
-            for (int attempt = 0; attempt < 20 && !instance.SendShowRequest(); ++attempt) {
+            for (int attempt = 0; attempt < 20 && !instance->SendShowRequest(); ++attempt) {
                 QThread::msleep(100);
             }
             return 0;
         case SingleInstance::LockResult::Unavailable:
             // Told, then run: a folder we cannot write to is no reason to refuse the user. No
             // listening either: without the lock the socket may be another copy's.
-            instance.ReportUnavailable("vx7-config", QString::fromLatin1(kProgramTitle));
+            instance->ReportUnavailable("vx7-config", QString::fromLatin1(kProgramTitle));
             break;
         case SingleInstance::LockResult::Taken:
-            instance.Listen();
+            instance->Listen();
             break;
     }
 
     QApplication::setQuitOnLastWindowClosed(false);
     transport_ = CreateTransportFromEnvironment();
-    channel_ = std::make_unique<HidChannel>(*transport_, clock_);
     skin_ = std::make_unique<SkinImageSet>();
 
     int status = 0;
     {
-        MainWindow window(
-            MainWindowContext{*channel_, model_, settings_, profile_, *skin_, GetProgramFolder()});
-        QObject::connect(&instance, &SingleInstance::showRequested, &window,
+        MainWindowHooks hooks;
+        hooks.releaseInstance = [&instance] { instance.reset(); };
+        MainWindow window(MainWindowContext{*transport_, clock_, model_, settings_, profile_,
+                                            *skin_, GetProgramFolder()},
+                          std::move(hooks));
+        QObject::connect(&*instance, &SingleInstance::showRequested, &window,
                          [&window] { window.ShowFromOutside(); });
         window.OnInitDialog();
         window.show();
         status = QApplication::exec();
     }
-    // The window and its watcher are gone; the channel closes its handle with it.
-    channel_.reset();
+    // The window and its session are gone, and with them the channel's handle.
     return status;
 }
 

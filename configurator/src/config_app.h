@@ -8,7 +8,6 @@
 
 #include "main_window.h"
 #include "vx7/base/clock.h"
-#include "vx7/device/hid_channel.h"
 #include "vx7/device/hid_transport.h"
 #include "vx7/profiles/profile_record.h"
 #include "vx7/profiles/program_paths.h"
@@ -38,7 +37,6 @@ public:
 private:
     std::unique_ptr<HidTransport> transport_;
     RealClock clock_;
-    std::unique_ptr<HidChannel> channel_;
     ModelConstants model_;
     ProgramSettings settings_;
     ProfileRecord profile_;

@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
@@ -10,16 +11,15 @@
 #include <QSystemTrayIcon>
 #include <QWindow>
 #include <filesystem>
-#include <mutex>
 
 #include "help_page.h"
-#include "no_mouse_page.h"
 #include "message_popup.h"
+#include "no_mouse_page.h"
 #include "support_page.h"
 #include "vx7/device/mouse_commands.h"
 #include "vx7/layout/windows.h"
-#include "vx7/pages/sensor_page.h"
 #include "vx7/pages/button_page.h"
+#include "vx7/pages/sensor_page.h"
 #include "vx7/profiles/mouse_settings.h"
 #include "vx7/profiles/profile_store.h"
 #include "vx7/profiles/settings_block.h"
@@ -80,17 +80,6 @@ ModelConstants Vx7ModelConstants()
     return model;
 }
 
-bool IsMouseDevicePath(std::string_view path)
-{
-    // Found at index 0 does not count: the id has to follow something.
-    const auto foundAfterFirst = [path](std::string_view id) {
-        const std::size_t at = path.find(id);
-        return at != std::string_view::npos && at > 0;
-    };
-    const bool vendor = foundAfterFirst("22D4") || foundAfterFirst("22d4");
-    return vendor && foundAfterFirst("1803");
-}
-
 QString TooltipText(int controlId)
 {
     for (const Tooltip& tip : kTooltips) {
@@ -127,38 +116,10 @@ QIcon ProgramIcon()
     return icon;
 }
 
-// Carries watcher events from the watcher's thread to the window's; cut off before the
-// window goes away, since the watcher may still be running then.
-class MainWindow::DeviceRelay {
-public:
-    explicit DeviceRelay(MainWindow* window) : window_(window) {}
-
-    void Deliver(const DeviceEvent& event)
-    {
-        std::lock_guard lock(mutex_);
-        if (window_ == nullptr) return;
-        MainWindow* window = window_;
-        const bool arrival = event.kind == DeviceEventKind::Arrival;
-        const QString path = QString::fromStdString(event.name);
-        QMetaObject::invokeMethod(
-            window, [window, arrival, path] { window->OnDeviceChange(arrival, path); },
-            Qt::QueuedConnection);
-    }
-
-    void Detach()
-    {
-        std::lock_guard lock(mutex_);
-        window_ = nullptr;
-    }
-
-private:
-    std::mutex mutex_;
-    MainWindow* window_;
-};
-
 MainWindow::MainWindow(MainWindowContext context, MainWindowHooks hooks)
     : SkinnedPanel(nullptr, Qt::Window | Qt::FramelessWindowHint),
-      channel_(context.channel),
+      transport_(context.transport),
+      clock_(context.clock),
       model_(context.model),
       settings_(context.settings),
       profile_(context.profile),
@@ -169,16 +130,8 @@ MainWindow::MainWindow(MainWindowContext context, MainWindowHooks hooks)
     setWindowTitle(QString::fromLatin1(kProgramTitle));
     setWindowIcon(ProgramIcon());
 
-    // Probe once; the handle stays open.
     startupDeviceState_ = 0;
     model_ = Vx7ModelConstants();
-    {
-        auto handle = channel_.LockHandle();
-        if (channel_.OpenHidDevice(model_.vendorId, model_.productId) == 1) {
-            startupDeviceState_ = 3;
-        }
-    }
-
     settings_ = ReadSettingsFile(SettingsFilePath(programFolder_));
 
     profile_ = StartupProfile();
@@ -188,17 +141,17 @@ MainWindow::MainWindow(MainWindowContext context, MainWindowHooks hooks)
     }
     activeProfile_ = &profile_;
 
-    arrivalTimer_.setSingleShot(true);
-    connect(&arrivalTimer_, &QTimer::timeout, this,
-            [this] { RunWhenIdle([this] { ArrivalSteps(); }); });
+    bridge_ = new SessionBridge(this);
+    session_ = std::make_unique<MouseSession>(transport_, clock_, *bridge_);
+    if (hooks_.busyWait) session_->SetBusyWait(*hooks_.busyWait);
 }
 
 MainWindow::~MainWindow()
 {
-    if (relay_) relay_->Detach();
     exiting_ = true;
-    // No worker outlives the window.
-    runner_.Finish();
+    // No worker outlives the window; the bridge (a child) goes after the session.
+    session_->Stop();
+    session_.reset();
 }
 
 SkinnedButton* MainWindow::MakeButton(int controlId, const char* name)
@@ -254,8 +207,8 @@ bool MainWindow::OnInitDialog()
     const QString supportHost = QString::fromStdString(settings_.supportHost);
     buttonPage_ = new ButtonPage(skin_, this);
     sensorPage_ = new SensorPage(skin_, this);
-    supportPage_ = new SupportPage(skin_, channel_, supportHost,
-                                         QString::fromStdString(programFolder_), this);
+    supportPage_ =
+        new SupportPage(skin_, supportHost, QString::fromStdString(programFolder_), this);
     helpPage_ = new HelpPage(skin_, supportHost, this);
     noMousePage_ = new NoMousePage(skin_, this);
     buttonPage_->SetDataFolderText(QString::fromStdString(settings_.dataFolder));
@@ -291,26 +244,85 @@ bool MainWindow::OnInitDialog()
     connect(supportPage_, &SupportPage::restoreDefaultRequested, this,
             [this] { RestoreDefaultProfile(); });
 
-    if (startupDeviceState_ == 3) {
-        buttonSetting_->SetSelected(true);
-        buttonPage_->show();
-    } else {
-        ClearTabSelection();
-        noMousePage_->show();
-        EnableMainButtons(false);
-    }
+    connect(supportPage_, &SupportPage::updateRequested, this, [this] {
+        // The mouse is asked for on the session's worker; the answer starts the program.
+        updateAfterProbe_ = true;
+        session_->Probe();
+    });
 
-    relay_ = std::make_shared<DeviceRelay>(this);
-    const std::shared_ptr<DeviceRelay> relay = relay_;
-    if (channel_.RegisterHidNotification(
-            [relay](const DeviceEvent& event) { relay->Deliver(event); }) == 0) {
-        ShowMessage(QString::fromLatin1(kRegisterFailedText));
+    ConnectSession();
+    ShowRecordOnPages(*activeProfile_);
+    ShowNoMouse();
+    session_->Start();
+    {
+        // The first show opens on the page that fits the mouse, yet never waits long for it.
+        QEventLoop loop;
+        bool ours = false;
+        const auto done = [&loop, &ours] {
+            ours = true;
+            loop.quit();
+        };
+        QTimer::singleShot(kStartupPresenceWaitMs, &loop, done);
+        const auto settled =
+            connect(bridge_, &SessionBridge::mouseRead, &loop, done, Qt::QueuedConnection);
+        const auto absent = connect(
+            bridge_, &SessionBridge::presenceKnown, &loop,
+            [done](bool present) {
+                if (!present) done();
+            },
+            Qt::QueuedConnection);
+        const bool ran = !startupSettled_;
+        const int code = ran ? loop.exec() : 0;
+        disconnect(settled);
+        disconnect(absent);
+        // The program was asked to end meanwhile (pictures that failed to load): that ended this
+        // loop, so it is asked again of the program's own.
+        if (ran && !ours) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [code] { QCoreApplication::exit(code); },
+                Qt::QueuedConnection);
+        }
     }
+    startupDone_ = true;
 
-    ReadMouseSettings();
     CreateTray();
     move(0, 0);
     return true;
+}
+
+void MainWindow::ConnectSession()
+{
+    // Queued: the bridge emits on the session's threads.
+    connect(
+        bridge_, &SessionBridge::presenceKnown, this,
+        [this](bool present, int firmwareNumber) { OnPresence(present, firmwareNumber); },
+        Qt::QueuedConnection);
+    connect(
+        bridge_, &SessionBridge::arrivalNoticed, this, [this] { OnArrivalNoticed(); },
+        Qt::QueuedConnection);
+    connect(
+        bridge_, &SessionBridge::mouseGone, this, [this] { OnMouseGone(); }, Qt::QueuedConnection);
+    connect(
+        bridge_, &SessionBridge::mouseRead, this,
+        [this](const FlowResult& result, const std::optional<MouseReading>& reading) {
+            OnMouseRead(result, reading);
+        },
+        Qt::QueuedConnection);
+    connect(
+        bridge_, &SessionBridge::applyDone, this,
+        [this](const ApplyReport& report) { OnApplyDone(report); }, Qt::QueuedConnection);
+    connect(
+        bridge_, &SessionBridge::probed, this, [this](bool present) { OnProbed(present); },
+        Qt::QueuedConnection);
+    connect(
+        bridge_, &SessionBridge::waiting, this, [this](bool waiting) { OnWaiting(waiting); },
+        Qt::QueuedConnection);
+    connect(
+        bridge_, &SessionBridge::watcherProblem, this,
+        [this](const QString& reason) {
+            if (!exiting_) ShowMessage(QString::fromLatin1(kWatcherProblemText).arg(reason));
+        },
+        Qt::QueuedConnection);
 }
 
 QWidget* MainWindow::VisiblePage() const
@@ -361,60 +373,113 @@ void MainWindow::HideAllPages()
     }
 }
 
-void MainWindow::OnDeviceChange(bool arrival, const QString& path)
+void MainWindow::ShowMousePages()
 {
-    if (exiting_ || !IsMouseDevicePath(path.toStdString())) return;
-    if (arrival) {
-        RunWhenIdle([this] {
-            // Several interfaces arrive at once: the first one starts the wait.
-            if (arrivalTimer_.isActive()) return;
-            bool connected = false;
-            {
-                auto handle = channel_.LockHandle();
-                connected = channel_.HidConnected();
-            }
-            if (connected || !noMousePage_->isVisible()) return;
-            arrivalTimer_.start(kArrivalDelayMs);
-        });
-        return;
-    }
-    RunWhenIdle([this] {
-        // The mouse left again before its arrival was acted on: nothing to read.
-        arrivalTimer_.stop();
-        auto handle = channel_.LockHandle();
-        if (!channel_.HidConnected()) return;
-        ClearTabSelection();
-        EnableMainButtons(false);
-        HideAllPages();
-        noMousePage_->show();
-        supportPage_->SetFirmwareVersion(-1);
-        channel_.CloseHidDevice();
-    });
-}
-
-void MainWindow::ArrivalSteps()
-{
-    if (exiting_) return;
+    mouseShown_ = true;
     EnableMainButtons(true);
+    apply_->setEnabled(!waitingForMouse_);
     ClearTabSelection();
     HideAllPages();
     buttonPage_->show();
     buttonSetting_->SetSelected(true);
-    ReadMouseSettings();
+}
+
+void MainWindow::ShowNoMouse()
+{
+    mouseShown_ = false;
+    ClearTabSelection();
+    EnableMainButtons(false);
+    HideAllPages();
+    noMousePage_->show();
+    supportPage_->SetFirmwareVersion(-1);
+}
+
+void MainWindow::OnPresence(bool present, int firmwareNumber)
+{
+    if (exiting_) return;
+    mousePresent_ = present;
+    if (!startupDone_) {
+        startupDeviceState_ = present ? 3 : 0;
+        if (!present) startupSettled_ = true;
+    }
+    const bool follow = arrivalPending_ || !startupDone_ || !ignoreNextPresence_;
+    arrivalPending_ = false;
+    ignoreNextPresence_ = false;
+    if (!present) {
+        readGeneration_ = 0;
+        if (mouseShown_) ShowNoMouse();
+        return;
+    }
+    if (!follow) return;
+    if (!mouseShown_) ShowMousePages();
+    supportPage_->SetFirmwareVersion(firmwareNumber);
+}
+
+void MainWindow::OnArrivalNoticed()
+{
+    if (exiting_ || mouseShown_) return;
+    // As ever, an arrival is followed only while the no-mouse page is on screen.
+    if (noMousePage_->isVisible()) {
+        arrivalPending_ = true;
+    } else {
+        ignoreNextPresence_ = true;
+    }
+}
+
+void MainWindow::OnMouseGone()
+{
+    if (exiting_) return;
+    arrivalPending_ = false;
+    ignoreNextPresence_ = false;
+    mousePresent_ = false;
+    readGeneration_ = 0;
+    // The window never shows a mouse that is gone.
+    if (mouseShown_) ShowNoMouse();
+    supportPage_->SetFirmwareVersion(-1);
+}
+
+void MainWindow::OnMouseRead(const FlowResult& result, const std::optional<MouseReading>& reading)
+{
+    if (!startupDone_) startupSettled_ = true;
+    if (exiting_) return;
+    if (!reading) {
+        readGeneration_ = 0;
+        // The saved profile stays on the pages; the user learns it is not the mouse's.
+        // An apply that read first tells it itself.
+        if (result.status == FlowStatus::kFailed && mouseShown_ && pendingApplies_ == 0) {
+            ShowMessage(QString::fromStdString(result.message));
+        }
+        return;
+    }
+    if (!mouseShown_) return;
+    readGeneration_ = reading->generation;
+    BlockToProfile(reading->block, profile_);
+    activeProfile_ = &profile_;
+    supportPage_->SetFirmwareVersion(reading->firmwareNumber);
+    ShowRecordOnPages(*activeProfile_);
+}
+
+void MainWindow::OnWaiting(bool waiting)
+{
+    waitingForMouse_ = waiting;
+    if (exiting_) return;
+    // Apply waits with the mouse: presses meanwhile would only queue behind it.
+    if (mouseShown_) apply_->setEnabled(!waiting);
+    UpdateBusyState();
+}
+
+void MainWindow::UpdateBusyState()
+{
+    if (waitingForMouse_ || pendingApplies_ > 0) {
+        setCursor(Qt::BusyCursor);
+    } else {
+        unsetCursor();
+    }
 }
 
 void MainWindow::ReadMouseSettings()
 {
-    FlowResult result;
-    int version = -1;
-    {
-        auto lock = channel_.LockAccess();
-        result = ReadMouseIntoRecord(channel_, profile_);
-        if (result.status != FlowStatus::kNoMouse) version = channel_.GetVersionNumber();
-    }
-    supportPage_->SetFirmwareVersion(version);
-    if (result.Ok()) activeProfile_ = &profile_;
-    ShowRecordOnPages(*activeProfile_);
+    session_->ReadMouse();
 }
 
 FlowResult MainWindow::SaveActiveProfile()
@@ -425,80 +490,70 @@ FlowResult MainWindow::SaveActiveProfile()
 
 void MainWindow::ApplyActiveProfile()
 {
-    if (exiting_) return;
-    const FlowResult saved = SaveActiveProfile();
-    StartApply(*activeProfile_);
-    if (!saved.Ok()) {
-        ShowMessage(QString::fromStdString(saved.message) +
-                    QStringLiteral(" The settings are still written to the mouse."));
-    }
+    if (exiting_ || waitingForMouse_) return;
+    TakePagesIntoRecord(*activeProfile_);
+    // The session gets a copy as it stands now: a later press cannot change what it writes.
+    session_->Apply(*activeProfile_, settings_.dataFolder, readGeneration_);
+    ++pendingApplies_;
+    UpdateBusyState();
 }
 
-void MainWindow::StartApply(const ProfileRecord& record)
+void MainWindow::OnApplyDone(const ApplyReport& report)
 {
-    // The worker gets the bytes as they stand now: a later press cannot change them.
-    const SettingsBlock block = ProfileToBlock(record);
-    const std::uint8_t onboardProfile = record.onboardProfile;
-    if (pendingApplies_++ == 0) setCursor(Qt::BusyCursor);
-    HidChannel& channel = channel_;
-    runner_.Post([this, &channel, block, onboardProfile] {
-        FlowResult result;
-        {
-            auto lock = channel.LockAccess();
-            result = WriteBlockToMouse(channel, block, onboardProfile);
-            if (result.status == FlowStatus::kFailed) channel.DropHidHandle();
-        }
-        QMetaObject::invokeMethod(
-            this, [this, result] { OnApplyFinished(result); }, Qt::QueuedConnection);
-    });
-}
-
-void MainWindow::OnApplyFinished(FlowResult result)
-{
-    if (--pendingApplies_ == 0) unsetCursor();
+    pendingApplies_ = std::max(0, pendingApplies_ - report.presses);
+    UpdateBusyState();
     if (exiting_) return;
-    RunWhenIdle({});
-    switch (result.status) {
-        case FlowStatus::kDone:
+    FlowStatus status = FlowStatus::kFailed;
+    switch (report.outcome) {
+        case ApplyOutcome::kWritten:
+            status = FlowStatus::kDone;
+            if (!report.save.Ok()) {
+                ShowMessage(QString::fromStdString(report.save.message) +
+                            QStringLiteral(" The settings are still written to the mouse."));
+            }
             break;
-        case FlowStatus::kNoMouse:
+        case ApplyOutcome::kNoMouse:
+            status = FlowStatus::kNoMouse;
             (void)ShowPopup(kSysMsgNoMouse);
             break;
-        case FlowStatus::kFailed:
-            ShowMessage(QString::fromLatin1(kApplyFailedText));
+        case ApplyOutcome::kReadAgain:
+        case ApplyOutcome::kBusy:
+            ShowMessage(QString::fromStdString(report.message));
+            break;
+        case ApplyOutcome::kFailed:
+            // The title line as ever, then the step that failed and why.
+            ShowMessage(report.message.empty()
+                            ? QString::fromLatin1(kApplyFailedText)
+                            : QString::fromLatin1(kApplyFailedText) + QStringLiteral("\n\n") +
+                                  QString::fromStdString(report.message));
+            break;
+        case ApplyOutcome::kCancelled:
             break;
     }
-    emit applyFinished(static_cast<int>(result.status));
-}
-
-void MainWindow::RunWhenIdle(std::function<void()> step)
-{
-    if (step) whenIdle_.push_back(std::move(step));
-    while (pendingApplies_ == 0 && !whenIdle_.empty()) {
-        std::function<void()> next = std::move(whenIdle_.front());
-        whenIdle_.erase(whenIdle_.begin());
-        next();
-    }
+    for (int i = 0; i < report.presses; ++i) emit applyFinished(static_cast<int>(status));
 }
 
 void MainWindow::ResetActiveProfile()
 {
-    RunWhenIdle([this] {
-        int found = 0;
-        {
-            auto handle = channel_.LockHandle();
-            found = channel_.OpenHidDevice(model_.vendorId, model_.productId);
-            if (found == 0) channel_.DropHidHandle();
-        }
-        if (found == 0) {
-            (void)ShowPopup(kSysMsgNoMouse);
-            return;
-        }
-        if (ShowPopup(kSysMsgResetConfirm) != 1) return;
-        if (activeProfile_ == nullptr) return;
-        if (activeProfile_->onboardProfile == 0) ResetRecordToDefaults();
-        LoadPagesAndApply();
-    });
+    if (exiting_) return;
+    // Whether the mouse is there is asked on the session's worker; the answer goes on below.
+    resetAfterProbe_ = true;
+    session_->Probe();
+}
+
+void MainWindow::OnProbed(bool present)
+{
+    if (exiting_) return;
+    if (std::exchange(updateAfterProbe_, false)) (void)supportPage_->LaunchFirmwareTool(present);
+    if (!std::exchange(resetAfterProbe_, false)) return;
+    if (!present) {
+        (void)ShowPopup(kSysMsgNoMouse);
+        return;
+    }
+    if (ShowPopup(kSysMsgResetConfirm) != 1) return;
+    if (activeProfile_ == nullptr) return;
+    if (activeProfile_->onboardProfile == 0) ResetRecordToDefaults();
+    LoadPagesAndApply();
 }
 
 void MainWindow::RestoreDefaultProfile()
@@ -567,12 +622,12 @@ void MainWindow::ExitSoftware()
 {
     if (exiting_) return;
     exiting_ = true;
-    arrivalTimer_.stop();
     hide();
     if (tray_ != nullptr) tray_->hide();
-    if (relay_) relay_->Detach();
-    // The running apply ends within the channel's own waits.
-    runner_.Finish();
+    // A new start may show its window at once, even while a write is being committed here.
+    if (hooks_.releaseInstance) hooks_.releaseInstance();
+    // Waits end at once; only a write already under way is let reach its commit.
+    session_->Stop();
     if (hooks_.quit) {
         hooks_.quit();
     } else {

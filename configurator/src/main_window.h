@@ -1,6 +1,7 @@
 #pragma once
 // The configuration program's main window: the tab strip over one page area with five pages,
-// the tray icon, arrival and removal of the mouse, and the read, save and apply flows.
+// the tray icon, and what the mouse session reports: arrival and removal, readings and applies.
+// Nothing here waits on the mouse: the session does, on its own threads.
 
 #include <QIcon>
 #include <QPoint>
@@ -10,15 +11,19 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "apply_runner.h"
-#include "vx7/device/hid_channel.h"
+#include "session_bridge.h"
+#include "vx7/base/clock.h"
+#include "vx7/device/hid_transport.h"
 #include "vx7/profiles/mouse_flows.h"
 #include "vx7/profiles/profile_record.h"
 #include "vx7/profiles/program_paths.h"
+#include "vx7/session/device_ids.h"
+#include "vx7/session/mouse_session.h"
 #include "vx7/skin/skinned_button.h"
 #include "vx7/skin/skinned_panel.h"
 
@@ -37,11 +42,13 @@ class NoMousePage;
 inline constexpr char kProgramTitle[] = "VX7 Configuration Software";
 inline constexpr char kTrayTip[] = "VX7 Configuration Software";
 inline constexpr char kApplyFailedText[] = "Apply Failed";
-inline constexpr char kRegisterFailedText[] = "RegisterDeviceNotification Failed!";
+// Told once when the device watcher cannot start; it is tried again meanwhile.
+inline constexpr char kWatcherProblemText[] =
+    "Plugging and unplugging the mouse cannot be watched: %1. The program keeps trying.";
 inline constexpr char kConfigMouseText[] = "Config Mouse";
 inline constexpr char kExitSoftwareText[] = "Exit Software";
-// The wait between an arrival and reading the mouse: its interfaces settle first.
-inline constexpr int kArrivalDelayMs = 900;
+// How long the first show waits for the mouse's presence, so it opens on the right page.
+inline constexpr int kStartupPresenceWaitMs = 1000;
 
 // What the program knows of the model it serves; filled once by the main window.
 struct ModelConstants {
@@ -55,10 +62,6 @@ struct ModelConstants {
 };
 [[nodiscard]] ModelConstants Vx7ModelConstants();
 
-// True when a device path names the mouse in normal mode: "22D4" (or, failing that, "22d4")
-// and "1803", each found first somewhere after the path's first character.
-[[nodiscard]] bool IsMouseDevicePath(std::string_view path);
-
 // The tooltip of a control id; empty for ids without one.
 [[nodiscard]] QString TooltipText(int controlId);
 
@@ -67,7 +70,9 @@ struct ModelConstants {
 
 // What the program object owns and lends the window for the whole run.
 struct MainWindowContext {
-    HidChannel& channel;
+    // What the window's mouse session is built on.
+    HidTransport& transport;
+    Clock& clock;
     ModelConstants& model;
     ProgramSettings& settings;
     ProfileRecord& profile;
@@ -85,17 +90,22 @@ struct MainWindowHooks {
     std::function<bool()> trayAvailable;
     // Ends the event loop.
     std::function<void()> quit;
+    // At "Exit Software", before the program waits for a running write: lets a new start run.
+    std::function<void()> releaseInstance;
+    // How long the session waits for another program to let go of the mouse; tests shorten it.
+    std::optional<Milliseconds> busyWait;
 };
 
 class MainWindow : public SkinnedPanel {
     Q_OBJECT
 public:
-    // Probes the mouse, fills the model constants, reads the settings file and loads the last
-    // saved profile. The window is built by OnInitDialog.
+    // Fills the model constants, reads the settings file and loads the last saved profile. The
+    // window is built by OnInitDialog.
     explicit MainWindow(MainWindowContext context, MainWindowHooks hooks = {});
     ~MainWindow() override;
 
-    // Skin, pages, device watching, the first read of the mouse and the tray icon.
+    // Skin, pages, the session (device watching, the first read of the mouse) and the tray icon.
+    // Waits up to a second, with events running, for the mouse's presence.
     bool OnInitDialog();
 
     // The page flows.
@@ -115,11 +125,10 @@ public:
     // What the sensor and button pages show, written into the record.
     void TakePagesIntoRecord(ProfileRecord& record);
 
-    // A device event as the watcher reports it; runs on the user-interface thread.
-    void OnDeviceChange(bool arrival, const QString& path);
     // The second start's request, the tray's double-click and "Config Mouse".
     void ShowFromOutside();
-    // "Exit Software": ends the program once a running apply has ended.
+    // "Exit Software": drops applies not started, ends any wait on the mouse, and ends the
+    // program once a running write has been committed.
     void ExitSoftware();
 
     // For tests and the tray: what the window shows.
@@ -133,12 +142,18 @@ public:
     [[nodiscard]] QSystemTrayIcon* TrayIcon() const { return tray_; }
     [[nodiscard]] QMenu* TrayMenu() const { return trayMenu_; }
     [[nodiscard]] bool ApplyRunning() const { return pendingApplies_ > 0; }
-    [[nodiscard]] bool ArrivalPending() const { return arrivalTimer_.isActive(); }
+    [[nodiscard]] bool ArrivalPending() const { return arrivalPending_; }
+    // The session last found the mouse there.
+    [[nodiscard]] bool MouseConnected() const { return mousePresent_; }
+    // An operation waits for another program to let go of the mouse.
+    [[nodiscard]] bool WaitingForMouse() const { return waitingForMouse_; }
+    [[nodiscard]] MouseSession& Session() { return *session_; }
     [[nodiscard]] bool StartedWithMouse() const { return startupDeviceState_ == 3; }
     [[nodiscard]] const ProgramSettings& Settings() const { return settings_; }
 
 signals:
-    // After an apply's worker has ended and its result was shown.
+    // After an apply has ended and its result was shown, once for each press it answered; the
+    // status is a FlowStatus.
     void applyFinished(int status);
 
 protected:
@@ -156,22 +171,26 @@ private:
     void ClearTabSelection();
     void EnableMainButtons(bool enabled);
     void HideAllPages();
-    void ArrivalSteps();
     void CloseButton();
     void CreateTray();
     void ShowTrayMenu(const QPoint& at);
-    void StartApply(const ProfileRecord& record);
-    void OnApplyFinished(FlowResult result);
-    // Runs now when no apply holds the mouse, else once the last one has ended: the window
-    // never waits on the worker.
-    void RunWhenIdle(std::function<void()> step);
+    void ShowMousePages();
+    void ShowNoMouse();
+    void UpdateBusyState();
+    void ConnectSession();
+    void OnPresence(bool present, int firmwareNumber);
+    void OnArrivalNoticed();
+    void OnMouseGone();
+    void OnMouseRead(const FlowResult& result, const std::optional<MouseReading>& reading);
+    void OnApplyDone(const ApplyReport& report);
+    void OnProbed(bool present);
+    void OnWaiting(bool waiting);
     void ShowMessage(const QString& text);
     int ShowPopup(int number);
     bool TrayAvailable() const;
 
-    class DeviceRelay;
-
-    HidChannel& channel_;
+    HidTransport& transport_;
+    Clock& clock_;
     ModelConstants& model_;
     ProgramSettings& settings_;
     ProfileRecord& profile_;
@@ -179,7 +198,7 @@ private:
     std::string programFolder_;
     MainWindowHooks hooks_;
 
-    // 3 = the mouse was found while the window was constructed, 0 = not.
+    // 3 = the mouse was found at start-up, 0 = not.
     int startupDeviceState_ = 0;
     ProfileRecord* activeProfile_ = nullptr;
 
@@ -201,11 +220,23 @@ private:
     QSystemTrayIcon* tray_ = nullptr;
     QMenu* trayMenu_ = nullptr;
 
-    QTimer arrivalTimer_;
-    std::shared_ptr<DeviceRelay> relay_;
-    ApplyRunner runner_;
+    SessionBridge* bridge_ = nullptr;
+    std::unique_ptr<MouseSession> session_;
+    // The generation of the reading the pages show; 0 when they show no reading of this mouse.
+    std::uint64_t readGeneration_ = 0;
+    bool mousePresent_ = false;
+    // The pages of a mouse are shown (not the no-mouse page).
+    bool mouseShown_ = false;
+    bool startupDone_ = false;
+    bool startupSettled_ = false;
+    bool arrivalPending_ = false;
+    // An arrival came while the window could not act on it: its presence is left alone.
+    bool ignoreNextPresence_ = false;
+    bool waitingForMouse_ = false;
+    bool resetAfterProbe_ = false;
+    bool updateAfterProbe_ = false;
+    // Apply presses not answered yet.
     int pendingApplies_ = 0;
-    std::vector<std::function<void()>> whenIdle_;
     bool exiting_ = false;
 
     // A drag of the window's own surface where the window system cannot move it for us.

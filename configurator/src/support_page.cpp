@@ -15,6 +15,7 @@
 #include "vx7/skin/skin_images.h"
 #include "vx7/skin/skinned_button.h"
 #include "vx7/skin/skinned_label.h"
+#include "vx7/version.h"
 
 namespace vx7 {
 
@@ -27,7 +28,7 @@ constexpr int kVersionFontHeight = 16;
 constexpr QRgb kVersionTextColor = 0xFFFFFFFF;
 
 SkinnedLabel* MakeVersionText(QWidget* parent, SkinImageSet& skin, const layout::Control& control,
-                            const QString& text)
+                              const QString& text)
 {
     auto* label = new SkinnedLabel(parent);
     PlaceControl(label, control);
@@ -46,18 +47,17 @@ SkinnedButton* MakeButton(QWidget* parent, SkinImageSet& skin, const layout::Con
 
 }  // namespace
 
-SupportPage::SupportPage(SkinImageSet& skin, HidChannel& channel, QString supportHost,
-                                     QString programFolder, QWidget* parent)
+SupportPage::SupportPage(SkinImageSet& skin, QString supportHost, QString programFolder,
+                         QWidget* parent)
     : SkinnedPanel(parent, Qt::Widget),
       skin_(skin),
-      channel_(channel),
       supportHost_(std::move(supportHost)),
       programFolder_(std::move(programFolder))
 {
     setAccessibleName(QStringLiteral("Support"));
     SetBackgroundImage(skin_.Sheet(SheetId::UpdateNormal));
     softwareVersion_ = MakeVersionText(this, skin_, support_page::kSoftwareVersion,
-                                       QString::fromLatin1(kSoftwareVersionText));
+                                       QString::fromLatin1(kShownSoftwareVersion));
     firmwareVersion_ = MakeVersionText(this, skin_, support_page::kFirmwareVersion,
                                        QString::fromLatin1(kNoVersionText));
     download_ = MakeButton(this, skin_, support_page::kDownload);
@@ -65,7 +65,7 @@ SupportPage::SupportPage(SkinImageSet& skin, HidChannel& channel, QString suppor
     default_ = MakeButton(this, skin_, support_page::kDefault);
 
     connect(download_, &SkinnedButton::clicked, this, &SupportPage::OpenDownloads);
-    connect(update_, &SkinnedButton::clicked, this, [this] { (void)LaunchFirmwareTool(); });
+    connect(update_, &SkinnedButton::clicked, this, &SupportPage::updateRequested);
     connect(default_, &SkinnedButton::clicked, this, &SupportPage::RestoreDefaultProfile);
 }
 
@@ -95,16 +95,9 @@ void SupportPage::OpenDownloads()
     OpenUrl(SupportSiteUrl(supportHost_, QStringLiteral("/downloads")), this);
 }
 
-FirmwareToolLaunch SupportPage::LaunchFirmwareTool()
+FirmwareToolLaunch SupportPage::LaunchFirmwareTool(bool mousePresent)
 {
-    int found = 0;
-    {
-        // An apply on a worker may be using the handle that opening replaces; opening sends
-        // nothing, so a program that holds the mouse does not keep this window waiting.
-        auto handle = channel_.LockHandle();
-        found = channel_.OpenHidDevice(kVendorId, kProductIdNormal);
-    }
-    if (found == 0) {
+    if (!mousePresent) {
         MessagePopup popup(kSysMsgNoMouse, skin_, this);
         popup.exec();
         return FirmwareToolLaunch::NoMouse;

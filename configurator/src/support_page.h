@@ -3,7 +3,6 @@
 
 #include <QString>
 
-#include "vx7/device/hid_channel.h"
 #include "vx7/skin/skinned_panel.h"
 
 class QMouseEvent;
@@ -26,8 +25,8 @@ class SupportPage : public SkinnedPanel {
     Q_OBJECT
 public:
     // supportHost is a bare host name; programFolder holds the update program's folder.
-    SupportPage(SkinImageSet& skin, HidChannel& channel, QString supportHost,
-                      QString programFolder, QWidget* parent = nullptr);
+    SupportPage(SkinImageSet& skin, QString supportHost, QString programFolder,
+                QWidget* parent = nullptr);
     ~SupportPage() override;
 
     // "V1.13" for 113; "-.--" for a negative number (no mouse).
@@ -43,11 +42,9 @@ public:
     [[nodiscard]] SkinnedButton* UpdateButton() const { return update_; }
     [[nodiscard]] SkinnedButton* DefaultButton() const { return default_; }
 
-    // The program's own version, shown as it stands.
-    static constexpr const char* kSoftwareVersionText = "V1.09";
-
-    // Update: the firmware update program, started on its own when the mouse is there.
-    FirmwareToolLaunch LaunchFirmwareTool();
+    // Update's second half, once the owner has asked whether the mouse is there: the firmware
+    // update program, started on its own when it is.
+    FirmwareToolLaunch LaunchFirmwareTool(bool mousePresent);
 
 public slots:
     // Download: the support site's downloads page in the user's browser.
@@ -58,6 +55,9 @@ public slots:
 signals:
     // The Default button, after the user confirmed it.
     void restoreDefaultRequested();
+    // Update was pressed: the owner finds out whether the mouse is there, without waiting on
+    // it, and answers with LaunchFirmwareTool.
+    void updateRequested();
 
 protected:
     // A press on the page stays with the page: it never reaches the main window's surface,
@@ -66,7 +66,6 @@ protected:
 
 private:
     SkinImageSet& skin_;
-    HidChannel& channel_;
     QString supportHost_;
     QString programFolder_;
     SkinnedLabel* softwareVersion_;

@@ -16,6 +16,9 @@ constexpr RetryRule kTransferRetry{3, Milliseconds{50}};
 // Busy polls: sleeps of 0, 100, ..., 900 ms after busy replies.
 constexpr int kBusyPollStep = 100;
 constexpr int kBusyPollLimit = 1000;
+// How often the hold of another program is tried again while waiting for it.
+constexpr Milliseconds kHoldPoll{20};
+constexpr Milliseconds kNoWait{0};
 }  // namespace
 
 HidChannel::HidChannel(HidTransport& transport, Clock& clock) : transport_(transport), clock_(clock)
@@ -45,7 +48,7 @@ int HidChannel::OpenHidDevice(std::uint16_t vendorId, std::uint16_t productId)
         }
         openFailure_.clear();
         // Inside a sequence the handle is ours alone, or not used at all.
-        if (sequenceDepth_ > 0 && !handle->Hold(busyWait_)) {
+        if (sequenceDepth_ > 0 && !WaitForHold([&] { return handle->Hold(kNoWait); })) {
             mouseBusy_ = true;
             continue;
         }
@@ -62,10 +65,17 @@ HidChannel::AccessLock HidChannel::LockAccess()
     std::unique_lock lock(accessLock_);
     if (sequenceDepth_ == 0) {
         mouseBusy_ = false;
+        waitStopped_ = false;
         bool busy = false;
-        mouseHold_ = transport_.HoldMouse(busyWait_, busy);
+        const bool held = WaitForHold([&] {
+            mouseHold_ = transport_.HoldMouse(kNoWait, busy);
+            return !busy;
+        });
+        busy = !held;
         // A handle kept from an earlier sequence is held again before it is used.
-        if (!busy && hidHandle_ && !hidHandle_->Hold(busyWait_)) busy = true;
+        if (!busy && hidHandle_ && !WaitForHold([&] { return hidHandle_->Hold(kNoWait); })) {
+            busy = true;
+        }
         if (busy) {
             mouseHold_.reset();
             mouseBusy_ = true;
@@ -74,6 +84,28 @@ HidChannel::AccessLock HidChannel::LockAccess()
     }
     ++sequenceDepth_;
     return AccessLock(this, std::move(lock));
+}
+
+bool HidChannel::WaitForHold(const std::function<bool()>& tryOnce)
+{
+    if (tryOnce()) return true;
+    if (waitObserver_) waitObserver_(true);
+    // Polled with the clock's own sleeps, so Exit, a removal or a newer request ends the wait.
+    const std::uint32_t start = clock_.TickCount();
+    bool held = false;
+    for (;;) {
+        if (!clock_.SleepFor(kHoldPoll, stop_)) {
+            waitStopped_ = true;
+            break;
+        }
+        if (tryOnce()) {
+            held = true;
+            break;
+        }
+        if (clock_.TickCount() - start >= static_cast<std::uint32_t>(busyWait_.count())) break;
+    }
+    if (waitObserver_) waitObserver_(false);
+    return held;
 }
 
 HidChannel::AccessLock::AccessLock(AccessLock&& other) noexcept
@@ -141,7 +173,7 @@ int HidChannel::SetFeatureReport(std::span<const std::uint8_t> report)
     TransferError e = AttemptSet(copy);
     if (e == TransferError::None) return 1;
     if (!IsRetried(e)) return 0;
-    return RepeatUntilSuccess(clock_, kTransferRetry,
+    return RepeatUntilSuccess(clock_, kTransferRetry, stop_,
                               [&] { return AttemptSet(copy) == TransferError::None; })
                ? 1
                : 0;
@@ -170,7 +202,7 @@ int HidChannel::GetFeatureReport(std::span<std::uint8_t> report)
         return lastOk ? 1 : 0;
     }
     if (!IsRetried(e)) return 0;
-    return RepeatUntilSuccess(clock_, kTransferRetry,
+    return RepeatUntilSuccess(clock_, kTransferRetry, stop_,
                               [&] {
                                   restore();
                                   return AttemptGet(report) == TransferError::None;

@@ -98,7 +98,11 @@ int CommitMouseSettings(HidChannel& channel, std::uint8_t onboardProfile, std::s
         cause = channel.LastFailureText();
         return kCommandFailed;
     }
-    channel.GetClock().Sleep(wait::kAfterCommit);
+    // Sent: a program that is ending does not stay to see the mouse confirm it.
+    if (!channel.GetClock().SleepFor(wait::kAfterCommit, channel.GetStopSignal())) {
+        cause = "the program stopped before the mouse confirmed the commit";
+        return kCommandFailed;
+    }
     auto reply = ReplyBuffer(report::kShortLength);
     if (channel.GetFeatureReport(reply) == 0) {
         cause = NoReply(channel);

@@ -8,6 +8,7 @@
 #include "vx7/layout/windows.h"
 #include "vx7/pages/bind_button.h"
 #include "vx7/pages/colour_popup.h"
+#include "vx7/profiles/settings_words.h"
 #include "vx7/skin/layout_controls.h"
 #include "vx7/skin/skin_images.h"
 #include "vx7/skin/skinned_button.h"
@@ -21,10 +22,7 @@ using layout::SheetId;
 
 namespace {
 
-// The model's CPI range and step.
-constexpr int kCpiStep = 50;
-constexpr int kCpiMax = 16000;
-constexpr int kCpiMin = 50;
+// The model's CPI range and step are the core's (settings_words.h).
 
 constexpr int kCpiFontHeight = 24;
 constexpr int kStateOff = SkinnedButtonBase::kStateNormal;
@@ -64,20 +62,11 @@ QString CpiText(std::uint16_t value)
     return QString::number(static_cast<std::int16_t>(value));
 }
 
-// The edit's value as the mouse takes it: to the nearest multiple of 50 (a remainder of 25
-// rounds up), computed in 16 bits, then held to 50-16000.
-std::uint16_t SnapCpi(int textValue)
+// The edit's value as the mouse takes it: read as a 16-bit value, then the core's rule (to the
+// nearest multiple of 50, a remainder of 25 rounding up, held to 50-16000).
+std::uint16_t EditCpi(int textValue)
 {
-    const auto v = static_cast<std::uint16_t>(textValue);
-    unsigned q = v / kCpiStep;
-    if (v % kCpiStep >= kCpiStep / 2) ++q;
-    auto value = static_cast<std::uint16_t>(q * kCpiStep);
-    if (value < kCpiMin) {
-        value = kCpiMin;
-    } else if (value > kCpiMax) {
-        value = kCpiMax;
-    }
-    return value;
+    return SnapCpi(static_cast<std::uint16_t>(textValue));
 }
 
 }  // namespace
@@ -196,7 +185,7 @@ MouseSettings SensorPage::Settings() const
     MouseSettings settings = settings_;
     for (std::size_t n = 0; n < tiles_.size(); ++n) {
         CpiStepSettings& step = settings.steps[n];
-        step.cpi = SnapCpi(SkinnedEdit::LeadingInteger(tiles_[n].edit->text()));
+        step.cpi = EditCpi(SkinnedEdit::LeadingInteger(tiles_[n].edit->text()));
         step.colour = RgbOfColourRef(stepColour_[n]);
         step.enabled = tiles_[n].enableMark->IsSelected();
     }

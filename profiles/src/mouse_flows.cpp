@@ -26,12 +26,17 @@ FlowResult FromSequence(SequenceResult result, const std::string& detail, const 
 
 }  // namespace
 
+FlowResult ReadMouseSettings(HidChannel& channel, SettingsBlock& block)
+{
+    std::string detail;
+    const SequenceResult sequence = ReadMouseBlock(channel, block, &detail);
+    return FromSequence(sequence, detail, "Reading the settings block failed.");
+}
+
 FlowResult ReadMouseIntoRecord(HidChannel& channel, ProfileRecord& record)
 {
     SettingsBlock block{};
-    std::string detail;
-    const SequenceResult sequence = ReadMouseBlock(channel, block, &detail);
-    FlowResult result = FromSequence(sequence, detail, "Reading the settings block failed.");
+    FlowResult result = ReadMouseSettings(channel, block);
     if (result.Ok()) BlockToProfile(block, record);
     return result;
 }
@@ -49,6 +54,15 @@ FlowResult WriteBlockToMouse(HidChannel& channel, const SettingsBlock& block,
     std::string detail;
     const SequenceResult sequence = WriteMouseBlock(channel, block, onboardProfile, &detail);
     return FromSequence(sequence, detail, "Writing the settings block failed.");
+}
+
+ApplyFlowResult SaveAndWriteRecord(HidChannel& channel, ProfileRecord& record,
+                                   std::string_view dataFolder)
+{
+    ApplyFlowResult result;
+    result.save = SaveRecord(record, dataFolder);
+    result.write = WriteBlockToMouse(channel, ProfileToBlock(record), record.onboardProfile);
+    return result;
 }
 
 }  // namespace vx7

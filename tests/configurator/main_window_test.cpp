@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -12,20 +13,22 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "config_app.h"
 #include "help_page.h"
-#include "no_mouse_page.h"
 #include "message_popup.h"
+#include "no_mouse_page.h"
 #include "sim_process.h"
 #include "vx7/skin/skin_images.h"
 #include "support_page.h"
+#include "vx7/base/program_folders.h"
 #include "vx7/device/sim_transport.h"
 #include "vx7/layout/windows.h"
-#include "vx7/pages/sensor_page.h"
 #include "vx7/pages/button_page.h"
 #include "vx7/pages/bind_button.h"
 #include "vx7/pages/bind_menu.h"
+#include "vx7/pages/sensor_page.h"
 #include "vx7/profiles/profile_store.h"
 #include "vx7/profiles/settings_block.h"
 
@@ -122,9 +125,13 @@ protected:
         };
         hooks.trayAvailable = [this] { return trayAvailable_; };
         hooks.quit = [this] { ++quits_; };
-        window_ = std::make_unique<MainWindow>(MainWindowContext{channel_, model_, settings_, profile_,
-                                                         skin_, programFolder_.Path().string()},
-                                             std::move(hooks));
+        hooks.releaseInstance = [this] { ++releases_; };
+        hooks.busyWait = busyWait_;
+        Clock& clock = realClock_ ? static_cast<Clock&>(*realClock_) : clock_;
+        window_ = std::make_unique<MainWindow>(
+            MainWindowContext{transport_, clock, model_, settings_, profile_, skin_,
+                              programFolder_.Path().string()},
+            std::move(hooks));
         window_->OnInitDialog();
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
@@ -172,7 +179,62 @@ protected:
     int popupAnswer_ = 1;
     bool trayAvailable_ = true;
     int quits_ = 0;
+    int releases_ = 0;
+    // Set by tests whose waits on another program's hold must take real time.
+    std::optional<RealClock> realClock_;
+    std::optional<Milliseconds> busyWait_;
     std::unique_ptr<MainWindow> window_;
+};
+
+// How long a posted event waits on the window's thread: the longest gap between the ticks of a
+// 10 ms timer, less its interval.
+class LoopLatency {
+public:
+    LoopLatency()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+        timer_.start(10);
+        since_.start();
+    }
+    void Restart()
+    {
+        since_.restart();
+        worst_ = 0;
+    }
+    [[nodiscard]] qint64 WorstMs()
+    {
+        Tick();
+        return worst_;
+    }
+
+private:
+    void Tick() { worst_ = std::max(worst_, since_.restart() - 10); }
+
+    QTimer timer_;
+    QElapsedTimer since_;
+    qint64 worst_ = 0;
+};
+
+// Another program holds the mouse; the session waits for it on a real clock, shortened to 3 s.
+class HeldMouseWindowTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        realClock_.emplace();
+        busyWait_ = std::chrono::milliseconds(3000);
+        // The skin's sheets are read before the clock runs: that is no wait on the mouse.
+        skin_.EnsureLoaded();
+    }
+
+    bool WaitForMessage(const QString& text, int ms = 8000)
+    {
+        return QTest::qWaitFor(
+            [&] { return std::find(messages_.begin(), messages_.end(), text) != messages_.end(); },
+            ms);
+    }
+
+    const QString busy_ = QStringLiteral("The mouse is busy with another program.");
 };
 
 TEST_F(MainWindowTest, WithTheMouseTheButtonPageAndEveryTabAnswer)
@@ -255,7 +317,7 @@ TEST_F(MainWindowTest, FollowsRemovalAndArrival)
     Start();
     sim_.Ctl("unplug");
     ASSERT_TRUE(WaitForPage(window_->noMousePage()));
-    EXPECT_FALSE(channel_.HidConnected());
+    EXPECT_FALSE(window_->MouseConnected());
     for (int tab : {main_window::kButtonSetting.id, main_window::kAdvanced.id,
                     main_window::kSupport.id, main_window::kHelp.id}) {
         EXPECT_FALSE(Tab(tab)->isEnabled()) << tab;
@@ -272,7 +334,7 @@ TEST_F(MainWindowTest, FollowsRemovalAndArrival)
     ASSERT_TRUE(QTest::qWaitFor([&] { return window_->ArrivalPending(); }, 5000));
     EXPECT_EQ(window_->VisiblePage(), window_->noMousePage());
     ASSERT_TRUE(WaitForPage(window_->buttonPage()));
-    EXPECT_TRUE(channel_.HidConnected());
+    EXPECT_TRUE(window_->MouseConnected());
     EXPECT_TRUE(Tab(main_window::kButtonSetting.id)->IsSelected());
     EXPECT_TRUE(Tab(main_window::kSupport.id)->isEnabled());
 }
@@ -283,7 +345,7 @@ TEST_F(MainWindowTest, ArrivalWhileHiddenIsNotActedOnRemovalIs)
     Click(Tab(main_window::kClose.id));
     EXPECT_TRUE(window_->isHidden());
     sim_.Ctl("unplug");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !channel_.HidConnected(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->MouseConnected(); }, 5000));
     sim_.Ctl("plug");
     QTest::qWait(300);
     EXPECT_FALSE(window_->ArrivalPending());
@@ -453,7 +515,14 @@ TEST_F(MainWindowTest, ApplyFailuresAreToldOnTheWindowsThread)
         if (c.unplug) sim_.Ctl("unplug");
         window_->ApplyActiveProfile();
         ASSERT_TRUE(WaitForApplies());
-        EXPECT_EQ(messages_, c.messages) << (c.fault ? c.fault : "unplugged");
+        // "Apply Failed" stays the first line; the step that failed and why follow it.
+        std::vector<QString> firstLines;
+        for (const QString& message : messages_) {
+            firstLines.push_back(message.section(QLatin1Char('\n'), 0, 0));
+            EXPECT_FALSE(message.section(QLatin1Char('\n'), 1).trimmed().isEmpty())
+                << message.toStdString();
+        }
+        EXPECT_EQ(firstLines, c.messages) << (c.fault ? c.fault : "unplugged");
         EXPECT_EQ(popups_, c.popups) << (c.fault ? c.fault : "unplugged");
     }
     EXPECT_TRUE(window_->isVisible());
@@ -499,13 +568,16 @@ TEST_F(MainWindowTest, ResetAsksFirstAndNeedsTheMouse)
     ShowOnPages(profile_);
 
     popupAnswer_ = 2;
+    // Whether the mouse is there is answered by the session's worker.
     window_->ResetActiveProfile();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popups_.empty(); }, 5000));
     EXPECT_EQ(popups_, std::vector<int>{kSysMsgResetConfirm});
     EXPECT_EQ(profile_.cpiX[0], 5000);
 
     popups_.clear();
     popupAnswer_ = 1;
     window_->ResetActiveProfile();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popups_.empty(); }, 5000));
     ASSERT_TRUE(WaitForApplies());
     EXPECT_EQ(popups_, std::vector<int>{kSysMsgResetConfirm});
     EXPECT_EQ(MouseBlock(), factory);
@@ -513,6 +585,7 @@ TEST_F(MainWindowTest, ResetAsksFirstAndNeedsTheMouse)
     popups_.clear();
     sim_.Ctl("unplug");
     window_->ResetActiveProfile();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popups_.empty(); }, 5000));
     EXPECT_EQ(popups_, std::vector<int>{kSysMsgNoMouse});
 }
 
@@ -555,6 +628,153 @@ TEST_F(MainWindowTest, StartUpLoadsTheSavedProfileAndReadsTheMouseOverIt)
     EXPECT_EQ(profile_.cpiX[0], 700);
 }
 
+TEST_F(HeldMouseWindowTest, StartUpShowsTheWindowAtOnceAndTellsTheBusyMouse)
+{
+    test::ForeignHold hold(sim_.Socket());
+    ASSERT_TRUE(hold.Locked());
+    LoopLatency latency;
+    QElapsedTimer started;
+    started.start();
+    Start();
+    EXPECT_LT(started.elapsed(), 2000);
+    // The mouse is there: its page, waiting for it, with Apply off meanwhile.
+    EXPECT_TRUE(window_->StartedWithMouse());
+    EXPECT_EQ(window_->VisiblePage(), window_->buttonPage());
+    EXPECT_TRUE(window_->WaitingForMouse());
+    EXPECT_EQ(window_->cursor().shape(), Qt::BusyCursor);
+    EXPECT_FALSE(Tab(1006)->isEnabled());
+    ASSERT_TRUE(WaitForMessage(busy_));
+    EXPECT_LT(latency.WorstMs(), 100);
+    EXPECT_FALSE(window_->WaitingForMouse());
+    EXPECT_TRUE(Tab(1006)->isEnabled());
+}
+
+TEST_F(HeldMouseWindowTest, ArrivalWhileHeldShowsTheMouseAndTellsTheBusyMouse)
+{
+    Start();
+    sim_.Ctl("unplug");
+    ASSERT_TRUE(WaitForPage(window_->noMousePage()));
+    test::ForeignHold hold(sim_.Socket());
+    ASSERT_TRUE(hold.Locked());
+    LoopLatency latency;
+    sim_.Ctl("plug");
+    ASSERT_TRUE(WaitForPage(window_->buttonPage(), 3000));
+    ASSERT_TRUE(WaitForMessage(busy_));
+    EXPECT_LT(latency.WorstMs(), 100);
+
+    // Let go: the next arrival reads the mouse.
+    hold.Release();
+    messages_.clear();
+    sim_.Ctl("unplug");
+    ASSERT_TRUE(WaitForPage(window_->noMousePage()));
+    sim_.Ctl("plug");
+    ASSERT_TRUE(WaitForPage(window_->buttonPage()));
+    QTest::qWait(500);
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(HeldMouseWindowTest, ApplyWhileHeldWaitsVisiblyThenTellsTheBusyMouse)
+{
+    Start();
+    const std::vector<std::uint8_t> before = MouseBlock();
+    test::ForeignHold hold(sim_.Socket());
+    ASSERT_TRUE(hold.Locked());
+    LoopLatency latency;
+    profile_.cpiX[0] = profile_.cpiY[0] = 1500;
+    ShowOnPages(profile_);
+    window_->ApplyActiveProfile();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_->WaitingForMouse(); }, 2000));
+    EXPECT_EQ(window_->cursor().shape(), Qt::BusyCursor);
+    EXPECT_FALSE(Tab(1006)->isEnabled());
+    ASSERT_TRUE(WaitForApplies());
+    EXPECT_EQ(messages_, std::vector<QString>{busy_});
+    EXPECT_EQ(MouseBlock(), before);
+    EXPECT_LT(latency.WorstMs(), 100);
+}
+
+TEST_F(HeldMouseWindowTest, UpdateDuringAWaitingApplyKeepsTheWindowAnswering)
+{
+    // A stand-in update program that notes each start.
+    const std::filesystem::path tool = FirmwareUpdateProgramPath(programFolder_.Path().string());
+    const std::filesystem::path starts = programFolder_.Path() / "starts";
+    std::filesystem::create_directories(tool.parent_path());
+    std::ofstream(tool) << "#!/bin/sh\necho started >> '" << starts.string() << "'\n";
+    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+
+    Start();
+    test::ForeignHold hold(sim_.Socket());
+    ASSERT_TRUE(hold.Locked());
+    LoopLatency latency;
+    window_->ApplyActiveProfile();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_->WaitingForMouse(); }, 2000));
+    Click(Tab(main_window::kSupport.id));
+    ASSERT_EQ(window_->VisiblePage(), window_->supportPage());
+    Click(window_->supportPage()->UpdateButton());
+    QTest::qWait(300);
+    EXPECT_LT(latency.WorstMs(), 100);
+    // Asked after the waiting apply, answered when it has ended.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(starts); }, 10000));
+    EXPECT_LT(latency.WorstMs(), 100);
+}
+
+TEST_F(HeldMouseWindowTest, ApplyOverSettingsNotReadFromTheMouseReadsFirst)
+{
+    {
+        test::ForeignHold hold(sim_.Socket());
+        ASSERT_TRUE(hold.Locked());
+        Start();
+        ASSERT_TRUE(WaitForMessage(busy_));
+    }
+    // Meanwhile the other program wrote the mouse.
+    ProfileRecord theirs = StartupProfile();
+    theirs.cpiX[0] = theirs.cpiY[0] = 900;
+    {
+        auto lock = channel_.LockAccess();
+        ASSERT_EQ(WriteMouseBlock(channel_, ProfileToBlock(theirs), 0), SequenceResult::Ok);
+    }
+    channel_.CloseHidDevice();
+
+    messages_.clear();
+    profile_.cpiX[0] = profile_.cpiY[0] = 5000;
+    ShowOnPages(profile_);
+    window_->ApplyActiveProfile();
+    ASSERT_TRUE(WaitForApplies());
+    // Read, shown, told; not written over.
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_TRUE(messages_[0].contains(QStringLiteral("read first"))) << messages_[0].toStdString();
+    EXPECT_EQ(MouseBlock(), BlockBytes(theirs));
+    EXPECT_EQ(profile_.cpiX[0], 900);
+
+    // Pressed again, over that reading: written.
+    messages_.clear();
+    profile_.cpiX[0] = profile_.cpiY[0] = 5000;
+    ShowOnPages(profile_);
+    window_->ApplyActiveProfile();
+    ASSERT_TRUE(WaitForApplies());
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_EQ(MouseBlock(), BlockBytes(profile_));
+}
+
+TEST_F(HeldMouseWindowTest, ExitDuringAWaitingApplyEndsAtOnce)
+{
+    Start();
+    const std::vector<std::uint8_t> before = MouseBlock();
+    test::ForeignHold hold(sim_.Socket());
+    ASSERT_TRUE(hold.Locked());
+    profile_.cpiX[0] = profile_.cpiY[0] = 1700;
+    ShowOnPages(profile_);
+    window_->ApplyActiveProfile();
+    window_->ApplyActiveProfile();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_->WaitingForMouse(); }, 2000));
+    QElapsedTimer exiting;
+    exiting.start();
+    window_->ExitSoftware();
+    EXPECT_LT(exiting.elapsed(), 500);
+    EXPECT_EQ(releases_, 1);
+    EXPECT_EQ(quits_, 1);
+    EXPECT_EQ(MouseBlock(), before);
+}
+
 }  // namespace
 }  // namespace vx7
 
@@ -567,7 +787,6 @@ TEST(MainWindowWithoutWatcher, ToldOnceAndRunsOn)
     test::TempDir folder;
     SimTransport transport((folder.Path() / "absent.sock").string());
     FakeClock clock;
-    HidChannel channel(transport, clock);
     ModelConstants model;
     ProgramSettings settings;
     ProfileRecord profile;
@@ -578,10 +797,16 @@ TEST(MainWindowWithoutWatcher, ToldOnceAndRunsOn)
     hooks.showPopup = [](int) { return 2; };
     hooks.trayAvailable = [] { return true; };
     hooks.quit = [] {};
-    MainWindow window(MainWindowContext{channel, model, settings, profile, skin, folder.Path().string()},
-                    std::move(hooks));
+    MainWindow window(
+        MainWindowContext{transport, clock, model, settings, profile, skin, folder.Path().string()},
+        std::move(hooks));
     window.OnInitDialog();
-    EXPECT_EQ(messages, std::vector<QString>{QStringLiteral("RegisterDeviceNotification Failed!")});
+    // Told in the window's own words, once, while the watcher is tried again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.empty(); }, 5000));
+    QTest::qWait(2500);
+    EXPECT_EQ(messages, std::vector<QString>{QStringLiteral(
+                            "Plugging and unplugging the mouse cannot be watched: the system's "
+                            "device notifications do not answer. The program keeps trying.")});
     EXPECT_EQ(window.VisiblePage(), window.noMousePage());
     // Without a settings file the data folder is the XDG data home.
     EXPECT_EQ(settings.dataFolder, GetAppDataFolder());

@@ -1,6 +1,8 @@
 // The support page: version texts, the addresses it and the help page open, the start of the
 // firmware update program against the real emulator, and Default.
 
+#include "support_page.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -10,13 +12,13 @@
 #include <optional>
 
 #include "help_page.h"
+#include "message_popup.h"
 #include "no_mouse_page.h"
 #include "page_test_support.h"
-#include "message_popup.h"
 #include "sim_process.h"
-#include "support_page.h"
 #include "vx7/base/clock.h"
 #include "vx7/device/hid_channel.h"
+#include "vx7/device/mouse_commands.h"
 #include "vx7/device/sim_transport.h"
 #include "vx7/skin/skinned_button.h"
 #include "vx7/skin/skinned_label.h"
@@ -28,23 +30,14 @@ namespace support_page = layout::support_page;
 using layout::SheetId;
 using test::ClickCentre;
 using test::ModalAnswerer;
-using test::Skin;
 using test::Opaque;
 using test::Shot;
+using test::Skin;
 using test::ToQRect;
-
-// A channel to an emulator that is not running: no mouse, for tests that never reach it.
-struct NoEmulator {
-    SimTransport transport{"/nonexistent/vx7-test.sock"};
-    FakeClock clock;
-    HidChannel channel{transport, clock};
-};
 
 TEST(SupportPageTest, VersionTexts)
 {
-    NoEmulator none;
-    SupportPage page(Skin().set, none.channel, QStringLiteral("www.quorvex.com"),
-                           QStringLiteral("/nonexistent"));
+    SupportPage page(Skin().set, QStringLiteral("www.quorvex.com"), QStringLiteral("/nonexistent"));
     EXPECT_EQ(page.SoftwareVersion()->GetText(), QStringLiteral("V1.09"));
     EXPECT_EQ(page.FirmwareVersionText(), QStringLiteral("-.--"));
     for (SkinnedLabel* text : {page.SoftwareVersion(), page.FirmwareVersion()}) {
@@ -81,9 +74,7 @@ TEST(SupportPageTest, VersionTexts)
 
 TEST(SupportPageTest, ControlsStandAtTheirPlacesWithTheirPictures)
 {
-    NoEmulator none;
-    SupportPage page(Skin().set, none.channel, QStringLiteral("www.quorvex.com"),
-                           QStringLiteral("/nonexistent"));
+    SupportPage page(Skin().set, QStringLiteral("www.quorvex.com"), QStringLiteral("/nonexistent"));
     EXPECT_EQ(page.size(), QSize(support_page::kSize.width, support_page::kSize.height));
     for (const layout::Control& control : support_page::kControls) {
         SCOPED_TRACE(std::string(control.name));
@@ -130,15 +121,14 @@ protected:
 
 TEST(PagesTest, PressesOnAPageNeverReachTheMainWindow)
 {
-    NoEmulator none;
     PressCountingWindow window;
     window.setGeometry(30, 30, 1068, 647);
     const QRect area = ToQRect(layout::main_window::kShortPageArea);
     std::vector<QWidget*> pages = {
         new HelpPage(Skin().set, QStringLiteral("www.quorvex.com"), &window),
         new NoMousePage(Skin().set, &window),
-        new SupportPage(Skin().set, none.channel, QStringLiteral("www.quorvex.com"),
-                              QStringLiteral("/nonexistent"), &window),
+        new SupportPage(Skin().set, QStringLiteral("www.quorvex.com"),
+                        QStringLiteral("/nonexistent"), &window),
     };
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -182,13 +172,12 @@ TEST(SupportLinksTest, ButtonsOpenTheSupportSiteAndMail)
         {"user@evil.example", Button::Download, nullptr},
         {"", Button::Email, nullptr},
     };
-    NoEmulator none;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.host << " / " << static_cast<int>(c.button));
         test::UrlRecorder recorder({QStringLiteral("https"), QStringLiteral("mailto")});
         HelpPage help(Skin().set, QString::fromLatin1(c.host));
-        SupportPage support(Skin().set, none.channel, QString::fromLatin1(c.host),
-                                  QStringLiteral("/nonexistent"));
+        SupportPage support(Skin().set, QString::fromLatin1(c.host),
+                            QStringLiteral("/nonexistent"));
         QWidget* page = c.button == Button::Download ? static_cast<QWidget*>(&support) : &help;
         page->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
@@ -307,8 +296,13 @@ TEST_F(UpdateTest, StartsTheUpdateProgramOnlyWithAMouseAndTellsWhatWentWrong)
         if (c.tool != Tool::Missing) InstallTool(c.tool == Tool::Executable);
         (void)sim_.Ctl(c.plugged ? "plug" : "unplug");
 
-        SupportPage page(Skin().set, channel_, QStringLiteral("www.quorvex.com"),
-                               folder_.path());
+        SupportPage page(Skin().set, QStringLiteral("www.quorvex.com"), folder_.path());
+        // The window asks its session; here the test's channel looks, sending nothing either.
+        const auto mouseThere = [this] {
+            return channel_.OpenHidDevice(kVendorId, kProductIdNormal) == 1;
+        };
+        QObject::connect(&page, &SupportPage::updateRequested, &page,
+                         [&] { (void)page.LaunchFirmwareTool(mouseThere()); });
         page.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
         int popupNumber = 0;
@@ -323,7 +317,7 @@ TEST_F(UpdateTest, StartsTheUpdateProgramOnlyWithAMouseAndTellsWhatWentWrong)
             ASSERT_TRUE(hold.emplace(sim_.Socket()).Locked());
             channel_.SetBusyWait(std::chrono::milliseconds(200));
         }
-        EXPECT_EQ(page.LaunchFirmwareTool(), c.result);
+        EXPECT_EQ(page.LaunchFirmwareTool(mouseThere()), c.result);
         EXPECT_FALSE(channel_.MouseBusy());
         EXPECT_EQ(popupNumber, c.popup);
         ASSERT_EQ(answerer.messageTexts.size(), c.message ? 1 : 0);
@@ -356,11 +350,10 @@ TEST(SupportPageTest, DefaultAsksFirstAndGoesOnOnlyOnYes)
         int requests;
     };
     const Case cases[] = {{Answer::Yes, 1}, {Answer::No, 0}, {Answer::Escape, 0}};
-    NoEmulator none;
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.answer));
-        SupportPage page(Skin().set, none.channel, QStringLiteral("www.quorvex.com"),
-                               QStringLiteral("/nonexistent"));
+        SupportPage page(Skin().set, QStringLiteral("www.quorvex.com"),
+                         QStringLiteral("/nonexistent"));
         int requests = 0;
         QObject::connect(&page, &SupportPage::restoreDefaultRequested, [&] { ++requests; });
         page.show();

@@ -2,7 +2,9 @@
 // Every wait of the device protocol goes through a Clock, so tests can prove exact waits
 // without waiting.
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -11,10 +13,53 @@ namespace vx7 {
 
 using Milliseconds = std::chrono::milliseconds;
 
+// A request to end the waits of an operation early: set from another thread (Exit, a removal,
+// a newer request), seen by every wait that was handed it.
+class StopSignal {
+public:
+    void Request()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            requested_ = true;
+        }
+        wake_.notify_all();
+    }
+    void Reset()
+    {
+        std::lock_guard lock(mutex_);
+        requested_ = false;
+    }
+    [[nodiscard]] bool Requested() const
+    {
+        std::lock_guard lock(mutex_);
+        return requested_;
+    }
+    // Waits up to `duration` in real time; false when a stop was requested before or meanwhile.
+    bool WaitFor(Milliseconds duration)
+    {
+        std::unique_lock lock(mutex_);
+        return !wake_.wait_for(lock, duration, [this] { return requested_; });
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    bool requested_ = false;
+};
+
 class Clock {
 public:
     virtual ~Clock() = default;
     virtual void Sleep(Milliseconds duration) = 0;
+    // A sleep that a stop request ends at once; false when it was stopped (or already was).
+    // Without a signal it is a plain Sleep.
+    virtual bool SleepFor(Milliseconds duration, StopSignal* stop)
+    {
+        if (stop != nullptr && stop->Requested()) return false;
+        Sleep(duration);
+        return stop == nullptr || !stop->Requested();
+    }
     // Milliseconds since an arbitrary start; wraps like a 32-bit tick count.
     [[nodiscard]] virtual std::uint32_t TickCount() = 0;
 };
@@ -22,13 +67,15 @@ public:
 class RealClock final : public Clock {
 public:
     void Sleep(Milliseconds duration) override;
+    bool SleepFor(Milliseconds duration, StopSignal* stop) override;
     [[nodiscard]] std::uint32_t TickCount() override;
 };
 
 // The process-wide real clock.
 Clock& SystemClock();
 
-// Records every sleep and advances its tick count by it; never blocks. Safe to share with a
+// Records every sleep and advances its tick count by it; never blocks (a stopped SleepFor is not
+// recorded). Safe to share with a
 // worker thread.
 class FakeClock final : public Clock {
 public:

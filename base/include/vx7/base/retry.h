@@ -24,6 +24,18 @@ template <class Attempt>
     return false;
 }
 
+// The same, with waits that a stop request ends: a stopped wait ends the repeats (false).
+template <class Attempt>
+[[nodiscard]] bool RepeatUntilSuccess(Clock& clock, const RetryRule& rule, StopSignal* stop,
+                                      Attempt&& attempt)
+{
+    for (int i = 0; i < rule.repeats; ++i) {
+        if (attempt()) return true;
+        if (!clock.SleepFor(rule.wait, stop)) return false;
+    }
+    return false;
+}
+
 // The same loop for waits that change from attempt to attempt: attempt(k) for k = 0, 1, ...
 // until it returns true or `repeats` attempts failed; after failed attempt k, sleeps
 // waitAfter(k), or not at all when that is nullopt (attempts "without pauses", or no wait after

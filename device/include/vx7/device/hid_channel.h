@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -92,12 +93,27 @@ public:
     [[nodiscard]] bool MouseBusy() const { return mouseBusy_; }
     // How long a sequence waits for another program to let go of the mouse.
     void SetBusyWait(Milliseconds wait) { busyWait_ = wait; }
+    // Ends the wait for another program's hold and the transfer retries early when requested;
+    // the signal outlives the channel's use of it. nullptr: waits run to their end.
+    void SetStopSignal(StopSignal* stop) { stop_ = stop; }
+    [[nodiscard]] StopSignal* GetStopSignal() const { return stop_; }
+    // True when the last sequence's wait for the mouse was ended by the stop signal.
+    [[nodiscard]] bool WaitStopped() const { return waitStopped_; }
+    // Told true when a sequence starts waiting for another program to let go of the mouse, and
+    // false when that wait ends either way; runs on the thread of the sequence.
+    void SetWaitObserver(std::function<void(bool waiting)> observer)
+    {
+        waitObserver_ = std::move(observer);
+    }
 
     [[nodiscard]] Clock& GetClock() { return clock_; }
     [[nodiscard]] HidTransport& Transport() { return transport_; }
 
 private:
     TransferError AttemptSet(std::span<const std::uint8_t> report);
+    // Repeats `tryOnce` (an attempt that does not wait) until it holds the mouse, the busy wait
+    // has passed or a stop was requested.
+    bool WaitForHold(const std::function<bool()>& tryOnce);
     TransferError AttemptGet(std::span<std::uint8_t> report);
 
     HidTransport& transport_;
@@ -117,6 +133,9 @@ private:
     int sequenceDepth_ = 0;
     std::unique_ptr<MouseHold> mouseHold_;
     bool mouseBusy_ = false;
+    bool waitStopped_ = false;
+    StopSignal* stop_ = nullptr;
+    std::function<void(bool)> waitObserver_;
     // Longer than any normal-mode sequence another program may be running.
     Milliseconds busyWait_{10000};
 };

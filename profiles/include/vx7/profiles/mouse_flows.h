@@ -23,6 +23,9 @@ struct FlowResult {
     [[nodiscard]] bool Ok() const { return status == FlowStatus::kDone; }
 };
 
+// Open, status, then the settings block as the mouse holds it.
+[[nodiscard]] FlowResult ReadMouseSettings(HidChannel& channel, SettingsBlock& block);
+
 // Status, then the settings block; on success the block is laid over the record.
 [[nodiscard]] FlowResult ReadMouseIntoRecord(HidChannel& channel, ProfileRecord& record);
 
@@ -32,5 +35,16 @@ struct FlowResult {
 // Status, block write, commit: the block becomes the mouse's on-board settings.
 [[nodiscard]] FlowResult WriteBlockToMouse(HidChannel& channel, const SettingsBlock& block,
                                            std::uint8_t onboardProfile);
+
+// What an apply came to: the save and the write apart, as a failed save still writes the mouse.
+struct ApplyFlowResult {
+    FlowResult save;
+    FlowResult write;
+};
+
+// The one apply chain of the windows and vx7ctl: the record saved as the active profile in the
+// data folder, then its block written and committed.
+[[nodiscard]] ApplyFlowResult SaveAndWriteRecord(HidChannel& channel, ProfileRecord& record,
+                                                 std::string_view dataFolder);
 
 }  // namespace vx7
