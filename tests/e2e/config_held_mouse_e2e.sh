@@ -18,7 +18,13 @@ hold() {
     HOLD_PID=$!
     until_true 5 bash -c "! flock -n '$LOCK' true" || fail "the foreign hold was not taken"
 }
-release() { kill "$HOLD_PID" 2>/dev/null || true; wait "$HOLD_PID" 2>/dev/null || true; }
+# The command flock runs keeps the lock too: both go.
+release() {
+    pkill -P "$HOLD_PID" 2>/dev/null || true
+    kill "$HOLD_PID" 2>/dev/null || true
+    wait "$HOLD_PID" 2>/dev/null || true
+    until_true 5 flock -n "$LOCK" true || fail "the foreign hold was not let go"
+}
 
 # within MS WHAT START: fails unless less than MS milliseconds passed since START.
 within() {
