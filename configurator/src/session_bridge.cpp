@@ -11,44 +11,66 @@ SessionBridge::SessionBridge(QObject* parent) : QObject(parent)
     qRegisterMetaType<DeviceIds>();
 }
 
+void SessionBridge::Post(std::function<void()> emitSignal)
+{
+    bool first = false;
+    {
+        std::lock_guard lock(mutex_);
+        first = pending_.empty();
+        pending_.push_back(std::move(emitSignal));
+    }
+    // One call by name per batch: Qt makes that event itself and it carries no data of ours.
+    if (first) QMetaObject::invokeMethod(this, "Deliver", Qt::QueuedConnection);
+}
+
+void SessionBridge::Deliver()
+{
+    std::vector<std::function<void()>> batch;
+    {
+        std::lock_guard lock(mutex_);
+        batch.swap(pending_);
+    }
+    for (const std::function<void()>& emitSignal : batch) emitSignal();
+}
+
 void SessionBridge::MousePresence(bool present, int firmwareNumber)
 {
-    emit presenceKnown(present, firmwareNumber);
+    Post([this, present, firmwareNumber] { emit presenceKnown(present, firmwareNumber); });
 }
 
 void SessionBridge::ArrivalNoticed(const DeviceIds& ids)
 {
-    emit arrivalNoticed(ids);
+    Post([this, ids] { emit arrivalNoticed(ids); });
 }
 
 void SessionBridge::MouseGone(const DeviceIds& ids)
 {
-    emit mouseGone(ids);
+    Post([this, ids] { emit mouseGone(ids); });
 }
 
 void SessionBridge::MouseRead(const FlowResult& result, const std::optional<MouseReading>& reading)
 {
-    emit mouseRead(result, reading);
+    Post([this, result, reading] { emit mouseRead(result, reading); });
 }
 
 void SessionBridge::ApplyDone(const ApplyReport& report)
 {
-    emit applyDone(report);
+    Post([this, report] { emit applyDone(report); });
 }
 
 void SessionBridge::Probed(bool present, int firmwareNumber)
 {
-    emit probed(present, firmwareNumber);
+    Post([this, present, firmwareNumber] { emit probed(present, firmwareNumber); });
 }
 
 void SessionBridge::Waiting(bool isWaiting)
 {
-    emit waiting(isWaiting);
+    Post([this, isWaiting] { emit waiting(isWaiting); });
 }
 
 void SessionBridge::WatcherProblem(const std::string& reason)
 {
-    emit watcherProblem(QString::fromStdString(reason));
+    Post([this, reason] { emit watcherProblem(QString::fromStdString(reason)); });
 }
 
 }  // namespace vx7

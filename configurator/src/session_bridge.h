@@ -1,11 +1,16 @@
 #pragma once
-// Carries the mouse session's reports from its threads to the user-interface thread as queued,
-// typed signals; the window connects to these and never to the session's threads.
+// Carries the mouse session's reports from its threads to the user-interface thread as typed
+// signals, emitted there in the order the session made them; the window connects to these and
+// never to the session's threads. The reports cross under our own mutex, so the hand-over is
+// one the thread checker sees, not one hidden inside Qt's event queue.
 
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <functional>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 #include "vx7/session/mouse_session.h"
 
@@ -22,8 +27,8 @@ class SessionBridge : public QObject, public SessionListener {
 public:
     explicit SessionBridge(QObject* parent = nullptr);
 
-    // SessionListener, on the session's threads: each emits its signal, which reaches
-    // receivers on the user-interface thread queued.
+    // SessionListener, on the session's threads: each queues its signal for the
+    // user-interface thread.
     void MousePresence(bool present, int firmwareNumber) override;
     void ArrivalNoticed(const DeviceIds& ids) override;
     void MouseGone(const DeviceIds& ids) override;
@@ -42,6 +47,16 @@ signals:
     void probed(bool present, int firmwareNumber);
     void waiting(bool waiting);
     void watcherProblem(QString reason);
+
+private slots:
+    // On the user-interface thread: emits what the session has reported since the last call.
+    void Deliver();
+
+private:
+    void Post(std::function<void()> emitSignal);
+
+    std::mutex mutex_;
+    std::vector<std::function<void()>> pending_;
 };
 
 }  // namespace vx7

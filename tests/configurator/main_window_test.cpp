@@ -644,7 +644,7 @@ TEST_F(HeldMouseWindowTest, StartUpShowsTheWindowAtOnceAndTellsTheBusyMouse)
     EXPECT_EQ(window_->cursor().shape(), Qt::BusyCursor);
     EXPECT_FALSE(Tab(1006)->isEnabled());
     ASSERT_TRUE(WaitForMessage(busy_));
-    EXPECT_LT(latency.WorstMs(), 100);
+    EXPECT_LT(latency.WorstMs(), VX7_ANSWER_MS);
     EXPECT_FALSE(window_->WaitingForMouse());
     EXPECT_TRUE(Tab(1006)->isEnabled());
 }
@@ -660,7 +660,7 @@ TEST_F(HeldMouseWindowTest, ArrivalWhileHeldShowsTheMouseAndTellsTheBusyMouse)
     sim_.Ctl("plug");
     ASSERT_TRUE(WaitForPage(window_->buttonPage(), 3000));
     ASSERT_TRUE(WaitForMessage(busy_));
-    EXPECT_LT(latency.WorstMs(), 100);
+    EXPECT_LT(latency.WorstMs(), VX7_ANSWER_MS);
 
     // Let go: the next arrival reads the mouse.
     hold.Release();
@@ -689,7 +689,7 @@ TEST_F(HeldMouseWindowTest, ApplyWhileHeldWaitsVisiblyThenTellsTheBusyMouse)
     ASSERT_TRUE(WaitForApplies());
     EXPECT_EQ(messages_, std::vector<QString>{busy_});
     EXPECT_EQ(MouseBlock(), before);
-    EXPECT_LT(latency.WorstMs(), 100);
+    EXPECT_LT(latency.WorstMs(), VX7_ANSWER_MS);
 }
 
 TEST_F(HeldMouseWindowTest, UpdateDuringAWaitingApplyKeepsTheWindowAnswering)
@@ -711,10 +711,10 @@ TEST_F(HeldMouseWindowTest, UpdateDuringAWaitingApplyKeepsTheWindowAnswering)
     ASSERT_EQ(window_->VisiblePage(), window_->supportPage());
     Click(window_->supportPage()->UpdateButton());
     QTest::qWait(300);
-    EXPECT_LT(latency.WorstMs(), 100);
+    EXPECT_LT(latency.WorstMs(), VX7_ANSWER_MS);
     // Asked after the waiting apply, answered when it has ended.
     EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(starts); }, 10000));
-    EXPECT_LT(latency.WorstMs(), 100);
+    EXPECT_LT(latency.WorstMs(), VX7_ANSWER_MS);
 }
 
 TEST_F(HeldMouseWindowTest, ApplyOverSettingsNotReadFromTheMouseReadsFirst)

@@ -523,12 +523,12 @@ TEST_F(HeldMouseWindowTest, WindowShowsAtOnceAndAnswersWhileTheMouseIsLookedFor)
             w.Open();
         }
         const auto opening = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(opening, std::chrono::milliseconds(100));
+        EXPECT_LT(opening, std::chrono::milliseconds(VX7_ANSWER_MS));
         EXPECT_TRUE(w.isVisible());
         // The presence check without a mouse takes 1.5 s; the search looks every 1.5 s.
         RunFor(2500);
         meter.Stop();
-        EXPECT_LT(meter.LongestMs(), 100);
+        EXPECT_LT(meter.LongestMs(), VX7_ANSWER_MS);
         EXPECT_GT(meter.Answered(), 50);
         EXPECT_EQ(w.CurrentScreen(), c.screen);
         EXPECT_EQ(w.UpdateButton().isEnabled(), c.updateEnabled);
@@ -553,7 +553,7 @@ TEST_F(HeldMouseWindowTest, UpdateWhileAnotherProgramKeepsTheMouseSaysItIsBusy)
     QTest::mouseClick(&w.UpdateButton(), Qt::LeftButton);
     ASSERT_TRUE(Until([&] { return shown.count() == 1; }));
     meter.Stop();
-    EXPECT_LT(meter.LongestMs(), 100);
+    EXPECT_LT(meter.LongestMs(), VX7_ANSWER_MS);
     EXPECT_EQ(boxes.text, "The mouse is busy with another program.");
     EXPECT_EQ(w.CurrentScreen(), UpdateWindow::Screen::Failure);
     EXPECT_TRUE(w.CanClose());
