@@ -45,9 +45,9 @@ void DefaultShowMessage(QWidget* parent, const QString& text)
 
 // Built from the layout entry, and named by it for tests and tools that look controls up.
 template <class Control>
-Control* Named(Control* control, const layout::Control& spec)
+Control* Named(Control* control, const layout::Control& entry)
 {
-    control->setObjectName(NameOf(spec));
+    control->setObjectName(NameOf(entry));
     return control;
 }
 
