@@ -45,11 +45,11 @@ ButtonPage::ButtonPage(SkinImageSet& skin, QWidget* parent, Clock* clock)
 {
     SetBackgroundImage(skin_.Sheet(layout::SheetId::ButtonsNormal));
     for (int i = 0; i < kRowCount; ++i) {
-        const layout::Control& entry = button_page::kRows[static_cast<std::size_t>(i)];
-        auto* row = BuildButton<BindButton>(this, skin_, entry, kSheets);
+        const layout::Control& rowControl = button_page::kRows[static_cast<std::size_t>(i)];
+        auto* row = BuildButton<BindButton>(this, skin_, rowControl, kSheets);
         if (clock != nullptr) row->SetClock(*clock);
         rows_[static_cast<std::size_t>(i)] = row;
-        row->setObjectName(NameOf(entry));
+        row->setObjectName(NameOf(rowControl));
         const int initial = kInitialChoice[static_cast<std::size_t>(i)];
         if (i < kFixedRows) {
             row->AddMenuItem(initial, FromView(BindingCaption(initial)));
