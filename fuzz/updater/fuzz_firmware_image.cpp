@@ -13,6 +13,7 @@
 #include "vx7/updater/firmware_image.h"
 
 using namespace vx7::updater;
+using vx7::kImageBlockSize;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
