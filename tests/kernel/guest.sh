@@ -144,26 +144,22 @@ check "the watcher sees the arrival" grep -q "^arrival /devices/virtual/misc/uhi
 udevadm settle -t 10
 node=/dev/$(node_of 1803)
 
+# waits_its_turn FILE WHAT: while another program holds FILE for 3 s, vx7ctl waits, then succeeds.
+waits_its_turn() {
+    flock -x "$1" sleep 3 &
+    local hold_pid=$! start
+    sleep 0.3
+    start=$SECONDS
+    run "$bin/vx7ctl" block read
+    took=$((SECONDS - start))
+    say "  (took about $took s)"
+    check "a held $2 makes the next program wait, then it succeeds" test $rc -eq 0 -a $took -ge 2
+    wait "$hold_pid"
+}
 # Two programs on the real node: while another holds the node, vx7ctl waits its turn.
-flock -x "$node" sleep 3 &
-hold_pid=$!
-sleep 0.3
-start=$SECONDS
-run "$bin/vx7ctl" block read
-took=$((SECONDS - start))
-say "  (took about $took s)"
-check "a held node makes the next program wait, then it succeeds" test $rc -eq 0 -a $took -ge 2
-wait "$hold_pid"
+waits_its_turn "$node" node
 # Our own programs take turns through the shared lock file, which outlasts the node.
-flock -x /run/lock/vx7-mouse.lock sleep 3 &
-hold_pid=$!
-sleep 0.3
-start=$SECONDS
-run "$bin/vx7ctl" block read
-took=$((SECONDS - start))
-say "  (took about $took s)"
-check "a held lock file makes the next program wait, then it succeeds" test $rc -eq 0 -a $took -ge 2
-wait "$hold_pid"
+waits_its_turn /run/lock/vx7-mouse.lock "lock file"
 check "the lock file is a regular file every user can read" \
   test -f /run/lock/vx7-mouse.lock -a ! -L /run/lock/vx7-mouse.lock -a \
   "$(stat -c %a /run/lock/vx7-mouse.lock)" = 644
