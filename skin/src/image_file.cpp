@@ -1,6 +1,5 @@
 #include "vx7/skin/image_file.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <cstdint>
@@ -8,6 +7,9 @@
 namespace vx7 {
 
 namespace {
+
+constexpr int kFileHeader = 14;
+constexpr int kHeadBytes = 64;  // the file header and the fields read of the info header
 
 std::uint32_t Le32(const QByteArray& b, int at)
 {
@@ -27,7 +29,6 @@ std::uint16_t Le16(const QByteArray& b, int at)
 // at the end of a short file and leaves the missing rows black, so the length is checked here.
 qint64 BitmapBytesNeeded(const QByteArray& head, const QImage& image)
 {
-    constexpr int kFileHeader = 14;
     if (head.size() < kFileHeader + 16) return 0;
     const qint64 pixelsAt = Le32(head, 10);
     const std::uint32_t infoSize = Le32(head, 14);
@@ -54,33 +55,133 @@ qint64 BitmapBytesNeeded(const QByteArray& head, const QImage& image)
 
 }  // namespace
 
-QImage ReadImageFile(const QString& path, QString* problem)
+std::optional<PlainBitmap> ParsePlainBitmap(const QByteArray& head)
 {
+    if (head.size() < kFileHeader + 40 || head[0] != 'B' || head[1] != 'M') return std::nullopt;
+    const std::uint32_t infoSize = Le32(head, 14);
+    if (infoSize != 40 && infoSize != 52 && infoSize != 56 && infoSize != 108 && infoSize != 124)
+        return std::nullopt;
+    const auto width = static_cast<std::int32_t>(Le32(head, 18));
+    const auto height = static_cast<std::int32_t>(Le32(head, 22));
+    const std::uint16_t planes = Le16(head, 26);
+    const std::uint16_t bits = Le16(head, 28);
+    const std::uint32_t compression = Le32(head, 30);
+    constexpr std::int32_t kLargestSide = 32767;
+    if (planes != 1 || bits != 24 || compression != 0) return std::nullopt;
+    if (width <= 0 || width > kLargestSide || height == 0 || height > kLargestSide ||
+        height < -kLargestSide) {
+        return std::nullopt;
+    }
+    PlainBitmap bitmap;
+    bitmap.pixelsAt = Le32(head, 10);
+    if (bitmap.pixelsAt < kFileHeader + static_cast<qint64>(infoSize)) return std::nullopt;
+    bitmap.width = width;
+    bitmap.height = height < 0 ? -height : height;
+    bitmap.topDown = height < 0;
+    bitmap.stride = (static_cast<qint64>(width) * 24 + 31) / 32 * 4;
+    return bitmap;
+}
+
+bool PictureFile::Open(const QString& path, QString* problem)
+{
+    file_.reset();
+    bitmap_.reset();
+    decoded_ = QImage();
+    size_ = QSize();
     auto fail = [problem](const QString& why) {
         if (problem != nullptr) *problem = why;
-        return QImage();
+        return false;
     };
     if (problem != nullptr) problem->clear();
     const QFileInfo info(path);
     if (!info.exists()) return fail(QStringLiteral("missing"));
     // Only regular files: opening a pipe or device node here would hang the start-up.
     if (!info.isFile()) return fail(QStringLiteral("not a regular file"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("cannot be opened: %1").arg(file.errorString()));
-    if (file.size() == 0) return fail(QStringLiteral("empty"));
-    QImageReader reader(&file);
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot be opened: %1").arg(file->errorString()));
+    const qint64 fileSize = file->size();
+    if (fileSize == 0) return fail(QStringLiteral("empty"));
+
+    if (const std::optional<PlainBitmap> bitmap = ParsePlainBitmap(file->read(kHeadBytes))) {
+        if (bitmap->BytesNeeded() > fileSize) {
+            return fail(QStringLiteral("cut short: %1 of %2 bytes")
+                            .arg(fileSize)
+                            .arg(bitmap->BytesNeeded()));
+        }
+        bitmap_ = bitmap;
+        size_ = QSize(bitmap->width, bitmap->height);
+        file_ = std::move(file);
+        return true;
+    }
+
+    // Any other picture is checked by decoding it whole; the result is kept for the first use.
+    file->seek(0);
+    QImageReader reader(file.get());
     reader.setDecideFormatFromContent(true);
     const QByteArray format = reader.format();  // known before the read only
-    const QImage image = reader.read();
+    QImage image = reader.read();
     if (image.isNull())
         return fail(QStringLiteral("cannot be decoded: %1").arg(reader.errorString()));
     if (format == "bmp") {
-        file.seek(0);
-        const qint64 needed = BitmapBytesNeeded(file.read(64), image);
-        if (needed > file.size())
-            return fail(QStringLiteral("cut short: %1 of %2 bytes").arg(file.size()).arg(needed));
+        file->seek(0);
+        const qint64 needed = BitmapBytesNeeded(file->read(kHeadBytes), image);
+        if (needed > fileSize)
+            return fail(QStringLiteral("cut short: %1 of %2 bytes").arg(fileSize).arg(needed));
     }
+    size_ = image.size();
+    decoded_ = std::move(image);
+    file_ = std::move(file);
+    return true;
+}
+
+QImage PictureFile::Decoded() const
+{
+    if (decoded_.isNull() && file_ != nullptr && file_->seek(0)) {
+        QImageReader reader(file_.get());
+        reader.setDecideFormatFromContent(true);
+        decoded_ = reader.read();
+    }
+    return decoded_;
+}
+
+QImage PictureFile::Read(const QRect& area) const
+{
+    if (file_ == nullptr || area.isEmpty() || !QRect(QPoint(0, 0), size_).contains(area)) return {};
+    if (!bitmap_) {
+        const QImage whole = Decoded();
+        return area.size() == size_ ? whole : whole.copy(area);
+    }
+    // The rows that hold the area are next to each other in the file: one read takes them all.
+    const int rows = area.height();
+    const int firstRow = bitmap_->topDown ? area.top() : bitmap_->height - 1 - area.bottom();
+    const qint64 bytes = bitmap_->stride * rows;
+    QByteArray buffer(static_cast<qsizetype>(bytes), Qt::Uninitialized);
+    if (!file_->seek(bitmap_->pixelsAt + bitmap_->stride * firstRow) ||
+        file_->read(buffer.data(), bytes) != bytes) {
+        return {};
+    }
+    QImage out(area.size(), QImage::Format_RGB32);
+    if (out.isNull()) return {};
+    const auto* data = reinterpret_cast<const std::uint8_t*>(buffer.constData());
+    for (int y = 0; y < rows; ++y) {
+        const int inBuffer = bitmap_->topDown ? y : rows - 1 - y;
+        const std::uint8_t* src = data + inBuffer * bitmap_->stride + area.left() * 3;
+        auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < area.width(); ++x, src += 3) {
+            dst[x] = 0xff000000u | static_cast<QRgb>(src[2]) << 16 |
+                     static_cast<QRgb>(src[1]) << 8 | src[0];
+        }
+    }
+    return out;
+}
+
+QImage ReadImageFile(const QString& path, QString* problem)
+{
+    PictureFile file;
+    if (!file.Open(path, problem)) return {};
+    QImage image = file.ReadAll();
+    if (image.isNull() && problem != nullptr) *problem = QStringLiteral("cannot be read");
     return image;
 }
 

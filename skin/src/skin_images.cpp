@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
 
 #include "vx7/base/program_folders.h"
@@ -62,23 +63,51 @@ SkinImageSet::SkinImageSet(QString resourceFolder, SkinFailureHooks hooks)
     SetFailureHooks(std::move(hooks));
 }
 
+SkinImageSet::~SkinImageSet() = default;
+
 void SkinImageSet::SetFailureHooks(SkinFailureHooks hooks)
 {
     hooks_ = std::move(hooks);
     if (!hooks_.requestQuit) hooks_.requestQuit = PostQuitRequest;
 }
 
+bool SkinImageSet::IsLoaded() const
+{
+    return std::all_of(opened_.begin(), opened_.end(), [](bool opened) { return opened; });
+}
+
 void SkinImageSet::LoadSkinImages()
 {
-    loaded_ = true;
     bool neededFailed = false;
     for (const layout::SheetInfo& info : layout::kSheets) {
-        const std::size_t i = layout::SheetIndex(info.id);
-        sheets_[i] =
-            LoadImageFile(resourceFolder_ + QLatin1Char('/') + FileName(info), &problems_[i]);
-        if (sheets_[i].isNull() && info.used) neededFailed = true;
+        if (File(info.id) == nullptr && info.used) neededFailed = true;
     }
     if (neededFailed) ReportMissingSheet();
+}
+
+const PictureFile* SkinImageSet::File(layout::SheetId id)
+{
+    const std::size_t i = layout::SheetIndex(id);
+    if (!opened_[i]) {
+        opened_[i] = true;
+        const QString path = resourceFolder_ + QLatin1Char('/') + FileName(layout::Sheet(id));
+        if (files_[i].Open(path, &problems_[i])) ForgetDecodedSoon();
+    }
+    return files_[i].IsOpen() ? &files_[i] : nullptr;
+}
+
+void SkinImageSet::ForgetDecodedSoon()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr || forgetContext_ != nullptr) return;
+    forgetContext_ = std::make_unique<QObject>();
+    QMetaObject::invokeMethod(
+        forgetContext_.get(),
+        [this] {
+            for (const PictureFile& file : files_) file.Forget();
+            forgetContext_.release()->deleteLater();
+        },
+        Qt::QueuedConnection);
 }
 
 QString SkinImageSet::FailureDetails() const
@@ -95,10 +124,15 @@ QString SkinImageSet::FailureDetails() const
     return lines.join(QLatin1Char('\n'));
 }
 
-const QImage& SkinImageSet::Sheet(layout::SheetId id)
+QImage SkinImageSet::Sheet(layout::SheetId id)
 {
-    EnsureLoaded();
-    return sheets_[layout::SheetIndex(id)];
+    const PictureFile* file = File(id);
+    if (file == nullptr) {
+        if (layout::Sheet(id).used) ReportMissingSheet();
+        return {};
+    }
+    ForgetDecodedSoon();
+    return file->ReadAll();
 }
 
 void SkinImageSet::ReportMissingSheet()
@@ -106,6 +140,8 @@ void SkinImageSet::ReportMissingSheet()
     // Flag first: the message box runs an event loop in which other windows may cut too.
     if (!failureShown_) {
         failureShown_ = true;
+        // The message names every sheet that fails, not just the first one met.
+        for (const layout::SheetInfo& info : layout::kSheets) (void)File(info.id);
         if (hooks_.showMessage) {
             hooks_.showMessage();
         } else {
@@ -130,17 +166,26 @@ QImage SkinImageSet::CutSkinImage(const QImage& sheet, int left, int top, int ri
 
 QImage SkinImageSet::CutSkinImage(layout::SheetId sheet, const layout::Rect& rect)
 {
-    return CutSkinImage(Sheet(sheet), rect.left, rect.top, rect.right, rect.bottom);
+    const PictureFile* file = File(sheet);
+    if (file == nullptr) {
+        ReportMissingSheet();
+        return {};
+    }
+    const QSize size = file->Size();
+    if (rect.left < 0 || rect.top < 0 || rect.right <= rect.left || rect.bottom <= rect.top ||
+        rect.right > size.width() || rect.bottom > size.height()) {
+        return {};
+    }
+    ForgetDecodedSoon();
+    return file->Read(QRect(rect.left, rect.top, rect.Width(), rect.Height()));
 }
 
 QImage SkinImageSet::GetSkinImage(int element, int state, int left, int top, int right, int bottom)
 {
-    EnsureLoaded();
     const ElementRow* row = FindElement(element);
     if (row == nullptr) return {};
     switch (row->kind) {
-        case ElementRow::Copy:
-            return Sheet(*row->states[0]).copy();
+        case ElementRow::Copy:  // each read is the caller's own picture already
         case ElementRow::Whole:
             return Sheet(*row->states[0]);
         case ElementRow::Cut:
@@ -149,7 +194,7 @@ QImage SkinImageSet::GetSkinImage(int element, int state, int left, int top, int
     if (state < kSkinNormal || state > kSkinDisabled) return {};
     const std::optional<SheetId> sheet = row->states[static_cast<std::size_t>(state)];
     if (!sheet) return {};
-    return CutSkinImage(Sheet(*sheet), left, top, right, bottom);
+    return CutSkinImage(*sheet, layout::Rect{left, top, right, bottom});
 }
 
 }  // namespace vx7

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cstring>
 #include <optional>
 
 #include "vx7/layout/windows.h"
@@ -163,7 +164,8 @@ TEST_F(SkinImageSetTest, ElementTablePicksTheSheetByElementAndState)
         EXPECT_EQ(SheetOfMarker(image), c.sheet);
         EXPECT_EQ(image.size(), c.whole ? QSize(kSheetWidth, kSheetHeight) : QSize(10, 6));
     }
-    EXPECT_TRUE(set.IsLoaded());
+    // Only the sheets asked for are opened.
+    EXPECT_FALSE(set.IsLoaded());
     EXPECT_EQ(recorder_.messages, 0);
     EXPECT_EQ(recorder_.quits, 0);
 }
@@ -331,6 +333,60 @@ TEST(LoadImageFileTest, EveryFailureSaysWhy)
     EXPECT_TRUE(problem.startsWith(QStringLiteral("cannot be decoded: "))) << problem.toStdString();
 }
 
+// Cuts of a plain bitmap are read straight from the file: they must be what Qt's decoder gives,
+// for rows stored bottom-up and top-down, with the rows' padding skipped, and from the file as
+// it was opened.
+TEST(PictureFileTest, PlainBitmapCutsAreWhatTheDecoderGives)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage pattern(37, 23, QImage::Format_RGB32);  // 111 bytes a row, padded to 112
+    for (int y = 0; y < pattern.height(); ++y) {
+        for (int x = 0; x < pattern.width(); ++x)
+            pattern.setPixel(x, y, qRgb(x * 7, y * 11, (x ^ y) * 5));
+    }
+    const QString bottomUp = dir.filePath(QStringLiteral("bottom-up.bmp"));
+    ASSERT_TRUE(pattern.save(bottomUp, "BMP"));
+    QFile saved(bottomUp);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    const std::optional<PlainBitmap> layout = ParsePlainBitmap(bytes.left(64));
+    ASSERT_TRUE(layout.has_value());
+    ASSERT_FALSE(layout->topDown);
+    // The same picture with its rows in the other order and a negative height.
+    QByteArray flipped = bytes.left(layout->pixelsAt);
+    for (int row = layout->height - 1; row >= 0; --row)
+        flipped += bytes.mid(layout->pixelsAt + row * layout->stride, layout->stride);
+    const qint32 negative = -layout->height;
+    std::memcpy(flipped.data() + 22, &negative, sizeof negative);
+    const QString topDown = dir.filePath(QStringLiteral("top-down.bmp"));
+    QFile out(topDown);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(flipped);
+    out.close();
+
+    const QRect areas[] = {{0, 0, 37, 23}, {0, 0, 1, 1},   {36, 22, 1, 1},
+                           {5, 3, 20, 10}, {0, 10, 37, 1}, {12, 0, 3, 23}};
+    for (const QString& path : {bottomUp, topDown}) {
+        SCOPED_TRACE(path.toStdString());
+        const QImage decoded = QImage(path).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(decoded, pattern);
+        PictureFile file;
+        QString problem = QStringLiteral("unset");
+        ASSERT_TRUE(file.Open(path, &problem));
+        EXPECT_TRUE(problem.isEmpty());
+        ASSERT_EQ(file.Size(), pattern.size());
+        ASSERT_TRUE(QFile::remove(path));  // what was opened is what is read
+        for (const QRect& area : areas) {
+            const QImage cut = file.Read(area);
+            EXPECT_EQ(cut.format(), QImage::Format_RGB32);
+            EXPECT_EQ(cut, pattern.copy(area)) << area.x() << "," << area.y();
+        }
+        EXPECT_TRUE(file.Read(QRect(30, 0, 10, 5)).isNull());
+        EXPECT_TRUE(file.Read(QRect(0, 20, 5, 5)).isNull());
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Against the sheets the build renders.
 
@@ -382,6 +438,27 @@ protected:
     QTemporaryDir dir_;
     Recorder recorder_;
 };
+
+TEST_F(RenderedSetTest, EverySheetAndCutIsWhatTheDecoderGives)
+{
+    SkinImageSet set(dir_.path(), recorder_.Hooks());
+    for (const layout::SheetInfo& info : layout::kSheets) {
+        const QImage decoded(dir_.filePath(FileOf(info.id)));
+        ASSERT_FALSE(decoded.isNull()) << info.file;
+        EXPECT_EQ(set.Sheet(info.id), decoded) << info.file;
+    }
+    for (const layout::SkinnedWindow& window : layout::kSkinnedWindows) {
+        const QImage decoded(dir_.filePath(FileOf(window.normal)));
+        for (const layout::Control& control : window.controls) {
+            const layout::Rect& r = control.rect;
+            if (!r.LiesInside({decoded.width(), decoded.height()})) continue;
+            EXPECT_EQ(set.CutSkinImage(window.normal, r),
+                      decoded.copy(r.left, r.top, r.Width(), r.Height()))
+                << window.name << " " << control.id;
+        }
+    }
+    EXPECT_EQ(recorder_.messages, 0);
+}
 
 TEST_F(RenderedSetTest, UnusedFilesMayBeMissingWithoutEffect)
 {

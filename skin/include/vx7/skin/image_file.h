@@ -1,8 +1,12 @@
 #pragma once
-// Reading a skin picture file whole, or saying why not.
+// Reading a skin picture file, whole or a rectangle at a time, or saying why not.
 
+#include <QFile>
 #include <QImage>
+#include <QRect>
 #include <QString>
+#include <memory>
+#include <optional>
 
 namespace vx7 {
 
@@ -11,5 +15,48 @@ namespace vx7 {
 // (when given) says why in a few words: "missing", "cut short: 1200 of 57654 bytes", or the
 // decoder's own words.
 [[nodiscard]] QImage ReadImageFile(const QString& path, QString* problem = nullptr);
+
+// Where the pixels of an uncompressed 24-bit bitmap lie in its file.
+struct PlainBitmap {
+    qint64 pixelsAt = 0;
+    int width = 0;
+    int height = 0;
+    bool topDown = false;
+    qint64 stride = 0;  // bytes a row, padded to four
+
+    [[nodiscard]] qint64 BytesNeeded() const { return pixelsAt + stride * height; }
+};
+
+// The layout of a plain bitmap from the first bytes of its file, or none for any other kind of
+// picture (those go through Qt's decoders).
+[[nodiscard]] std::optional<PlainBitmap> ParsePlainBitmap(const QByteArray& head);
+
+// A picture file held open, so what is read later is what was checked, whatever happens to the
+// file meanwhile. A plain bitmap is read a rectangle at a time straight from the file, so a
+// small cut never costs the whole picture; any other picture is decoded whole when needed and
+// kept until Forget().
+class PictureFile {
+public:
+    // Opens and checks the file as ReadImageFile does, without decoding a plain bitmap's
+    // pixels. False, with `problem` saying why, when the file gives no picture.
+    bool Open(const QString& path, QString* problem);
+
+    [[nodiscard]] bool IsOpen() const { return file_ != nullptr; }
+    [[nodiscard]] QSize Size() const { return size_; }
+    // The area, which must lie inside Size(), in Format_RGB32 for a plain bitmap and in the
+    // decoder's format otherwise. Null if the file can no longer be read.
+    [[nodiscard]] QImage Read(const QRect& area) const;
+    [[nodiscard]] QImage ReadAll() const { return Read(QRect(QPoint(0, 0), size_)); }
+    // Drops a decoded copy of a picture that is not a plain bitmap; read again when needed.
+    void Forget() const { decoded_ = QImage(); }
+
+private:
+    [[nodiscard]] QImage Decoded() const;
+
+    std::unique_ptr<QFile> file_;
+    QSize size_;
+    std::optional<PlainBitmap> bitmap_;
+    mutable QImage decoded_;
+};
 
 }  // namespace vx7

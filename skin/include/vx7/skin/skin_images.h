@@ -1,17 +1,20 @@
 #pragma once
-// The configuration program's skin picture set: its sheets read once from the resource folder,
-// and the cuts every window takes from them. A control's picture for a state is the rectangle
+// The configuration program's skin picture set: its sheets in the resource folder, and the
+// cuts every window takes from them. A control's picture for a state is the rectangle
 // of that state's sheet at the control's own position (the rectangles are in vx7_layout).
 //
 // Used on the user-interface thread only.
 
 #include <QImage>
+#include <QObject>
 #include <QString>
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "vx7/layout/geometry.h"
 #include "vx7/layout/sheets.h"
+#include "vx7/skin/image_file.h"
 
 namespace vx7 {
 
@@ -38,6 +41,8 @@ void PostQuitRequest();
 // undecodable or cut-short file gives a null image, and `problem` (when given) says why.
 [[nodiscard]] QImage LoadImageFile(const QString& path, QString* problem = nullptr);
 
+// The sheets are opened when a window first needs them and never decoded whole for a cut: a
+// cut reads its rectangle from the file, so what stays in memory is the cuts the controls hold.
 class SkinImageSet {
 public:
     // The executable's own folder (symbolic links resolved) + "/Resources".
@@ -45,25 +50,31 @@ public:
 
     explicit SkinImageSet(QString resourceFolder = DefaultResourceFolder(),
                           SkinFailureHooks hooks = {});
+    ~SkinImageSet();
+    SkinImageSet(const SkinImageSet&) = delete;
+    SkinImageSet& operator=(const SkinImageSet&) = delete;
 
     [[nodiscard]] const QString& ResourceFolder() const { return resourceFolder_; }
-    // Takes effect at the next load; the set is read only once.
+    // Takes effect for the sheets not opened yet.
     void SetResourceFolder(QString folder) { resourceFolder_ = std::move(folder); }
     void SetFailureHooks(SkinFailureHooks hooks);
 
-    [[nodiscard]] bool IsLoaded() const { return loaded_; }
-    // Reads every sheet. A file that fails leaves its sheet null; when a window needs it the
-    // failure is reported at once (the pages take whole sheets as backgrounds, which would
-    // otherwise stay black without a word).
+    // True once every sheet has been opened and checked.
+    [[nodiscard]] bool IsLoaded() const;
+    // Opens and checks every sheet (a file that changes afterwards changes nothing). A file
+    // that fails leaves its sheet null; if a window needs it the failure is reported at once.
     void LoadSkinImages();
     void EnsureLoaded()
     {
-        if (!loaded_) LoadSkinImages();
+        if (!IsLoaded()) LoadSkinImages();
     }
 
-    // A loaded sheet (null if it failed); loads the set first if needed.
-    [[nodiscard]] const QImage& Sheet(layout::SheetId id);
-    // Why a sheet failed to load ("missing", "cut short: ..."); empty when it loaded.
+    // A whole sheet, decoded for the caller (null if it failed, which is reported when a
+    // window needs the sheet: the pages take whole sheets as backgrounds, which would
+    // otherwise stay black without a word).
+    [[nodiscard]] QImage Sheet(layout::SheetId id);
+    // Why a sheet failed to load ("missing", "cut short: ..."); empty when it loaded or has
+    // not been opened yet.
     [[nodiscard]] const QString& Problem(layout::SheetId id) const
     {
         return problems_[layout::SheetIndex(id)];
@@ -89,14 +100,20 @@ public:
     }
 
 private:
+    // The sheet's open file, or null (its problem recorded) when it gives no picture.
+    const PictureFile* File(layout::SheetId id);
+    // A decoded copy kept by a file that is not a plain bitmap is dropped once the event loop
+    // runs again, when the window that asked has what it needs.
+    void ForgetDecodedSoon();
     void ReportMissingSheet();
 
     QString resourceFolder_;
     SkinFailureHooks hooks_;
-    bool loaded_ = false;
     bool failureShown_ = false;
-    std::array<QImage, layout::kSheetCount> sheets_;
+    std::array<PictureFile, layout::kSheetCount> files_;
+    std::array<bool, layout::kSheetCount> opened_{};
     std::array<QString, layout::kSheetCount> problems_;
+    std::unique_ptr<QObject> forgetContext_;  // ends a pending drop with the set
 };
 
 }  // namespace vx7
