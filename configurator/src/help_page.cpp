@@ -22,7 +22,7 @@ HelpPage::HelpPage(SkinImageSet& skin, QString supportHost, QWidget* parent)
       email_(new SkinnedButton(this))
 {
     setAccessibleName(QStringLiteral("Help"));
-    SetBackgroundImage(skin_.Sheet(layout::SheetId::SupportNormal));
+    SetBackgroundSource([&skin = skin_] { return skin.Sheet(layout::SheetId::SupportNormal); });
 
     PlaceControl(emblem_, help_page::kEmblem);
     emblem_->SetBackgroundImage(

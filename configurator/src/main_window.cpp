@@ -169,7 +169,6 @@ bool MainWindow::OnInitDialog()
 {
     setAttribute(Qt::WA_AlwaysShowToolTips);
 
-    skin_.EnsureLoaded();
     const QImage background = skin_.GetSkinImage(0, kSkinNormal, 0, 0, 0, 0);
     SetBackgroundImage(background);
     const QSize size = background.isNull()
@@ -204,55 +203,25 @@ bool MainWindow::OnInitDialog()
     auto* reset = MakeButton(1018, "Reset To Default");
     reset->hide();
 
-    const QString supportHost = QString::fromStdString(settings_.supportHost);
-    buttonPage_ = new ButtonPage(skin_, this);
-    sensorPage_ = new SensorPage(skin_, this);
-    supportPage_ =
-        new SupportPage(skin_, supportHost, QString::fromStdString(programFolder_), this);
-    helpPage_ = new HelpPage(skin_, supportHost, this);
-    noMousePage_ = new NoMousePage(skin_, this);
-    buttonPage_->SetDataFolderText(QString::fromStdString(settings_.dataFolder));
-    const std::array<QWidget*, 5> pages{buttonPage_, sensorPage_, supportPage_, helpPage_,
-                                        noMousePage_};
-    for (const layout::main_window::PageSlot& slot : main_window::kPages) {
-        QWidget* page = pages[static_cast<std::size_t>(slot.page)];
-        page->setGeometry(slot.rect.left, slot.rect.top, slot.rect.Width(), slot.rect.Height());
-        page->hide();
-    }
-    supportPage_->SetFirmwareVersion(-1);
-
     connect(min_, &QAbstractButton::clicked, this, [this] {
         // Queued, as the minimise request is posted.
         QMetaObject::invokeMethod(
             this, [this] { showMinimized(); }, Qt::QueuedConnection);
     });
     connect(close_, &QAbstractButton::clicked, this, [this] { CloseButton(); });
-    connect(help_, &QAbstractButton::clicked, this, [this] { ShowPage(helpPage_, help_); });
+    connect(help_, &QAbstractButton::clicked, this, [this] { ShowPage(helpPage(), help_); });
     connect(buttonSetting_, &QAbstractButton::clicked, this,
-            [this] { ShowPage(buttonPage_, buttonSetting_); });
+            [this] { ShowPage(buttonPage(), buttonSetting_); });
     connect(advanced_, &QAbstractButton::clicked, this,
-            [this] { ShowPage(sensorPage_, advanced_); });
+            [this] { ShowPage(sensorPage(), advanced_); });
     connect(support_, &QAbstractButton::clicked, this,
-            [this] { ShowPage(supportPage_, support_); });
+            [this] { ShowPage(supportPage(), support_); });
     connect(apply_, &QAbstractButton::clicked, this, [this] { ApplyActiveProfile(); });
     connect(reset, &QAbstractButton::clicked, this, [this] { ResetActiveProfile(); });
 
-    connect(buttonPage_, &ButtonPage::applyRequested, this,
-            [this] { ApplyActiveProfile(); });
-    connect(sensorPage_, &SensorPage::applyRequested, this,
-            [this] { ApplyActiveProfile(); });
-    connect(supportPage_, &SupportPage::restoreDefaultRequested, this,
-            [this] { RestoreDefaultProfile(); });
-
-    connect(supportPage_, &SupportPage::updateRequested, this, [this] {
-        // The mouse is asked for on the session's worker; the answer starts the program.
-        updateAfterProbe_ = true;
-        session_->Probe();
-    });
-
     ConnectSession();
     ShowRecordOnPages(*activeProfile_);
-    ShowNoMouse();
+    // The session looks for the mouse meanwhile; the page that fits is built once it is known.
     session_->Start();
     {
         // The first show opens on the page that fits the mouse, yet never waits long for it.
@@ -263,18 +232,12 @@ bool MainWindow::OnInitDialog()
             loop.quit();
         };
         QTimer::singleShot(kStartupPresenceWaitMs, &loop, done);
-        const auto settled =
-            connect(bridge_, &SessionBridge::mouseRead, &loop, done, Qt::QueuedConnection);
-        const auto absent = connect(
-            bridge_, &SessionBridge::presenceKnown, &loop,
-            [done](bool present) {
-                if (!present) done();
-            },
-            Qt::QueuedConnection);
+        // Whether the mouse is there is all the first frame needs: its settings follow.
+        const auto known =
+            connect(bridge_, &SessionBridge::presenceKnown, &loop, done, Qt::QueuedConnection);
         const bool ran = !startupSettled_;
         const int code = ran ? loop.exec() : 0;
-        disconnect(settled);
-        disconnect(absent);
+        disconnect(known);
         // The program was asked to end meanwhile (pictures that failed to load): that ended this
         // loop, so it is asked again of the program's own.
         if (ran && !ours) {
@@ -284,6 +247,7 @@ bool MainWindow::OnInitDialog()
         }
     }
     startupDone_ = true;
+    if (!mouseShown_) ShowNoMouse();
 
     CreateTray();
     move(0, 0);
@@ -327,11 +291,91 @@ void MainWindow::ConnectSession()
 
 QWidget* MainWindow::VisiblePage() const
 {
-    for (QWidget* page : std::initializer_list<QWidget*>{buttonPage_, sensorPage_, supportPage_,
-                                                         helpPage_, noMousePage_}) {
-        if (page != nullptr && !page->isHidden()) return page;
+    for (QWidget* page : BuiltPages()) {
+        if (!page->isHidden()) return page;
     }
     return nullptr;
+}
+
+std::vector<QWidget*> MainWindow::BuiltPages() const
+{
+    std::vector<QWidget*> built;
+    for (QWidget* page : std::initializer_list<QWidget*>{buttonPage_, sensorPage_, supportPage_,
+                                                         helpPage_, noMousePage_}) {
+        if (page != nullptr) built.push_back(page);
+    }
+    return built;
+}
+
+void MainWindow::PlacePage(QWidget* page, layout::main_window::Page which)
+{
+    for (const layout::main_window::PageSlot& slot : main_window::kPages) {
+        if (slot.page != which) continue;
+        page->setGeometry(slot.rect.left, slot.rect.top, slot.rect.Width(), slot.rect.Height());
+    }
+    page->hide();
+}
+
+// Each page is built the first time it is shown or its values are needed; until then what
+// it is to show is kept here and handed over when it is built.
+ButtonPage* MainWindow::buttonPage()
+{
+    if (buttonPage_ != nullptr) return buttonPage_;
+    buttonPage_ = new ButtonPage(skin_, this);
+    buttonPage_->SetDataFolderText(QString::fromStdString(settings_.dataFolder));
+    PlacePage(buttonPage_, main_window::Page::ButtonAssignment);
+    for (const MouseSettings& shown : shownSettings_) buttonPage_->SetSettings(shown);
+    connect(buttonPage_, &ButtonPage::applyRequested, this, [this] { ApplyActiveProfile(); });
+    return buttonPage_;
+}
+
+SensorPage* MainWindow::sensorPage()
+{
+    if (sensorPage_ != nullptr) return sensorPage_;
+    sensorPage_ = new SensorPage(skin_, this);
+    PlacePage(sensorPage_, main_window::Page::SensorSettings);
+    for (const MouseSettings& shown : shownSettings_) sensorPage_->SetSettings(shown);
+    connect(sensorPage_, &SensorPage::applyRequested, this, [this] { ApplyActiveProfile(); });
+    return sensorPage_;
+}
+
+SupportPage* MainWindow::supportPage()
+{
+    if (supportPage_ != nullptr) return supportPage_;
+    supportPage_ = new SupportPage(skin_, QString::fromStdString(settings_.supportHost),
+                                   QString::fromStdString(programFolder_), this);
+    PlacePage(supportPage_, main_window::Page::Support);
+    supportPage_->SetFirmwareVersion(firmwareNumber_);
+    connect(supportPage_, &SupportPage::restoreDefaultRequested, this,
+            [this] { RestoreDefaultProfile(); });
+    connect(supportPage_, &SupportPage::updateRequested, this, [this] {
+        // The mouse is asked for on the session's worker; the answer starts the program.
+        updateAfterProbe_ = true;
+        session_->Probe();
+    });
+    return supportPage_;
+}
+
+HelpPage* MainWindow::helpPage()
+{
+    if (helpPage_ != nullptr) return helpPage_;
+    helpPage_ = new HelpPage(skin_, QString::fromStdString(settings_.supportHost), this);
+    PlacePage(helpPage_, main_window::Page::Help);
+    return helpPage_;
+}
+
+NoMousePage* MainWindow::noMousePage()
+{
+    if (noMousePage_ != nullptr) return noMousePage_;
+    noMousePage_ = new NoMousePage(skin_, this);
+    PlacePage(noMousePage_, main_window::Page::NoMouse);
+    return noMousePage_;
+}
+
+void MainWindow::SetFirmwareNumber(int firmwareNumber)
+{
+    firmwareNumber_ = firmwareNumber;
+    if (supportPage_ != nullptr) supportPage_->SetFirmwareVersion(firmwareNumber);
 }
 
 SkinnedButton* MainWindow::Button(int controlId) const
@@ -367,10 +411,7 @@ void MainWindow::EnableMainButtons(bool enabled)
 
 void MainWindow::HideAllPages()
 {
-    for (QWidget* page : std::initializer_list<QWidget*>{buttonPage_, sensorPage_, supportPage_,
-                                                         helpPage_, noMousePage_}) {
-        page->hide();
-    }
+    for (QWidget* page : BuiltPages()) page->hide();
 }
 
 void MainWindow::ShowMousePages()
@@ -380,7 +421,7 @@ void MainWindow::ShowMousePages()
     apply_->setEnabled(!waitingForMouse_);
     ClearTabSelection();
     HideAllPages();
-    buttonPage_->show();
+    buttonPage()->show();
     buttonSetting_->SetSelected(true);
 }
 
@@ -390,8 +431,8 @@ void MainWindow::ShowNoMouse()
     ClearTabSelection();
     EnableMainButtons(false);
     HideAllPages();
-    noMousePage_->show();
-    supportPage_->SetFirmwareVersion(-1);
+    noMousePage()->show();
+    SetFirmwareNumber(-1);
 }
 
 void MainWindow::OnPresence(bool present, int firmwareNumber)
@@ -400,7 +441,8 @@ void MainWindow::OnPresence(bool present, int firmwareNumber)
     mousePresent_ = present;
     if (!startupDone_) {
         startupDeviceState_ = present ? 3 : 0;
-        if (!present) startupSettled_ = true;
+        startupSettled_ = true;
+        if (!present) startupReadEnded_ = true;
     }
     const bool follow = arrivalPending_ || !startupDone_ || !ignoreNextPresence_;
     arrivalPending_ = false;
@@ -412,14 +454,14 @@ void MainWindow::OnPresence(bool present, int firmwareNumber)
     }
     if (!follow) return;
     if (!mouseShown_) ShowMousePages();
-    supportPage_->SetFirmwareVersion(firmwareNumber);
+    SetFirmwareNumber(firmwareNumber);
 }
 
 void MainWindow::OnArrivalNoticed()
 {
     if (exiting_ || mouseShown_) return;
     // As ever, an arrival is followed only while the no-mouse page is on screen.
-    if (noMousePage_->isVisible()) {
+    if (noMousePage_ != nullptr && noMousePage_->isVisible()) {
         arrivalPending_ = true;
     } else {
         ignoreNextPresence_ = true;
@@ -435,12 +477,13 @@ void MainWindow::OnMouseGone()
     readGeneration_ = 0;
     // The window never shows a mouse that is gone.
     if (mouseShown_) ShowNoMouse();
-    supportPage_->SetFirmwareVersion(-1);
+    SetFirmwareNumber(-1);
 }
 
 void MainWindow::OnMouseRead(const FlowResult& result, const std::optional<MouseReading>& reading)
 {
     if (!startupDone_) startupSettled_ = true;
+    startupReadEnded_ = true;
     if (exiting_) return;
     if (!reading) {
         readGeneration_ = 0;
@@ -455,7 +498,7 @@ void MainWindow::OnMouseRead(const FlowResult& result, const std::optional<Mouse
     readGeneration_ = reading->generation;
     BlockToProfile(reading->block, profile_);
     activeProfile_ = &profile_;
-    supportPage_->SetFirmwareVersion(reading->firmwareNumber);
+    SetFirmwareNumber(reading->firmwareNumber);
     ShowRecordOnPages(*activeProfile_);
 }
 
@@ -544,7 +587,7 @@ void MainWindow::ResetActiveProfile()
 void MainWindow::OnProbed(bool present)
 {
     if (exiting_) return;
-    if (std::exchange(updateAfterProbe_, false)) (void)supportPage_->LaunchFirmwareTool(present);
+    if (std::exchange(updateAfterProbe_, false)) (void)supportPage()->LaunchFirmwareTool(present);
     if (!std::exchange(resetAfterProbe_, false)) return;
     if (!present) {
         (void)ShowPopup(kSysMsgNoMouse);
@@ -580,16 +623,20 @@ void MainWindow::LoadPagesAndApply()
 void MainWindow::ShowRecordOnPages(const ProfileRecord& record)
 {
     const MouseSettings settings = SettingsFromRecord(record);
-    sensorPage_->SetSettings(settings);
-    buttonPage_->SetSettings(settings);
+    // A page not built yet is handed every showing in turn when it is: a step whose mark is
+    // neither on nor off keeps the one shown before.
+    if (sensorPage_ == nullptr || buttonPage_ == nullptr) shownSettings_.push_back(settings);
+    if (sensorPage_ != nullptr) sensorPage_->SetSettings(settings);
+    if (buttonPage_ != nullptr) buttonPage_->SetSettings(settings);
 }
 
 void MainWindow::TakePagesIntoRecord(ProfileRecord& record)
 {
     // The CPI edits show the values that are stored.
-    sensorPage_->ShowSnappedCpi();
+    sensorPage()->ShowSnappedCpi();
     MouseSettings settings = sensorPage_->Settings();
-    settings.buttons = buttonPage_->Settings().buttons;
+    settings.buttons = buttonPage()->Settings().buttons;
+    shownSettings_.clear();
     WriteSettingsToRecord(settings, record);
 }
 

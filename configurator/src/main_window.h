@@ -19,7 +19,9 @@
 #include "session_bridge.h"
 #include "vx7/base/clock.h"
 #include "vx7/device/hid_transport.h"
+#include "vx7/layout/windows.h"
 #include "vx7/profiles/mouse_flows.h"
+#include "vx7/profiles/mouse_settings.h"
 #include "vx7/profiles/profile_record.h"
 #include "vx7/profiles/program_paths.h"
 #include "vx7/session/device_ids.h"
@@ -133,11 +135,14 @@ public:
 
     // For tests and the tray: what the window shows.
     [[nodiscard]] QWidget* VisiblePage() const;
-    [[nodiscard]] ButtonPage* buttonPage() const { return buttonPage_; }
-    [[nodiscard]] SensorPage* sensorPage() const { return sensorPage_; }
-    [[nodiscard]] SupportPage* supportPage() const { return supportPage_; }
-    [[nodiscard]] HelpPage* helpPage() const { return helpPage_; }
-    [[nodiscard]] NoMousePage* noMousePage() const { return noMousePage_; }
+    // The pages, each built when first asked for.
+    [[nodiscard]] ButtonPage* buttonPage();
+    [[nodiscard]] SensorPage* sensorPage();
+    [[nodiscard]] SupportPage* supportPage();
+    [[nodiscard]] HelpPage* helpPage();
+    [[nodiscard]] NoMousePage* noMousePage();
+    // The pages built so far.
+    [[nodiscard]] std::vector<QWidget*> BuiltPages() const;
     [[nodiscard]] SkinnedButton* Button(int controlId) const;
     [[nodiscard]] QSystemTrayIcon* TrayIcon() const { return tray_; }
     [[nodiscard]] QMenu* TrayMenu() const { return trayMenu_; }
@@ -149,6 +154,9 @@ public:
     [[nodiscard]] bool WaitingForMouse() const { return waitingForMouse_; }
     [[nodiscard]] MouseSession& Session() { return *session_; }
     [[nodiscard]] bool StartedWithMouse() const { return startupDeviceState_ == 3; }
+    // The start-up's read of the mouse has ended, or there was no mouse to read. The window
+    // shows before it: until then the pages show the saved profile.
+    [[nodiscard]] bool StartupReadEnded() const { return startupReadEnded_; }
     [[nodiscard]] const ProgramSettings& Settings() const { return settings_; }
 
 signals:
@@ -168,6 +176,8 @@ public slots:
 private:
     SkinnedButton* MakeButton(int controlId, const char* name);
     void ShowPage(QWidget* page, SkinnedButton* tab);
+    void PlacePage(QWidget* page, layout::main_window::Page which);
+    void SetFirmwareNumber(int firmwareNumber);
     void ClearTabSelection();
     void EnableMainButtons(bool enabled);
     void HideAllPages();
@@ -216,6 +226,10 @@ private:
     SupportPage* supportPage_ = nullptr;
     HelpPage* helpPage_ = nullptr;
     NoMousePage* noMousePage_ = nullptr;
+    // What the sensor and button pages were told to show while one of them was not built.
+    std::vector<MouseSettings> shownSettings_;
+    // The mouse's firmware, for the support page; -1 when unknown.
+    int firmwareNumber_ = -1;
 
     QSystemTrayIcon* tray_ = nullptr;
     QMenu* trayMenu_ = nullptr;
@@ -229,6 +243,7 @@ private:
     bool mouseShown_ = false;
     bool startupDone_ = false;
     bool startupSettled_ = false;
+    bool startupReadEnded_ = false;
     bool arrivalPending_ = false;
     // An arrival came while the window could not act on it: its presence is left alone.
     bool ignoreNextPresence_ = false;

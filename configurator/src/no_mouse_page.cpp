@@ -11,8 +11,10 @@ NoMousePage::NoMousePage(SkinImageSet& skin, QWidget* parent)
     : SkinnedPanel(parent, Qt::Widget), skin_(skin)
 {
     setAccessibleName(QStringLiteral("No mouse connected"));
-    SetBackgroundImage(
-        skin_.GetSkinImage(layout::no_mouse_page::kBackgroundElement, kSkinNormal, 0, 0, 0, 0));
+    SetBackgroundSource([&skin = skin_] {
+        return skin.GetSkinImage(layout::no_mouse_page::kBackgroundElement, kSkinNormal, 0, 0, 0,
+                                 0);
+    });
 }
 
 NoMousePage::~NoMousePage() = default;

@@ -55,7 +55,7 @@ SupportPage::SupportPage(SkinImageSet& skin, QString supportHost, QString progra
       programFolder_(std::move(programFolder))
 {
     setAccessibleName(QStringLiteral("Support"));
-    SetBackgroundImage(skin_.Sheet(SheetId::UpdateNormal));
+    SetBackgroundSource([&skin = skin_] { return skin.Sheet(SheetId::UpdateNormal); });
     softwareVersion_ = MakeVersionText(this, skin_, support_page::kSoftwareVersion,
                                        QString::fromLatin1(kShownSoftwareVersion));
     firmwareVersion_ = MakeVersionText(this, skin_, support_page::kFirmwareVersion,

@@ -74,7 +74,7 @@ std::uint16_t EditCpi(int textValue)
 SensorPage::SensorPage(SkinImageSet& skin, QWidget* parent)
     : SkinnedPanel(parent, Qt::Widget), skin_(skin), settings_(SettingsFromRecord(ProfileRecord{}))
 {
-    SetBackgroundImage(skin_.Sheet(SheetId::MSensorNormal));
+    SetBackgroundSource([&skin = skin_] { return skin.Sheet(SheetId::MSensorNormal); });
 
     // The frames first, so the tile's own controls lie above them.
     for (std::size_t n = 0; n < sensor_page::kTiles.size(); ++n) {

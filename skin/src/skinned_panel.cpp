@@ -31,6 +31,24 @@ void SkinnedPanel::SetBackgroundImage(const QImage& image)
     update();
 }
 
+void SkinnedPanel::SetBackgroundSource(std::function<QImage()> source)
+{
+    backgroundSource_ = std::move(source);
+    SetBackgroundImage(backgroundSource_ ? backgroundSource_() : QImage());
+}
+
+void SkinnedPanel::showEvent(QShowEvent* event)
+{
+    if (backgroundSource_ && background_.isNull()) background_ = backgroundSource_();
+    QDialog::showEvent(event);
+}
+
+void SkinnedPanel::hideEvent(QHideEvent* event)
+{
+    if (backgroundSource_) background_ = QImage();
+    QDialog::hideEvent(event);
+}
+
 void SkinnedPanel::paintEvent(QPaintEvent* event)
 {
     if (background_.isNull()) {

@@ -115,7 +115,8 @@ protected:
 
     std::filesystem::path dataFolder() const { return programFolder_.Path() / "data"; }
 
-    void Start()
+    // The window as the program opens it; unless told otherwise, once the mouse has been read.
+    void Start(bool waitForTheRead = true)
     {
         MainWindowHooks hooks;
         hooks.showMessage = [this](const QString& text) { messages_.push_back(text); };
@@ -135,6 +136,9 @@ protected:
         window_->OnInitDialog();
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        if (waitForTheRead) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window_->StartupReadEnded(); }, 10000));
+        }
     }
 
     SkinnedButton* Tab(int id) const { return window_->Button(id); }
@@ -635,7 +639,7 @@ TEST_F(HeldMouseWindowTest, StartUpShowsTheWindowAtOnceAndTellsTheBusyMouse)
     LoopLatency latency;
     QElapsedTimer started;
     started.start();
-    Start();
+    Start(false);
     EXPECT_LT(started.elapsed(), 2000);
     // The mouse is there: its page, waiting for it, with Apply off meanwhile.
     EXPECT_TRUE(window_->StartedWithMouse());
@@ -722,7 +726,7 @@ TEST_F(HeldMouseWindowTest, ApplyOverSettingsNotReadFromTheMouseReadsFirst)
     {
         test::ForeignHold hold(sim_.Socket());
         ASSERT_TRUE(hold.Locked());
-        Start();
+        Start(false);
         ASSERT_TRUE(WaitForMessage(busy_));
     }
     // Meanwhile the other program wrote the mouse.

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPoint>
 #include <QRect>
+#include <functional>
 
 namespace vx7 {
 
@@ -21,12 +22,18 @@ public:
     // as its outer size, then redraws completely. A null image removes the background.
     void SetBackgroundImage(const QImage& image);
     [[nodiscard]] const QImage& BackgroundImage() const { return background_; }
+    // For a page shown now and then: the background is taken from `source` now (for the
+    // size) and whenever the panel is shown again, and let go while it is hidden, so a page
+    // out of sight holds no picture of its full size.
+    void SetBackgroundSource(std::function<QImage()> source);
     // The outer rectangle as the last SetBackgroundImage set it (in the parent's coordinates
     // for a child page, on the screen for a window).
     [[nodiscard]] QRect WindowRect() const { return windowRect_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
     // Moves the frameless window from a left press on its surface: by the window manager
     // where there is one, else by following the mouse until the button is released. The
@@ -37,6 +44,7 @@ protected:
 
 private:
     QImage background_;
+    std::function<QImage()> backgroundSource_;
     QRect windowRect_;
     bool dragging_ = false;
     QPoint dragOffset_;
