@@ -31,6 +31,17 @@ namespace main_window = layout::main_window;
 
 namespace {
 
+// The window's background outside the page area, the part no page ever covers.
+constexpr std::array kFrameStrips{
+    layout::Rect{0, 0, main_window::kSize.width, main_window::kShortPageArea.top},
+    layout::Rect{0, main_window::kShortPageArea.bottom, main_window::kSize.width,
+                 main_window::kSize.height},
+    layout::Rect{0, main_window::kShortPageArea.top, main_window::kShortPageArea.left,
+                 main_window::kShortPageArea.bottom},
+    layout::Rect{main_window::kShortPageArea.right, main_window::kShortPageArea.top,
+                 main_window::kSize.width, main_window::kShortPageArea.bottom},
+};
+
 constexpr int kTrayConfigMouse = 300;
 constexpr int kTrayExitSoftware = 301;
 
@@ -168,13 +179,13 @@ SkinnedButton* MainWindow::MakeButton(int controlId, const char* name)
 bool MainWindow::OnInitDialog()
 {
     setAttribute(Qt::WA_AlwaysShowToolTips);
-
-    const QImage background = skin_.GetSkinImage(0, kSkinNormal, 0, 0, 0, 0);
-    SetBackgroundImage(background);
-    const QSize size = background.isNull()
-                           ? QSize(main_window::kSize.width, main_window::kSize.height)
-                           : background.size();
-    setFixedSize(size);
+    // A page always covers the page area, so only the frame around it is read of the
+    // background: a sixth of the picture.
+    for (std::size_t i = 0; i < kFrameStrips.size(); ++i) {
+        frameStrips_[i] = skin_.CutSkinImage(layout::SheetId::MainBk, kFrameStrips[i]);
+    }
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFixedSize(main_window::kSize.width, main_window::kSize.height);
 
     // The visible strip; the template's other controls (profile choice, Save, Delete, Import,
     // LINK, model buttons, Macro, Lights) have no role and are not built. Apply and Reset To
@@ -252,6 +263,20 @@ bool MainWindow::OnInitDialog()
     CreateTray();
     move(0, 0);
     return true;
+}
+
+void MainWindow::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter painter(this);
+    for (std::size_t i = 0; i < kFrameStrips.size(); ++i) {
+        const layout::Rect& r = kFrameStrips[i];
+        DrawSkinImage(painter, QRect(r.left, r.top, r.Width(), r.Height()), frameStrips_[i]);
+    }
+    // Under the pages: seen only while none is placed yet.
+    if (VisiblePage() == nullptr) {
+        const layout::Rect& r = main_window::kShortPageArea;
+        painter.fillRect(QRect(r.left, r.top, r.Width(), r.Height()), Qt::black);
+    }
 }
 
 void MainWindow::ConnectSession()

@@ -167,6 +167,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 public slots:
     // Enter and Escape do not end the window.
@@ -212,6 +213,8 @@ private:
     int startupDeviceState_ = 0;
     ProfileRecord* activeProfile_ = nullptr;
 
+    // The background around the page area: top, bottom, left, right.
+    std::array<QImage, 4> frameStrips_;
     SkinnedButton* help_ = nullptr;
     SkinnedButton* min_ = nullptr;
     SkinnedButton* close_ = nullptr;

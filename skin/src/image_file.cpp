@@ -1,8 +1,12 @@
 #include "vx7/skin/image_file.h"
 
+#include <unistd.h>
+
 #include <QFileInfo>
 #include <QImageReader>
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace vx7 {
 
@@ -152,26 +156,43 @@ QImage PictureFile::Read(const QRect& area) const
         const QImage whole = Decoded();
         return area.size() == size_ ? whole : whole.copy(area);
     }
-    // The rows that hold the area are next to each other in the file: one read takes them all.
-    const int rows = area.height();
-    const int firstRow = bitmap_->topDown ? area.top() : bitmap_->height - 1 - area.bottom();
-    const qint64 bytes = bitmap_->stride * rows;
-    QByteArray buffer(static_cast<qsizetype>(bytes), Qt::Uninitialized);
-    if (!file_->seek(bitmap_->pixelsAt + bitmap_->stride * firstRow) ||
-        file_->read(buffer.data(), bytes) != bytes) {
-        return {};
-    }
     QImage out(area.size(), QImage::Format_RGB32);
     if (out.isNull()) return {};
-    const auto* data = reinterpret_cast<const std::uint8_t*>(buffer.constData());
-    for (int y = 0; y < rows; ++y) {
-        const int inBuffer = bitmap_->topDown ? y : rows - 1 - y;
-        const std::uint8_t* src = data + inBuffer * bitmap_->stride + area.left() * 3;
-        auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < area.width(); ++x, src += 3) {
-            dst[x] = 0xff000000u | static_cast<QRgb>(src[2]) << 16 |
-                     static_cast<QRgb>(src[1]) << 8 | src[0];
+    // The rows are read a few at a time into one small buffer that is used again: a large
+    // buffer would be fresh memory at every read, and fresh memory costs a fault a page.
+    constexpr qint64 kBufferBytes = 64 * 1024;
+    const qint64 span = static_cast<qint64>(area.width()) * 3;
+    // A narrow cut of a wide sheet reads just its own columns, a row at a time.
+    const bool wholeRows = span * 2 >= bitmap_->stride;
+    const qint64 rowBytes = wholeRows ? bitmap_->stride : span;
+    const int rowsAtOnce =
+        wholeRows ? static_cast<int>(std::max<qint64>(1, kBufferBytes / rowBytes)) : 1;
+    static thread_local std::vector<std::uint8_t> buffer;
+    buffer.resize(static_cast<std::size_t>(bitmap_->stride * (rowsAtOnce - 1) + rowBytes));
+    const qint64 columnAt = wholeRows ? 0 : static_cast<qint64>(area.left()) * 3;
+    const qint64 skip = wholeRows ? static_cast<qint64>(area.left()) * 3 : 0;
+    for (int y = 0; y < area.height();) {
+        const int rows = std::min(rowsAtOnce, area.height() - y);
+        // A bottom-up bitmap keeps its last row first: the chunk starts at its lowest row.
+        const int fileRow =
+            bitmap_->topDown ? area.top() + y : bitmap_->height - area.top() - y - rows;
+        const qint64 bytes = bitmap_->stride * (rows - 1) + rowBytes;
+        // Straight from the descriptor: the file's own buffering would read ahead for nothing.
+        const qint64 at = bitmap_->pixelsAt + bitmap_->stride * fileRow + columnAt;
+        if (::pread(file_->handle(), buffer.data(), static_cast<std::size_t>(bytes),
+                    static_cast<off_t>(at)) != bytes) {
+            return {};
         }
+        for (int r = 0; r < rows; ++r) {
+            const int outRow = bitmap_->topDown ? y + r : y + rows - 1 - r;
+            const std::uint8_t* src = buffer.data() + r * bitmap_->stride + skip;
+            auto* dst = reinterpret_cast<QRgb*>(out.scanLine(outRow));
+            for (int x = 0; x < area.width(); ++x, src += 3) {
+                dst[x] = 0xff000000u | static_cast<QRgb>(src[2]) << 16 |
+                         static_cast<QRgb>(src[1]) << 8 | src[0];
+            }
+        }
+        y += rows;
     }
     return out;
 }
