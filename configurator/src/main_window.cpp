@@ -139,7 +139,6 @@ MainWindow::MainWindow(MainWindowContext context, MainWindowHooks hooks)
       hooks_(std::move(hooks))
 {
     setWindowTitle(QString::fromLatin1(kProgramTitle));
-    setWindowIcon(ProgramIcon());
 
     startupDeviceState_ = 0;
     model_ = Vx7ModelConstants();
@@ -260,7 +259,14 @@ bool MainWindow::OnInitDialog()
     startupDone_ = true;
     if (!mouseShown_) ShowNoMouse();
 
-    CreateTray();
+    // The icons once the window is on screen: the icon theme's folders take a while to search.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            setWindowIcon(ProgramIcon());
+            if (!exiting_) CreateTray();
+        },
+        Qt::QueuedConnection);
     move(0, 0);
     return true;
 }

@@ -179,10 +179,12 @@ QImage PictureFile::Read(const QRect& area) const
         const qint64 bytes = bitmap_->stride * (rows - 1) + rowBytes;
         // Straight from the descriptor: the file's own buffering would read ahead for nothing.
         const qint64 at = bitmap_->pixelsAt + bitmap_->stride * fileRow + columnAt;
-        if (::pread(file_->handle(), buffer.data(), static_cast<std::size_t>(bytes),
-                    static_cast<off_t>(at)) != bytes) {
-            return {};
-        }
+        auto* into = reinterpret_cast<char*>(buffer.data());
+        const int fd = file_->handle();  // none for a picture built into the program
+        const qint64 got =
+            fd >= 0 ? ::pread(fd, into, static_cast<std::size_t>(bytes), static_cast<off_t>(at))
+                    : (file_->seek(at) ? file_->read(into, bytes) : -1);
+        if (got != bytes) return {};
         for (int r = 0; r < rows; ++r) {
             const int outRow = bitmap_->topDown ? y + r : y + rows - 1 - r;
             const std::uint8_t* src = buffer.data() + r * bitmap_->stride + skip;

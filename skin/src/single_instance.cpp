@@ -1,13 +1,16 @@
 #include "vx7/skin/single_instance.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QMessageBox>
+#include <QSocketNotifier>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -59,7 +62,11 @@ SingleInstance::SingleInstance(const QString& name, QObject* parent)
 
 SingleInstance::~SingleInstance()
 {
-    if (server_ != nullptr) server_->close();
+    for (auto& [fd, peer] : peers_) {
+        delete peer.notifier;
+        ::close(fd);
+    }
+    if (listenFd_ >= 0) ::close(listenFd_);
 }
 
 QString SingleInstance::RuntimeFolder()
@@ -101,43 +108,109 @@ void SingleInstance::ReportUnavailable(const char* command, const QString& title
     box.exec();
 }
 
+namespace {
+
+// The socket's address, or false when the path does not fit in one.
+bool SocketAddress(const QString& path, sockaddr_un& address)
+{
+    const QByteArray native = QFile::encodeName(path);
+    address = sockaddr_un{};
+    address.sun_family = AF_UNIX;
+    if (native.size() >= static_cast<qsizetype>(sizeof address.sun_path)) return false;
+    std::memcpy(address.sun_path, native.constData(), static_cast<std::size_t>(native.size()));
+    return true;
+}
+
+}  // namespace
+
+// A plain socket and the event loop's notifier: no networking library is loaded at start-up for
+// the one line a second start sends.
 bool SingleInstance::Listen()
 {
     if (folder_.isEmpty()) return false;
-    if (server_ == nullptr) {
-        server_ = new QLocalServer(this);
-        server_->setSocketOptions(QLocalServer::UserAccessOption);
-        connect(server_, &QLocalServer::newConnection, this, &SingleInstance::OnConnection);
-    }
+    if (listenFd_ >= 0) return true;
+    sockaddr_un address{};
+    if (!SocketAddress(SocketPath(), address)) return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
     // We hold the lock, so a socket left at the path belongs to a crashed instance.
-    QLocalServer::removeServer(SocketPath());
-    return server_->listen(SocketPath());
+    ::unlink(address.sun_path);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(address.sun_path, 0600) != 0 || ::listen(fd, 8) != 0) {
+        ::close(fd);
+        return false;
+    }
+    listenFd_ = fd;
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &SingleInstance::OnConnection);
+    return true;
 }
 
 void SingleInstance::OnConnection()
 {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            // Only the one request we know; anything else is ignored.
-            while (socket->canReadLine()) {
-                if (socket->readLine(64) == kShowRequest) emit showRequested();
-            }
-            if (socket->bytesAvailable() > 64) socket->abort();
-        });
+    for (;;) {
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) return;
+        // Only the user's own programs may ask.
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
+            peer.uid != ::getuid()) {
+            ::close(fd);
+            continue;
+        }
+        auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        peers_[fd] = Peer{notifier, {}};
+        connect(notifier, &QSocketNotifier::activated, this, [this, fd] { ReadPeer(fd); });
+    }
+}
+
+void SingleInstance::ReadPeer(int fd)
+{
+    const auto found = peers_.find(fd);
+    if (found == peers_.end()) return;
+    Peer& peer = found->second;
+    char chunk[64];
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    if (got > 0) peer.received.append(chunk, got);
+    // Only the one request we know; anything else is ignored.
+    qsizetype end = 0;
+    while ((end = peer.received.indexOf('\n')) >= 0) {
+        if (peer.received.left(end + 1) == kShowRequest) emit showRequested();
+        peer.received.remove(0, end + 1);
+    }
+    if (got <= 0 || peer.received.size() > 64) {
+        // Off before the descriptor closes: its number may be given out again at once.
+        peer.notifier->setEnabled(false);
+        peer.notifier->deleteLater();
+        ::close(fd);
+        peers_.erase(found);
     }
 }
 
 bool SingleInstance::SendShowRequest(int timeoutMs)
 {
     if (folder_.isEmpty()) return false;
-    QLocalSocket socket;
-    socket.connectToServer(SocketPath());
-    if (!socket.waitForConnected(timeoutMs)) return false;
-    socket.write(kShowRequest);
-    const bool written = socket.waitForBytesWritten(timeoutMs);
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(timeoutMs);
+    sockaddr_un address{};
+    if (!SocketAddress(SocketPath(), address)) return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    // A full queue of the running instance's socket is waited for, no longer than the timeout.
+    const timeval timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    bool written = false;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        const auto length = static_cast<ssize_t>(std::strlen(kShowRequest));
+        written =
+            ::send(fd, kShowRequest, static_cast<std::size_t>(length), MSG_NOSIGNAL) == length;
+        // The running instance reads the line, then sees the end.
+        ::shutdown(fd, SHUT_WR);
+        pollfd wait{fd, POLLIN, 0};
+        char rest = 0;
+        if (written && ::poll(&wait, 1, timeoutMs) > 0) (void)::read(fd, &rest, 1);
+    }
+    ::close(fd);
     return written;
 }
 

@@ -644,7 +644,8 @@ TEST_F(HeldMouseWindowTest, StartUpShowsTheWindowAtOnceAndTellsTheBusyMouse)
     // The mouse is there: its page, waiting for it, with Apply off meanwhile.
     EXPECT_TRUE(window_->StartedWithMouse());
     EXPECT_EQ(window_->VisiblePage(), window_->buttonPage());
-    EXPECT_TRUE(window_->WaitingForMouse());
+    // The window shows before the read begins; the wait follows at once.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window_->WaitingForMouse(); }, 1000));
     EXPECT_EQ(window_->cursor().shape(), Qt::BusyCursor);
     EXPECT_FALSE(Tab(1006)->isEnabled());
     ASSERT_TRUE(WaitForMessage(busy_));

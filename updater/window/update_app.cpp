@@ -58,6 +58,7 @@ int UpdateApp::Run(int argc, char** argv)
     // Qt takes its own options (-platform, -display ...) out of the list; "0" is what the
     // configuration program passes.
     QApplication app(argc, argv);
+    UpdateWindow::PrepareFirstPictures();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "0") == 0) continue;
         std::fprintf(stderr, "vx7-firmware-update: unknown argument '%s'\n%s", argv[i], kUsage);

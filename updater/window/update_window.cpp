@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QStringList>
 #include <cstdio>
+#include <future>
+#include <optional>
 
 #include "vx7/layout/windows.h"
 #include "vx7/skin/image_file.h"
@@ -30,11 +32,38 @@ std::function<QImage(int)>& PictureLoader()
     return loader;
 }
 
-struct PictureCache {
-    bool loaded = false;
-    std::array<QImage, updater_window::kPictureIds.size()> images;
-    std::array<QString, updater_window::kPictureIds.size()> problems;  // empty when loaded
+constexpr std::size_t kPictureCount = updater_window::kPictureIds.size();
+
+struct PictureSet {
+    std::array<bool, kPictureCount> loaded{};
+    std::array<QImage, kPictureCount> images;
+    std::array<QString, kPictureCount> problems;  // empty when loaded
 };
+
+struct PictureCache : PictureSet {
+    // The first screen's pictures being read on another thread.
+    std::optional<std::future<PictureSet>> pending;
+};
+
+std::size_t PictureIndex(int id)
+{
+    for (std::size_t i = 0; i < kPictureCount; ++i)
+        if (updater_window::kPictureIds[i] == id) return i;
+    return kPictureCount;
+}
+
+void TakePending(PictureCache& cache)
+{
+    if (!cache.pending) return;
+    PictureSet read = cache.pending->get();
+    cache.pending.reset();
+    for (std::size_t i = 0; i < kPictureCount; ++i) {
+        if (!read.loaded[i] || cache.loaded[i]) continue;
+        cache.loaded[i] = true;
+        cache.images[i] = std::move(read.images[i]);
+        cache.problems[i] = std::move(read.problems[i]);
+    }
+}
 
 PictureCache& Cache()
 {
@@ -53,31 +82,32 @@ QImage CropImage(const QImage& image, const layout::Rect& rect)
 
 const QImage& UpdateWindow::Picture(int id)
 {
-    // All nine together on first use, kept for the run. The first use is on the user-interface
-    // thread, as every later one.
+    // Each picture on its first use, kept for the run: the first screen needs three of the
+    // nine. The first use is on the user-interface thread, as every later one.
     PictureCache& cache = Cache();
-    if (!cache.loaded) {
-        for (std::size_t i = 0; i < updater_window::kPictureIds.size(); ++i) {
-            const int picture = updater_window::kPictureIds[i];
+    TakePending(cache);
+    for (std::size_t i = 0; i < updater_window::kPictureIds.size(); ++i) {
+        if (updater_window::kPictureIds[i] != id) continue;
+        if (!cache.loaded[i]) {
+            cache.loaded[i] = true;
             if (PictureLoader()) {
-                cache.images[i] = PictureLoader()(picture);
+                cache.images[i] = PictureLoader()(id);
                 if (cache.images[i].isNull()) cache.problems[i] = QStringLiteral("cannot be read");
             } else {
                 cache.images[i] =
-                    ReadImageFile(artwork::UpdaterPicturePath(picture), &cache.problems[i]);
+                    ReadImageFile(artwork::UpdaterPicturePath(id), &cache.problems[i]);
             }
         }
-        cache.loaded = true;
+        return cache.images[i];
     }
-    for (std::size_t i = 0; i < updater_window::kPictureIds.size(); ++i)
-        if (updater_window::kPictureIds[i] == id) return cache.images[i];
     static const QImage none;
     return none;
 }
 
 QString UpdateWindow::PictureFailures()
 {
-    (void)Picture(updater_window::kPictureIds[0]);
+    // Every picture, so the message names all that fail.
+    for (const int id : updater_window::kPictureIds) (void)Picture(id);
     const PictureCache& cache = Cache();
     QStringList lines;
     for (std::size_t i = 0; i < updater_window::kPictureIds.size(); ++i) {
@@ -92,8 +122,28 @@ QString UpdateWindow::PictureFailures()
 
 void UpdateWindow::SetPictureLoader(std::function<QImage(int)> loader)
 {
+    TakePending(Cache());
     PictureLoader() = std::move(loader);
     Cache() = PictureCache{};
+}
+
+void UpdateWindow::PrepareFirstPictures()
+{
+    PictureCache& cache = Cache();
+    if (PictureLoader() || cache.pending) return;
+    // Decoded while the window is being built: the first frame need not wait for them.
+    const updater_window::Screen& ready = updater_window::kReady;
+    const std::array ids{ready.normalPicture, ready.hoverPicture, ready.pressedPicture};
+    cache.pending = std::async(std::launch::async, [ids] {
+        PictureSet read;
+        for (const int id : ids) {
+            const std::size_t i = PictureIndex(id);
+            if (i == kPictureCount || read.loaded[i]) continue;
+            read.loaded[i] = true;
+            read.images[i] = ReadImageFile(artwork::UpdaterPicturePath(id), &read.problems[i]);
+        }
+        return read;
+    });
 }
 
 UpdateWindow::UpdateWindow(HidChannel& channel, std::filesystem::path folder, QWidget* parent)
@@ -107,8 +157,11 @@ UpdateWindow::UpdateWindow(HidChannel& channel, std::filesystem::path folder, QW
       updater_(channel, bridge_, std::move(folder))
 {
     setWindowTitle(QString::fromLatin1(kUpdaterProgramName));
-    // The program's icon as the package installs it into the icon theme.
-    setWindowIcon(QIcon::fromTheme(QStringLiteral("vx7-firmware-update")));
+    // The program's icon as the package installs it into the icon theme; looked up once the
+    // window is on screen, as the theme's folders take a while to search.
+    QMetaObject::invokeMethod(
+        this, [this] { setWindowIcon(QIcon::fromTheme(QStringLiteral("vx7-firmware-update"))); },
+        Qt::QueuedConnection);
     setFixedSize(updater_window::kSize.width, updater_window::kSize.height);
 
     // Nothing can be pressed before the first screen says so.

@@ -2,12 +2,14 @@
 // One running instance per user and name: a lock file in the user's runtime folder, and a local
 // socket beside it on which a second start asks the running one to show itself.
 
+#include <QByteArray>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <map>
 #include <memory>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace vx7 {
 
@@ -46,12 +48,19 @@ signals:
 
 private:
     void OnConnection();
+    void ReadPeer(int fd);
+
+    struct Peer {
+        QSocketNotifier* notifier;
+        QByteArray received;
+    };
 
     QString name_;
     QString folder_;
     QString unavailable_;
     std::unique_ptr<QLockFile> lock_;
-    QLocalServer* server_ = nullptr;
+    int listenFd_ = -1;
+    std::map<int, Peer> peers_;  // connections not read to their end yet
 };
 
 }  // namespace vx7

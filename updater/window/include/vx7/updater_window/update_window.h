@@ -67,11 +67,13 @@ public:
     [[nodiscard]] SkinnedLabel& LatestVersionLabel() { return latestVersion_; }
     [[nodiscard]] updater::FirmwareUpdater& Updater() { return updater_; }
 
-    // The picture of that number, loaded with the other eight on first use; null if missing.
+    // The picture of that number, loaded on its first use and kept; null if missing.
     [[nodiscard]] static const QImage& Picture(int id);
     // Where the pictures come from; tests point it elsewhere to see a missing one (an empty
     // loader: the pictures built into the program).
     static void SetPictureLoader(std::function<QImage(int id)> loader);
+    // Starts decoding the first screen's pictures on another thread; the first use takes them.
+    static void PrepareFirstPictures();
     // One line per picture that failed to load, which and why; empty when all nine loaded.
     [[nodiscard]] static QString PictureFailures();
 
