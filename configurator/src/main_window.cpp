@@ -260,13 +260,10 @@ bool MainWindow::OnInitDialog()
     if (!mouseShown_) ShowNoMouse();
 
     // The icons once the window is on screen: the icon theme's folders take a while to search.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            setWindowIcon(ProgramIcon());
-            if (!exiting_) CreateTray();
-        },
-        Qt::QueuedConnection);
+    RunAfterFirstFrame([this] {
+        setWindowIcon(ProgramIcon());
+        if (!exiting_) CreateTray();
+    });
     move(0, 0);
     return true;
 }
@@ -283,6 +280,8 @@ void MainWindow::paintEvent(QPaintEvent* /*event*/)
         const layout::Rect& r = main_window::kShortPageArea;
         painter.fillRect(QRect(r.left, r.top, r.Width(), r.Height()), Qt::black);
     }
+    painter.end();
+    FramePainted();
 }
 
 void MainWindow::ConnectSession()

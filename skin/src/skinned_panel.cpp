@@ -3,6 +3,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWindow>
+#include <utility>
 
 #include "vx7/skin/skin_common.h"
 
@@ -53,12 +54,33 @@ void SkinnedPanel::paintEvent(QPaintEvent* event)
 {
     if (background_.isNull()) {
         QDialog::paintEvent(event);
+        FramePainted();
         return;
     }
     // The backing store composes off-screen and shows the result in one transfer.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     DrawSkinImage(painter, rect(), background_);
+    painter.end();
+    FramePainted();
+}
+
+void SkinnedPanel::RunAfterFirstFrame(std::function<void()> task)
+{
+    if (firstFramePainted_) {
+        QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+        return;
+    }
+    afterFirstFrame_.push_back(std::move(task));
+}
+
+void SkinnedPanel::FramePainted()
+{
+    if (firstFramePainted_) return;
+    firstFramePainted_ = true;
+    // Queued: the painted frame reaches the screen before they run.
+    for (std::function<void()>& task : std::exchange(afterFirstFrame_, {}))
+        QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
 }
 
 void SkinnedPanel::BeginSurfaceDrag(QMouseEvent* event)

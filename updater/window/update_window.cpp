@@ -159,9 +159,8 @@ UpdateWindow::UpdateWindow(HidChannel& channel, std::filesystem::path folder, QW
     setWindowTitle(QString::fromLatin1(kUpdaterProgramName));
     // The program's icon as the package installs it into the icon theme; looked up once the
     // window is on screen, as the theme's folders take a while to search.
-    QMetaObject::invokeMethod(
-        this, [this] { setWindowIcon(QIcon::fromTheme(QStringLiteral("vx7-firmware-update"))); },
-        Qt::QueuedConnection);
+    RunAfterFirstFrame(
+        [this] { setWindowIcon(QIcon::fromTheme(QStringLiteral("vx7-firmware-update"))); });
     setFixedSize(updater_window::kSize.width, updater_window::kSize.height);
 
     // Nothing can be pressed before the first screen says so.

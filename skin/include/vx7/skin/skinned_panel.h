@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QRect>
 #include <functional>
+#include <vector>
 
 namespace vx7 {
 
@@ -39,12 +40,19 @@ protected:
     // where there is one, else by following the mouse until the button is released. The
     // window decides which presses count as its surface.
     void BeginSurfaceDrag(QMouseEvent* event);
+    // Work that can wait until the window has been painted once: it runs, in order, when the
+    // event loop next turns after the first paint (at once if that paint is done).
+    void RunAfterFirstFrame(std::function<void()> task);
+    // Called at the end of every paint of the panel (a subclass painting itself calls it too).
+    void FramePainted();
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QImage background_;
     std::function<QImage()> backgroundSource_;
+    bool firstFramePainted_ = false;
+    std::vector<std::function<void()>> afterFirstFrame_;
     QRect windowRect_;
     bool dragging_ = false;
     QPoint dragOffset_;
