@@ -85,11 +85,29 @@ sleep 1.5
 echo "vx7-config after start: $(rss_mb "$pid") MB"
 win=$(xdotool search --onlyvisible --name '^VX7 Configuration Software$' | head -1)
 clickw() { xdotool mousemove --window "$win" "$1" "$2" sleep 0.05 click 1 sleep 0.4; }
+# The resident memory after each step, and the largest of them.
+worst=$(rss_mb "$pid")
+step() {  # step NAME: reads the memory after the step just taken
+    local now
+    now=$(rss_mb "$pid")
+    printf '  after %-24s %s MB\n' "$1:" "$now"
+    worst=$(awk -v a="$worst" -v b="$now" 'BEGIN {print (b > a) ? b : a}')
+}
 # every tab, the colour popup (Escape closes it), the lift-off and a bind menu (a click beside
-# them closes them), the hotkey popup through row 4's last entry
-clickw 401 61; clickw 153 375; xdotool key Escape; sleep 0.3
-clickw 867 306; clickw 600 150
-clickw 668 61; clickw 935 61; clickw 134 61
-clickw 767 350; clickw 600 150
+# them closes them); the hotkey and message popups are opened by vx7-page-switch below
+clickw 401 61; step "the sensor page"
+clickw 153 375; step "the colour popup"
+xdotool key Escape; sleep 0.3
+clickw 867 306; step "the lift-off menu"
+clickw 600 150
+clickw 668 61; step "the support page"
+clickw 935 61; step "the help page"
+clickw 134 61; step "the button page"
+clickw 767 350; step "a bind menu"
+clickw 600 150
 sleep 0.5
-echo "vx7-config after every page and popup: $(rss_mb "$pid") MB"
+step "every page and popup"
+echo "vx7-config largest after any page or popup: $worst MB"
+
+echo "== page switch and popups (the window thread's time from the press to the painted window)"
+"$build/bench/startup/vx7-page-switch" "$programs" 2>/dev/null

@@ -22,7 +22,8 @@ HelpPage::HelpPage(SkinImageSet& skin, QString supportHost, QWidget* parent)
       email_(new SkinnedButton(this))
 {
     setAccessibleName(QStringLiteral("Help"));
-    SetBackgroundSource([&skin = skin_] { return skin.Sheet(layout::SheetId::SupportNormal); });
+    SetBackgroundSource(QSize(layout::help_page::kSize.width, layout::help_page::kSize.height),
+                        [&skin = skin_] { return skin.Sheet(layout::SheetId::SupportNormal); });
 
     PlaceControl(emblem_, help_page::kEmblem);
     emblem_->SetBackgroundImage(

@@ -264,6 +264,9 @@ bool MainWindow::OnInitDialog()
         setWindowIcon(ProgramIcon());
         if (!exiting_) CreateTray();
     });
+    // The other pages are built while the user looks at the first, one an event-loop turn,
+    // so that no tab waits for its page when first pressed.
+    RunAfterFirstFrame([this] { BuildNextPage(); });
     move(0, 0);
     return true;
 }
@@ -400,6 +403,23 @@ NoMousePage* MainWindow::noMousePage()
     noMousePage_ = new NoMousePage(skin_, this);
     PlacePage(noMousePage_, main_window::Page::NoMouse);
     return noMousePage_;
+}
+
+void MainWindow::BuildNextPage()
+{
+    if (exiting_) return;
+    const std::array<std::function<QWidget*()>, 5> builders{
+        [this] { return buttonPage(); }, [this] { return sensorPage(); },
+        [this] { return supportPage(); }, [this] { return helpPage(); },
+        [this] { return noMousePage(); }};
+    const std::array<QWidget*, 5> built{buttonPage_, sensorPage_, supportPage_, helpPage_,
+                                        noMousePage_};
+    for (std::size_t i = 0; i < builders.size(); ++i) {
+        if (built[i] != nullptr) continue;
+        (void)builders[i]();
+        QTimer::singleShot(0, this, [this] { BuildNextPage(); });
+        return;
+    }
 }
 
 void MainWindow::SetFirmwareNumber(int firmwareNumber)

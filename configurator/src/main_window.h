@@ -179,6 +179,7 @@ private:
     void ShowPage(QWidget* page, SkinnedButton* tab);
     void PlacePage(QWidget* page, layout::main_window::Page which);
     void SetFirmwareNumber(int firmwareNumber);
+    void BuildNextPage();
     void ClearTabSelection();
     void EnableMainButtons(bool enabled);
     void HideAllPages();

@@ -11,10 +11,12 @@ NoMousePage::NoMousePage(SkinImageSet& skin, QWidget* parent)
     : SkinnedPanel(parent, Qt::Widget), skin_(skin)
 {
     setAccessibleName(QStringLiteral("No mouse connected"));
-    SetBackgroundSource([&skin = skin_] {
-        return skin.GetSkinImage(layout::no_mouse_page::kBackgroundElement, kSkinNormal, 0, 0, 0,
-                                 0);
-    });
+    SetBackgroundSource(
+        QSize(layout::no_mouse_page::kSize.width, layout::no_mouse_page::kSize.height),
+        [&skin = skin_] {
+            return skin.GetSkinImage(layout::no_mouse_page::kBackgroundElement, kSkinNormal, 0, 0,
+                                     0, 0);
+        });
 }
 
 NoMousePage::~NoMousePage() = default;

@@ -55,7 +55,9 @@ SupportPage::SupportPage(SkinImageSet& skin, QString supportHost, QString progra
       programFolder_(std::move(programFolder))
 {
     setAccessibleName(QStringLiteral("Support"));
-    SetBackgroundSource([&skin = skin_] { return skin.Sheet(SheetId::UpdateNormal); });
+    SetBackgroundSource(
+        QSize(layout::support_page::kSize.width, layout::support_page::kSize.height),
+        [&skin = skin_] { return skin.Sheet(SheetId::UpdateNormal); });
     softwareVersion_ = MakeVersionText(this, skin_, support_page::kSoftwareVersion,
                                        QString::fromLatin1(kShownSoftwareVersion));
     firmwareVersion_ = MakeVersionText(this, skin_, support_page::kFirmwareVersion,

@@ -74,7 +74,8 @@ std::uint16_t EditCpi(int textValue)
 SensorPage::SensorPage(SkinImageSet& skin, QWidget* parent)
     : SkinnedPanel(parent, Qt::Widget), skin_(skin), settings_(SettingsFromRecord(ProfileRecord{}))
 {
-    SetBackgroundSource([&skin = skin_] { return skin.Sheet(SheetId::MSensorNormal); });
+    // Kept while hidden: this background is the one picture that must be decoded whole.
+    SetBackgroundImage(skin_.Sheet(SheetId::MSensorNormal));
 
     // The frames first, so the tile's own controls lie above them.
     for (std::size_t n = 0; n < sensor_page::kTiles.size(); ++n) {

@@ -32,15 +32,26 @@ void SkinnedPanel::SetBackgroundImage(const QImage& image)
     update();
 }
 
-void SkinnedPanel::SetBackgroundSource(std::function<QImage()> source)
+void SkinnedPanel::SetBackgroundSource(QSize size, std::function<QImage()> source)
 {
     backgroundSource_ = std::move(source);
-    SetBackgroundImage(backgroundSource_ ? backgroundSource_() : QImage());
+    background_ = QImage();
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
+    windowRect_ = QRect(geometry().topLeft(), size);
+    resize(size);
+    if (isVisible()) background_ = backgroundSource_();
 }
 
 void SkinnedPanel::showEvent(QShowEvent* event)
 {
-    if (backgroundSource_ && background_.isNull()) background_ = backgroundSource_();
+    if (backgroundSource_ && background_.isNull()) {
+        const QImage image = backgroundSource_();
+        if (image.size() == size()) {
+            background_ = image;
+        } else {
+            SetBackgroundImage(image);
+        }
+    }
     QDialog::showEvent(event);
 }
 
@@ -50,9 +61,19 @@ void SkinnedPanel::hideEvent(QHideEvent* event)
     QDialog::hideEvent(event);
 }
 
+void SkinnedPanel::setVisible(bool visible)
+{
+    QDialog::setVisible(visible);
+    // Also for a panel hidden before it was ever shown, which gets no hide event.
+    if (!visible && backgroundSource_) background_ = QImage();
+}
+
 void SkinnedPanel::paintEvent(QPaintEvent* event)
 {
-    if (background_.isNull()) {
+    // A hidden page drawn into a picture (a grab) reads its background just for that.
+    const QImage background =
+        background_.isNull() && backgroundSource_ ? backgroundSource_() : background_;
+    if (background.isNull()) {
         QDialog::paintEvent(event);
         FramePainted();
         return;
@@ -60,7 +81,7 @@ void SkinnedPanel::paintEvent(QPaintEvent* event)
     // The backing store composes off-screen and shows the result in one transfer.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    DrawSkinImage(painter, rect(), background_);
+    DrawSkinImage(painter, rect(), background);
     painter.end();
     FramePainted();
 }

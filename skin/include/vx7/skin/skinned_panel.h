@@ -23,10 +23,10 @@ public:
     // as its outer size, then redraws completely. A null image removes the background.
     void SetBackgroundImage(const QImage& image);
     [[nodiscard]] const QImage& BackgroundImage() const { return background_; }
-    // For a page shown now and then: the background is taken from `source` now (for the
-    // size) and whenever the panel is shown again, and let go while it is hidden, so a page
-    // out of sight holds no picture of its full size.
-    void SetBackgroundSource(std::function<QImage()> source);
+    // For a page shown now and then: the panel takes `size` now, and its background from
+    // `source` whenever it is shown (a picture of another size resizes it); the background is
+    // let go while the panel is hidden, so a page out of sight holds no picture of its size.
+    void SetBackgroundSource(QSize size, std::function<QImage()> source);
     // The outer rectangle as the last SetBackgroundImage set it (in the parent's coordinates
     // for a child page, on the screen for a window).
     [[nodiscard]] QRect WindowRect() const { return windowRect_; }
@@ -36,6 +36,10 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
+public:
+    void setVisible(bool visible) override;
+
+protected:
     // Moves the frameless window from a left press on its surface: by the window manager
     // where there is one, else by following the mouse until the button is released. The
     // window decides which presses count as its surface.
