@@ -293,6 +293,80 @@ TEST_F(MainWindowTest, WithTheMouseTheButtonPageAndEveryTabAnswer)
     EXPECT_TRUE(messages_.empty());
 }
 
+// The first frame is built of the page on screen alone; the others follow in idle turns once
+// it is painted, and a page out of sight holds no background.
+TEST_F(MainWindowTest, FirstFrameBuildsOnlyItsPageTheOthersFollow)
+{
+    for (const bool withMouse : {true, false}) {
+        SCOPED_TRACE(withMouse ? "with the mouse" : "without");
+        window_.reset();
+        sim_.Ctl(withMouse ? "plug" : "unplug");
+        MainWindowHooks hooks;
+        hooks.showMessage = [this](const QString& text) { messages_.push_back(text); };
+        hooks.trayAvailable = [] { return true; };
+        hooks.quit = [] {};
+        window_ = std::make_unique<MainWindow>(
+            MainWindowContext{transport_, clock_, model_, settings_, profile_, skin_,
+                              programFolder_.Path().string()},
+            std::move(hooks));
+        window_->OnInitDialog();
+        ASSERT_EQ(window_->BuiltPages().size(), 1u);
+        QWidget* first = window_->BuiltPages()[0];
+        EXPECT_EQ(first, withMouse ? static_cast<QWidget*>(window_->buttonPage())
+                                   : static_cast<QWidget*>(window_->noMousePage()));
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window_->BuiltPages().size() == 5u; }, 5000));
+        EXPECT_EQ(window_->VisiblePage(), first);
+        for (QWidget* page : window_->BuiltPages()) {
+            auto* panel = static_cast<SkinnedPanel*>(page);
+            // The sensor page keeps its picture: it is the one decoded whole.
+            if (page == first || page == window_->sensorPage()) continue;
+            EXPECT_TRUE(panel->BackgroundImage().isNull()) << page->accessibleName().toStdString();
+        }
+    }
+    EXPECT_TRUE(messages_.empty());
+}
+
+// A page built after the mouse was read shows the reading, and an Apply with the sensor page
+// never opened writes back exactly the block that was read.
+TEST_F(MainWindowTest, PagesBuiltAfterTheReadShowItAndApplyWritesItBackUnchanged)
+{
+    ProfileRecord onMouse = StartupProfile();
+    onMouse.cpiX[2] = onMouse.cpiY[2] = 3250;
+    onMouse.cpiLedColour[1] = 0x00336699;
+    {
+        auto lock = channel_.LockAccess();
+        ASSERT_EQ(WriteMouseBlock(channel_, ProfileToBlock(onMouse), 0), SequenceResult::Ok);
+    }
+    channel_.CloseHidDevice();
+    const std::vector<std::uint8_t> before = MouseBlock();
+    const std::uint32_t commits = std::stoul(sim_.Ctl("commit-count"));
+
+    // Not shown: no page but the first is built before the reading arrives.
+    MainWindowHooks hooks;
+    hooks.showMessage = [this](const QString& text) { messages_.push_back(text); };
+    hooks.quit = [] {};
+    window_ = std::make_unique<MainWindow>(
+        MainWindowContext{transport_, clock_, model_, settings_, profile_, skin_,
+                          programFolder_.Path().string()},
+        std::move(hooks));
+    window_->OnInitDialog();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_->StartupReadEnded(); }, 10000));
+    ASSERT_EQ(window_->BuiltPages().size(), 1u);
+    const MouseSettings shown = window_->sensorPage()->Settings();
+    EXPECT_EQ(shown.steps[2].cpi, 3250);
+    EXPECT_EQ(shown.steps[1].colour, SettingsFromRecord(onMouse).steps[1].colour);
+
+    QSignalSpy finished(window_.get(), &MainWindow::applyFinished);
+    window_->ApplyActiveProfile();
+    ASSERT_TRUE(WaitForApplies());
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished[0][0].toInt(), static_cast<int>(FlowStatus::kDone));
+    EXPECT_EQ(MouseBlock(), before);
+    EXPECT_GT(std::stoul(sim_.Ctl("commit-count")), commits);
+    EXPECT_TRUE(messages_.empty());
+}
+
 TEST_F(MainWindowTest, APickInABindMenuReachesTheSavedRecordAndTheWindowStaysUsable)
 {
     Start();
