@@ -96,7 +96,7 @@ void UpdateWindow::SetPictureLoader(std::function<QImage(int)> loader)
     Cache() = PictureCache{};
 }
 
-UpdateWindow::UpdateWindow(HidChannel& channel, std::filesystem::path folder, QWidget* parent)
+UpdateWindow::UpdateWindow(HidChannel& channel, updater::ReleaseSource source, QWidget* parent)
     : SkinnedPanel(parent, Qt::Dialog | Qt::FramelessWindowHint),
       close_(this, SkinFlavour::Updater),
       progress_(this),
@@ -104,7 +104,7 @@ UpdateWindow::UpdateWindow(HidChannel& channel, std::filesystem::path folder, QW
       update_(this, SkinFlavour::Updater),
       cancel_(this, SkinFlavour::Updater),
       latestVersion_(this, SkinFlavour::Updater),
-      updater_(channel, bridge_, std::move(folder))
+      updater_(channel, bridge_, std::move(source))
 {
     setWindowTitle(QString::fromLatin1(kUpdaterProgramName));
     // The program's icon as the package installs it into the icon theme.
@@ -147,6 +147,7 @@ UpdateWindow::UpdateWindow(HidChannel& channel, std::filesystem::path folder, QW
     connect(&bridge_, &UpdaterBridge::failureScreen, this, &UpdateWindow::ShowFailureScreen,
             queued);
     connect(&bridge_, &UpdaterBridge::message, this, &UpdateWindow::ShowMessageBox, queued);
+    connect(&bridge_, &UpdaterBridge::updateOffered, &update_, &QWidget::setVisible, queued);
 }
 
 UpdateWindow::~UpdateWindow()
