@@ -2,6 +2,11 @@
 // and wait, the progress values, the version texts and the failure ends.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "procedure_fixture.h"
 
@@ -442,43 +447,144 @@ INSTANTIATE_TEST_SUITE_P(Blocks, ProgressTest,
                                            ProgressCase{60, 100}, ProgressCase{99, 100},
                                            ProgressCase{100, 101}, ProgressCase{120, 101}));
 
-// One good folder, one change at a time: what the preparation shows.
-TEST_F(ProcedureTest, UnusableSettingsFileStopsSilently)
+// One good release, one thing spoiled at a time: the preparation tells what and why in one
+// sentence naming the file, offers Close alone, still shows the mouse's version, and nothing
+// can start an update.
+TEST_F(ProcedureTest, UnusableReleaseIsToldInOneSentenceWithCloseAlone)
 {
-    WriteFiles(1);
-    WriteFile(dir.Path() / "config.ini", "[VX7]\nVersion=V1.10\nName=fw.bin\n");
-    EXPECT_EQ(updater.PrepareUpdate(), PrepareOutcome::ConfigUnusable);
-    EXPECT_TRUE(trace.Lines().empty());  // no text, no message, buttons stay disabled
-    EXPECT_EQ(mouse.Enumerations(), 0);
-}
-
-TEST_F(ProcedureTest, UnusableImageStopsAfterTheLatestVersion)
-{
+    namespace fs = std::filesystem;
+    const std::string config = (dir.Path() / "config.ini").string();
+    const std::string image = (dir.Path() / "fw_V1.10.bin").string();
+    const std::string settingsFile = "The firmware settings file " + config + " cannot be used: ";
+    const std::string imageFile = "The firmware file " + image + " cannot be used: ";
+    const std::string unableOpen = std::string(kUnableOpenFirmwareFile) + " " + image + ": ";
+    const auto writeConfig = [&](const std::string& text) { WriteFile(config, text); };
+    const auto bytesOf = [&] {
+        std::ifstream in(image, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto writeImage = [&](const std::string& bytes) {
+        fs::remove(image);
+        WriteFile(image, bytes);
+    };
     struct Case {
         const char* what;
-        std::function<void(const std::filesystem::path&)> spoil;
-        std::vector<std::string> lines;
+        std::function<void()> spoil;
+        PrepareOutcome outcome;
+        std::string sentence;
     };
     const std::vector<Case> cases = {
-        {"missing",
-         [](const auto& p) { std::filesystem::remove(p); },
-         {"view latest V1.10", "view message Unable open firmware file"}},
-        {"too large",
-         [](const auto& p) { std::filesystem::resize_file(p, 40 + 120 * 1024 + 1); },
-         {"view latest V1.10", std::string("view message ") + kFirmwareFileTooLarge}},
-        {"checksum",
-         [](const auto& p) { std::filesystem::resize_file(p, 100); },
-         {"view latest V1.10"}},
+        {"config.ini missing", [&] { fs::remove(config); }, PrepareOutcome::ConfigUnusable,
+         settingsFile + "it does not exist."},
+        {"config.ini a folder",
+         [&] {
+             fs::remove(config);
+             fs::create_directory(config);
+         },
+         PrepareOutcome::ConfigUnusable, settingsFile + "it is not a regular file."},
+        {"config.ini a FIFO",
+         [&] {
+             fs::remove(config);
+             ASSERT_EQ(::mkfifo(config.c_str(), 0600), 0);
+         },
+         PrepareOutcome::ConfigUnusable, settingsFile + "it is not a regular file."},
+        {"config.ini too large",
+         [&] {
+             writeConfig("[VX7]\nVersion=V1.10\nName=fw_V1.10.bin\n" + std::string(2 << 20, ';'));
+         },
+         PrepareOutcome::ConfigUnusable, settingsFile + "it is larger than 1024 KiB."},
+        {"config.ini binary",
+         [&] {
+             writeConfig(
+                 std::string("\x7f"
+                             "ELF\x02\x01\x01\0\0\0",
+                             10));
+         },
+         PrepareOutcome::ConfigUnusable, settingsFile + "it is not a text file."},
+        {"no Version", [&] { writeConfig("[VX7]\nName=fw_V1.10.bin\n"); },
+         PrepareOutcome::ConfigUnusable, settingsFile + "it has no Version in its [VX7] section."},
+        {"no Name", [&] { writeConfig("[VX7]\nVersion=V1.10\n"); }, PrepareOutcome::ConfigUnusable,
+         settingsFile + "it has no Name in its [VX7] section."},
+        {"Version not in Name", [&] { writeConfig("[VX7]\nVersion=V1.10\nName=fw.bin\n"); },
+         PrepareOutcome::ConfigUnusable,
+         settingsFile + "its Name does not carry its Version after the first character."},
+        {"Name outside the folder",
+         [&] { writeConfig("[VX7]\nVersion=V1.10\nName=../fw_V1.10.bin\n"); },
+         PrepareOutcome::ConfigUnusable,
+         settingsFile + "its Name is not the name of a file in its own folder."},
+        {"image missing", [&] { fs::remove(image); }, PrepareOutcome::ImageUnusable,
+         unableOpen + "no such file or directory."},
+        {"image a folder",
+         [&] {
+             fs::remove(image);
+             fs::create_directory(image);
+         },
+         PrepareOutcome::ImageUnusable, unableOpen + "it is a folder."},
+        {"image a link to /dev/zero",
+         [&] {
+             fs::remove(image);
+             fs::create_symlink("/dev/zero", image);
+         },
+         PrepareOutcome::ImageUnusable, unableOpen + "it is not a regular file."},
+        {"image empty", [&] { writeImage(""); }, PrepareOutcome::ImageUnusable,
+         imageFile + "it is empty."},
+        {"image shorter than its header", [&] { writeImage(bytesOf().substr(0, 39)); },
+         PrepareOutcome::ImageUnusable, imageFile + "it is shorter than its 40-byte header."},
+        {"image truncated", [&] { writeImage(bytesOf().substr(0, 40 + 1500)); },
+         PrepareOutcome::ImageUnusable,
+         imageFile + "its checksum does not match its contents, so it is damaged or incomplete."},
+        {"image corrupt",
+         [&] {
+             std::string b = bytesOf();
+             b[700] = static_cast<char>(b[700] ^ 0x10);
+             writeImage(b);
+         },
+         PrepareOutcome::ImageUnusable,
+         imageFile + "its checksum does not match its contents, so it is damaged or incomplete."},
+        {"image with a wrong checksum field",
+         [&] {
+             std::string b = bytesOf();
+             b[12] = static_cast<char>(b[12] + 1);
+             writeImage(b);
+         },
+         PrepareOutcome::ImageUnusable,
+         imageFile + "its checksum does not match its contents, so it is damaged or incomplete."},
+        {"image with bytes appended", [&] { writeImage(bytesOf() + "x"); },
+         PrepareOutcome::ImageUnusable,
+         imageFile + "its checksum does not match its contents, so it is damaged or incomplete."},
+        {"image too large", [&] { fs::resize_file(image, 40 + 120 * 1024 + 1); },
+         PrepareOutcome::ImageUnusable, imageFile + "it holds more than 120 blocks."},
+        {"emulator image on a real mouse",
+         [&] {
+             payload[0] = 'V', payload[1] = 'X', payload[2] = '7', payload[3] = 'F';
+             WriteImageFile(image, payload);
+             mouse.reachesHardware = true;
+         },
+         PrepareOutcome::ImageUnusable,
+         "The firmware file " + image +
+             " is made for the VX7 emulator and cannot be written to a real mouse."},
     };
-    for (const auto& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteFiles(1);
+        std::error_code ec;
+        fs::remove_all(config, ec);
+        fs::remove_all(image, ec);
+        mouse.reachesHardware = false;
+        WriteFiles(2);
+        c.spoil();
         trace.Clear();
-        c.spoil(dir.Path() / "fw_V1.10.bin");
         FirmwareUpdater fresh(channel, view, dir.Path());
-        EXPECT_EQ(fresh.PrepareUpdate(), PrepareOutcome::ImageUnusable);
-        EXPECT_EQ(trace.Lines(), c.lines);
-        EXPECT_EQ(mouse.Enumerations(), 0);
+        EXPECT_EQ(fresh.PrepareUpdate(), c.outcome);
+        EXPECT_EQ(fresh.Problem(), c.sentence);
+        std::vector<std::string> lines = {"view update hidden", "view cancel on",
+                                          "view message " + c.sentence, "view current 1.09"};
+        // The version the release names is shown once its config.ini could be read.
+        if (c.outcome == PrepareOutcome::ImageUnusable)
+            lines.insert(lines.begin(), "view latest V1.10");
+        EXPECT_EQ(trace.Only("view "), lines);
+        EXPECT_EQ(fresh.RunUpdate(), -1);
+        EXPECT_FALSE(fresh.PressUpdate());
+        EXPECT_TRUE(mouse.sent.empty());
     }
 }
 
@@ -522,10 +628,10 @@ TEST_F(ProcedureTest, EmulatorImageIsRefusedOnlyOnRealHardware)
             continue;
         }
         EXPECT_EQ(fresh.LastImageError(), ImageError::EmulatorImage);
-        EXPECT_EQ(trace.Lines(),
-                  (std::vector<std::string>{"view latest V1.10",
-                                            std::string("view message ") + kEmulatorImageRefused}));
-        EXPECT_EQ(mouse.Enumerations(), before);
+        EXPECT_TRUE(Saw("view message The firmware file " + (dir.Path() / "fw_V1.10.bin").string() +
+                        " is made for the VX7 emulator and cannot be written to a real mouse."));
+        EXPECT_FALSE(Saw("view update on"));
+        EXPECT_GT(mouse.Enumerations(), before);  // only to show the mouse's version
         EXPECT_EQ(fresh.RunUpdate(), -1);
         EXPECT_TRUE(mouse.Sent(0x3A).empty());
     }

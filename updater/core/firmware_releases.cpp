@@ -73,8 +73,7 @@ bool HasConfigFile(const fs::path& folder)
 // The installed config.ini is a commented template naming no release.
 bool NamesNoRelease(const FirmwareRelease& release)
 {
-    return release.config.problem == ConfigProblem::MissingVersion &&
-           release.config.name.empty();
+    return release.config.problem == ConfigProblem::MissingVersion && release.config.name.empty();
 }
 
 }  // namespace

@@ -96,19 +96,19 @@ bool ReadUpdaterConfig(const std::filesystem::path& folder, UpdaterConfig& confi
         config.detail = file.problem;
         return false;
     }
+    if (TakeConfig(file.text, config)) return true;
     // A binary file reads as one without keys; say what it is instead.
     std::string bytes;
     std::string why;
-    if (ReadBoundedFile((folder / std::string(kConfigFileName)).string(),
-                        static_cast<std::size_t>(kMaxSettingsFileSize), bytes, why) ==
-            BoundedRead::Ok &&
+    if (config.version.empty() && config.name.empty() &&
+        ReadBoundedFile((folder / std::string(kConfigFileName)).string(),
+                        static_cast<std::size_t>(kMaxSettingsFileSize), bytes,
+                        why) == BoundedRead::Ok &&
         !LooksLikeText(DecodeSettingsText(bytes))) {
-        config = UpdaterConfig{};
         config.problem = ConfigProblem::UnreadableFile;
         config.detail = "is not a text file";
-        return false;
     }
-    return TakeConfig(file.text, config);
+    return false;
 }
 
 std::string ImagePath(const std::filesystem::path& folder, std::string_view name)

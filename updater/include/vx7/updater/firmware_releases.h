@@ -42,8 +42,8 @@ struct FirmwareRelease {
 
 // Where releases are looked for.
 struct ReleaseLocations {
-    std::filesystem::path own;   // the program's release folder
-    std::filesystem::path user;  // the user's firmware folder; empty: none
+    std::filesystem::path own;                    // the program's release folder
+    std::filesystem::path user;                   // the user's firmware folder; empty: none
     std::string supportHost = "www.quorvex.com";  // where releases are downloaded
 };
 

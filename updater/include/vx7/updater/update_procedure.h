@@ -46,7 +46,7 @@ public:
 enum class DeviceMode : int { None = 0, Normal = 1, BootLoader = 2 };
 
 enum class PrepareOutcome {
-    Ready,  // Update and Cancel enabled
+    Ready,      // Update and Cancel enabled
     NoRelease,  // none found anywhere: told where to put one
     ConfigUnusable,
     ImageUnusable,
