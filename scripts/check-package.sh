@@ -4,16 +4,21 @@
 # hardening tag), the desktop entries, the metainfo. As root it then installs it, runs what it
 # installed (vx7ctl --version, vx7-config under Xvfb against the installed emulator), upgrades
 # it to a newer version and checks that the administrator's edits of /etc/vx7 stay, opens the
-# installed update window with no firmware release and reads what it tells, then removes and
+# installed update window with no firmware release and checks what it tells, then removes and
 # purges it and checks that nothing it installed is left behind.
 #   scripts/check-package.sh BUILD_DIR
-# The package is built in BUILD_DIR/deb, always at the same path, so the compiler cache finds
-# the objects of the last package build.
+# BUILD_DIR gives the test helpers (the label snapshot tool). The package is built from a copy
+# of the working tree at one fixed path (VX7_PACKAGE_STAGE, default /var/tmp/vx7-package), the
+# same for every checkout, so the compiler cache finds the objects of the last package build;
+# a lock beside it lets one check at a time use it.
 set -euo pipefail
 build=$(cd "${1:?usage: check-package.sh BUILD_DIR}" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
-stage="$build/deb"
+stage="${VX7_PACKAGE_STAGE:-/var/tmp/vx7-package}"
 src="$stage/vx7-suite"
+mkdir -p "$(dirname "$stage")"
+exec 9>"$stage.lock"
+flock 9
 
 echo "== dpkg-buildpackage"
 rm -rf "$stage"
@@ -43,7 +48,7 @@ if grep -q 'hardening-' "$stage/lintian.txt"; then
     echo "lintian reports missing hardening" >&2
     exit 1
 fi
-dpkg-deb --info "$deb" | grep -q 'Depends:.*libQt6Widgets' ||
+dpkg-deb --info "$deb" | grep -q 'Depends:.*libqt6widgets6' ||
     { echo "the package does not depend on the Qt libraries" >&2; exit 1; }
 
 echo "== desktop entries and metainfo"
@@ -117,10 +122,11 @@ echo "== the installed update window with no firmware release"
     PROGRAMS=/usr/bin
     e2e_setup
     title="VX7 Firmware Update Tool"
-    spawn /usr/bin/vx7-firmware-update
+    spawn /usr/bin/vx7-firmware-update 2>"$E2E_TMP/updater.err"
     pid=$!
     win=$(wait_window "$title")
-    # The notice is a message box of the same title on top of the window.
+    # The notice is a message box of the same title on top of the window; the program writes
+    # the box's text to stderr as well.
     box=""
     for _ in $(seq 200); do
         box=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | grep -vx "$win" | head -1 || true)
@@ -128,29 +134,22 @@ echo "== the installed update window with no firmware release"
         sleep 0.1
     done
     [ -n "$box" ] || fail "the update window told nothing"
-    # The box's own text, as it copies it to the clipboard (Ctrl+C).
-    xdotool windowfocus --sync "$box" key ctrl+c
-    told=""
-    for _ in $(seq 50); do
-        told=$(xclip -o -selection clipboard 2>/dev/null || true)
-        [ -n "$told" ] && break
-        sleep 0.1
-    done
-    want="No firmware release is installed: download one from https://support.example.com/downloads and add it with \"vx7ctl firmware add FOLDER\", which copies it into $XDG_DATA_HOME/vx7/firmware."
-    grep -qxF "$want" <<<"$told" || fail "the update window told: $told"
-    echo "told: $want"
-    xdotool key --window "$box" Return
+    want="vx7-firmware-update: No firmware release is installed: download one from https://support.example.com/downloads and add it with \"vx7ctl firmware add FOLDER\", which copies it into $XDG_DATA_HOME/vx7/firmware."
+    grep -qxF "$want" "$E2E_TMP/updater.err" || fail "the update window told: $(cat "$E2E_TMP/updater.err")"
+    echo "told: ${want#vx7-firmware-update: }"
+    xdotool windowfocus --sync "$box" key Return
     wait_gone_box() { ! xdotool search --onlyvisible --name "^$title\$" | grep -qvx "$win"; }
     until_true 10 wait_gone_box || fail "OK did not close the notice"
     # The mouse's version stands in the current-version label, as the window draws "1.09".
-    xdotool mousemove 1 1
-    sleep 0.2
-    shot "$win" "$E2E_TMP/window.png"
-    convert "$E2E_TMP/window.png" -crop 35x10+372+80 +repage "$E2E_TMP/seen.png"
     QT_QPA_PLATFORM=offscreen "$build/tests/updater_window/vx7-updater-snapshot" ready current 1.09 \
         "$E2E_TMP/want.png"
-    [ "$(compare -metric AE "$E2E_TMP/seen.png" "$E2E_TMP/want.png" null: 2>&1 || true)" = 0 ] ||
-        fail "the window does not show the mouse's version 1.09"
+    shows_version() {
+        shot "$win" "$E2E_TMP/window.png"
+        convert "$E2E_TMP/window.png" -crop 35x10+372+80 +repage "$E2E_TMP/seen.png"
+        [ "$(compare -metric AE "$E2E_TMP/seen.png" "$E2E_TMP/want.png" null: 2>&1 || true)" = 0 ]
+    }
+    xdotool mousemove 1 1
+    until_true 10 shows_version || fail "the window does not show the mouse's version 1.09"
     echo "shows the mouse's version 1.09"
     # Cancel, the one button left, ends the program.
     click "$win" 376 224

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "vx7/layout/windows.h"
+#include "vx7/profiles/text.h"
 #include "vx7/skin/image_file.h"
 #include "vx7/updater_window/updater_pictures.h"
 
@@ -298,6 +299,10 @@ void UpdateWindow::StartUpdate()
 
 void UpdateWindow::ShowMessageBox(const QString& text)
 {
+    // Also on stderr, for a start from a terminal and for a log; terminal-safe, as the text may
+    // quote a file name.
+    std::fprintf(stderr, "vx7-firmware-update: %s\n",
+                 DisplayText(text.toStdString(), 4096).c_str());
     QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kUpdaterProgramName), text,
                     QMessageBox::Ok, this);
     box.exec();
