@@ -48,6 +48,10 @@ if grep -q 'hardening-' "$stage/lintian.txt"; then
     echo "lintian reports missing hardening" >&2
     exit 1
 fi
+if dpkg-deb -c "$deb" | grep -qiE '\.bin$'; then
+    echo "the package ships a firmware image" >&2
+    exit 1
+fi
 dpkg-deb --info "$deb" | grep -q 'Depends:.*libqt6widgets6' ||
     { echo "the package does not depend on the Qt libraries" >&2; exit 1; }
 
@@ -158,7 +162,8 @@ echo "== the installed update window with no firmware release"
 )
 
 echo "== remove and purge"
-files=$(dpkg -L vx7-suite | sort -r)
+# What the package holds as files and links (folders such as /lib may be the system's links).
+files=$(dpkg-deb -c "$deb" | grep -E '^[-l]' | sed -E 's/^([^ ]+ +){5}\.//; s/ -> .*//' | sort -r)
 dpkg -r vx7-suite >/dev/null
 left_of() {
     while read -r path; do
