@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vx7/profiles/program_paths.h"
 #include "vx7/updater/firmware_image.h"
 #include "vx7/updater/updater_config.h"
 
@@ -42,9 +43,9 @@ struct FirmwareRelease {
 
 // Where releases are looked for.
 struct ReleaseLocations {
-    std::filesystem::path own;                    // the program's release folder
-    std::filesystem::path user;                   // the user's firmware folder; empty: none
-    std::string supportHost = "www.quorvex.com";  // where releases are downloaded
+    std::filesystem::path own;   // the program's release folder
+    std::filesystem::path user;  // the user's firmware folder; empty: none
+    std::string supportHost = std::string(kDefaultSupportHost);  // where releases are downloaded
 };
 
 // $XDG_DATA_HOME/vx7/firmware (default ~/.local/share/vx7/firmware); empty without a home.
