@@ -1,10 +1,13 @@
-// vx7ctl firmware check, pack, update: the update program's core on the terminal.
+// vx7ctl firmware check, pack, update, add, list: the update program's core on the terminal.
 
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -17,6 +20,7 @@
 #include "vx7/profiles/byte_stream.h"
 #include "vx7/profiles/text.h"
 #include "vx7/updater/firmware_image.h"
+#include "vx7/updater/firmware_releases.h"
 #include "vx7/updater/update_procedure.h"
 #include "vx7/updater/updater_config.h"
 
@@ -40,7 +44,18 @@ struct PackOptions {
 
 struct UpdateOptions {
     std::string dir;
+    bool force = false;
 };
+
+struct AddOptions {
+    std::string source;
+};
+
+struct ListOptions {
+    bool json = false;
+};
+
+namespace fs = std::filesystem;
 
 std::string Hex8(std::uint32_t v)
 {
@@ -190,48 +205,71 @@ private:
     bool barOpen_ = false;
 };
 
-void RunFirmwareUpdate(CliContext& ctx, const std::string& dirOption)
+// No mouse, and with VX7_HID_SIMULATOR set, which socket was asked and what stands there.
+std::string NoMouseSentence()
 {
-    const std::filesystem::path dir =
-        dirOption.empty() ? UpdaterFolder() : std::filesystem::path(dirOption);
-    if (dir.empty()) {
-        ctx.Fail("Cannot find the program's own folder; name the update folder with --dir.");
-        return;
-    }
+    const char* socket = std::getenv("VX7_HID_SIMULATOR");
+    if (socket == nullptr || *socket == '\0') return "No VX7 mouse was found.";
+    std::error_code ec;
+    const fs::file_status status = fs::status(socket, ec);
+    const std::string named = Shown(socket) + " (VX7_HID_SIMULATOR)";
+    if (!fs::exists(status))
+        return "No VX7 mouse was found: the emulator's socket " + named + " does not exist.";
+    if (!fs::is_socket(status))
+        return "No VX7 mouse was found: the emulator's socket " + named + " is not a socket.";
+    return "No VX7 mouse was found on the emulator's socket " + named + ".";
+}
+
+ReleaseLocations Locations()
+{
+    return DefaultReleaseLocations(UpdaterFolder());
+}
+
+void RunFirmwareUpdate(CliContext& ctx, const std::string& dirOption, bool force)
+{
+    ReleaseSource source;
+    if (dirOption.empty())
+        source = Locations();
+    else
+        source = fs::path(dirOption);
     TerminalView view;
-    FirmwareUpdater updater(ctx.Channel(), view, dir);
-    const char* noMouse = "No VX7 mouse was found.";
+    FirmwareUpdater updater(ctx.Channel(), view, source);
     // Looking for the mouse takes no hold on it; only the update itself waits for another
     // program, and says so when it waited in vain.
     if (!updater.PresenceCheck()) {
         view.ShowFailureScreen();
-        ctx.Fail(noMouse);
+        ctx.Fail(NoMouseSentence());
         return;
     }
     view.ShowReadyScreen();
     switch (updater.PrepareUpdate()) {
         case PrepareOutcome::Ready:
             break;
+        case PrepareOutcome::NoRelease:
         case PrepareOutcome::ConfigUnusable:
-            ctx.Fail(Shown(dir.string()) + ": " + Shown(ConfigProblemText(updater.Config())) + ".");
+        case PrepareOutcome::ImageUnusable:
+            ctx.Fail(Shown(updater.Problem()));
             return;
-        case PrepareOutcome::ImageUnusable: {
-            // Read once more for the reason the window's notice leaves out.
-            const std::string path = ImagePath(dir, updater.Config().name);
-            auto image = std::make_unique<FirmwareImage>();
-            ImageError error = ImageError::None;
-            std::string problem;
-            (void)LoadFirmwareImage(path, *image, error, &problem);
-            ctx.Fail(ImageFailure(path, updater.LastImageError(), problem));
-            return;
-        }
         case PrepareOutcome::NoMouse:
         case PrepareOutcome::Stopped:
-            ctx.Fail(noMouse);
+            ctx.Fail(NoMouseSentence());
             return;
     }
-    std::printf("Updating %d blocks from %s mode.\n", updater.Image().blockCount,
-                updater.Mode() == DeviceMode::Normal ? "normal" : "boot-loader");
+    // The window leaves this to the user, who sees both versions; a script would rewrite the
+    // same firmware on every run.
+    if (updater.Mode() == DeviceMode::Normal && !force) {
+        const auto expected = ExpectedFirmwareNumber(updater.Image(), updater.Config().version);
+        const std::uint16_t running = ctx.Channel().GetVersionNumber();
+        if (expected && *expected == running) {
+            ctx.Fail("The mouse already runs firmware " + VersionText(running) +
+                     "; add --force to write it again.");
+            return;
+        }
+    }
+    std::printf("Updating %d blocks from %s mode with the release in %s.\n",
+                updater.Image().blockCount,
+                updater.Mode() == DeviceMode::Normal ? "normal" : "boot-loader",
+                Shown(updater.ReleaseFolder().string()).c_str());
     std::fflush(stdout);
     if (updater.RunUpdate() == 1) {
         std::printf("Firmware update complete.\n");
@@ -242,6 +280,142 @@ void RunFirmwareUpdate(CliContext& ctx, const std::string& dirOption)
         return;
     }
     ctx.Fail("The firmware update failed. Reconnect the mouse and run the update again.");
+}
+
+// A folder name from a release's version: letters, digits, '.', '-' and '_' only.
+std::string ReleaseFolderName(const std::string& version)
+{
+    std::string name;
+    for (char c : version) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
+        name += plain ? c : '_';
+    }
+    if (name.empty() || name.find_first_not_of('.') == std::string::npos) return "release";
+    return name;
+}
+
+bool CopyInto(CliContext& ctx, const std::string& from, const fs::path& to, std::size_t limit)
+{
+    std::string bytes;
+    std::string problem;
+    if (ReadBoundedFile(from, limit, bytes, problem) != BoundedRead::Ok) {
+        ctx.Fail("Cannot read " + Shown(from) + ": " + problem + ".");
+        return false;
+    }
+    const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
+    errno = 0;
+    if (WriteFileReplacing(to.string(), data) != 1) {
+        ctx.Fail("Cannot write " + Shown(to.string()) +
+                 (errno != 0 ? ": " + ErrnoText(errno) : std::string()) + ".");
+        return false;
+    }
+    return true;
+}
+
+// Checks a release (a folder with config.ini and its image, or that config.ini) and copies it
+// into the user's firmware folder, one folder per version, replacing that version's.
+void AddRelease(CliContext& ctx, const std::string& sourceText)
+{
+    std::error_code ec;
+    fs::path folder = sourceText;
+    const fs::file_status status = fs::status(folder, ec);
+    if (fs::is_regular_file(status)) {
+        if (folder.filename() != kConfigFileName) {
+            ctx.UsageError(Shown(sourceText) +
+                           " is not a config.ini: name the release's folder, or the config.ini "
+                           "that names its image.");
+            return;
+        }
+        folder = folder.parent_path();
+        if (folder.empty()) folder = ".";
+    } else if (!fs::is_directory(status)) {
+        ctx.Fail("Cannot add " + Shown(sourceText) +
+                 (fs::exists(status) ? ": it is neither a folder nor a config.ini."
+                                     : ": no such file or folder."));
+        return;
+    }
+    // Emulator images are taken: a user may try the suite on the emulator; the update refuses
+    // them on a real mouse.
+    const FirmwareRelease release = CheckRelease(folder, false);
+    if (release.state != ReleaseState::Usable) {
+        ctx.Fail(Shown(release.problem));
+        return;
+    }
+    const fs::path home = UserFirmwareFolder();
+    if (home.empty()) {
+        ctx.Fail("Cannot find your data folder: set HOME or XDG_DATA_HOME.");
+        return;
+    }
+    const fs::path target = home / ReleaseFolderName(release.config.version);
+    // Written beside, then put in place: a release is there whole or not at all.
+    const fs::path staging = home / (".adding-" + ReleaseFolderName(release.config.version));
+    fs::remove_all(staging, ec);
+    fs::create_directories(staging, ec);
+    if (ec) {
+        ctx.Fail("Cannot create " + Shown(staging.string()) + ": " + ErrnoText(ec.value()) + ".");
+        return;
+    }
+    const std::size_t imageLimit = image_header::kSize + kMaxPayloadSize;
+    if (!CopyInto(ctx, (folder / std::string(kConfigFileName)).string(),
+                  staging / std::string(kConfigFileName),
+                  static_cast<std::size_t>(kMaxSettingsFileSize)) ||
+        !CopyInto(ctx, release.ImagePath(), staging / release.config.name, imageLimit)) {
+        fs::remove_all(staging, ec);
+        return;
+    }
+    const bool replaced = fs::exists(target, ec);
+    fs::remove_all(target, ec);
+    fs::rename(staging, target, ec);
+    if (ec) {
+        ctx.Fail("Cannot put the release into " + Shown(target.string()) + ": " +
+                 ErrnoText(ec.value()) + ".");
+        fs::remove_all(staging, ec);
+        return;
+    }
+    std::printf("%s firmware %s in %s.\n", replaced ? "Replaced" : "Added",
+                DisplayText(release.config.version).c_str(), Shown(target.string()).c_str());
+}
+
+void ListReleases(CliContext& ctx, bool json)
+{
+    const ReleaseLocations locations = Locations();
+    const ReleaseSearch search = FindReleases(locations, ctx.Transport().ReachesHardware());
+    if (json) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (std::size_t i = 0; i < search.releases.size(); ++i) {
+            const FirmwareRelease& r = search.releases[i];
+            nlohmann::ordered_json entry{{"folder", r.folder.string()},
+                                         {"version", r.config.version},
+                                         {"image", r.config.name},
+                                         {"usable", r.state == ReleaseState::Usable},
+                                         {"used", static_cast<int>(i) == search.chosen}};
+            if (r.state != ReleaseState::Usable) entry["problem"] = r.problem;
+            list.push_back(entry);
+        }
+        nlohmann::ordered_json j{{"releases", list},
+                                 {"systemFolder", locations.own.string()},
+                                 {"userFolder", locations.user.string()}};
+        std::printf("%s\n", JsonText(j).c_str());
+        return;
+    }
+    if (search.releases.empty()) {
+        std::printf("%s\n", Shown(NoReleaseText(locations.user, locations.supportHost)).c_str());
+        return;
+    }
+    // The one the update takes is marked; an unusable one says why below it.
+    for (std::size_t i = 0; i < search.releases.size(); ++i) {
+        const FirmwareRelease& r = search.releases[i];
+        const char* mark = static_cast<int>(i) == search.chosen ? "*" : " ";
+        if (r.state == ReleaseState::Usable) {
+            std::printf("%s %-8s %s (%s)\n", mark, DisplayText(r.config.version).c_str(),
+                        Shown(r.folder.string()).c_str(), DisplayText(r.config.name).c_str());
+        } else {
+            std::printf("%s %-8s %s\n    unusable: %s\n", mark,
+                        r.config.version.empty() ? "-" : DisplayText(r.config.version).c_str(),
+                        Shown(r.folder.string()).c_str(), Shown(r.problem).c_str());
+        }
+    }
 }
 
 }  // namespace
@@ -268,11 +442,30 @@ void AddFirmwareCommands(CLI::App& app, CliContext& ctx)
     });
 
     auto* update = firmware->add_subcommand(
-        "update", "Write the image named by config.ini to the mouse, as the update program does");
+        "update", "Write the newest firmware release to the mouse, as the update program does");
     auto updateOptions = std::make_shared<UpdateOptions>();
     update->add_option("--dir", updateOptions->dir,
-                       "Folder of config.ini and the image (default: the update program's folder)");
-    update->callback([&ctx, updateOptions] { RunFirmwareUpdate(ctx, updateOptions->dir); });
+                       "Folder of config.ini and the image (default: the newest release of "
+                       "/etc/vx7 or the update program's folder, and your firmware folder)");
+    update->add_flag("--force", updateOptions->force,
+                     "Write the release even when the mouse already runs its version");
+    update->callback([&ctx, updateOptions] {
+        RunFirmwareUpdate(ctx, updateOptions->dir, updateOptions->force);
+    });
+
+    auto* add = firmware->add_subcommand(
+        "add", "Check a firmware release and copy it into your firmware folder (no root needed)");
+    auto addOptions = std::make_shared<AddOptions>();
+    add->add_option("SOURCE", addOptions->source,
+                    "The release's folder (config.ini and its image), or its config.ini")
+        ->required();
+    add->callback([&ctx, addOptions] { AddRelease(ctx, addOptions->source); });
+
+    auto* list = firmware->add_subcommand(
+        "list", "Show the firmware releases found, where they are, and which one an update uses");
+    auto listOptions = std::make_shared<ListOptions>();
+    AddJsonFlag(*list, listOptions->json);
+    list->callback([&ctx, listOptions] { ListReleases(ctx, listOptions->json); });
 }
 
 }  // namespace vx7::cli

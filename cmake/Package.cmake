@@ -1,41 +1,62 @@
-# What a user installs: the install rules of the whole suite and the Debian package made from
-# them (cpack -G DEB, or the "package" target). Included last, so every program target exists.
+# What a user installs: the install rules of the whole suite, and the manual pages the Debian
+# package's helpers install (debian/ drives this build through debhelper). Included last, so
+# every program target exists.
 if(NOT VX7_BUILD_GUI)
   return()  # the package carries both windows
 endif()
 
 set(VX7_INSTALL_DIR /opt/vx7)
 set(VX7_INSTALL_UPDATER_DIR "${VX7_INSTALL_DIR}/VX7 Firmware Update Tool")
-set(VX7_PACKAGE_NAME vx7-suite)
+# What an administrator edits: dpkg keeps it as conffiles, so an upgrade keeps local edits.
+set(VX7_SETTINGS_INSTALL_DIR /etc/vx7)
 set(package_work ${CMAKE_BINARY_DIR}/package)
-file(MAKE_DIRECTORY ${package_work}/bin ${package_work}/man ${package_work}/doc ${package_work}/run)
+file(MAKE_DIRECTORY ${package_work}/bin ${package_work}/run ${CMAKE_BINARY_DIR}/man)
 
-# The programs, in the program folder; the update program in its own folder next to its
-# config.ini. The demo image of the build tree's update folder is never installed.
+# The programs, in the program folder; the update program in its own folder. Neither the build
+# tree's demo image nor its config.ini is installed: the package ships no firmware.
 foreach(program vx7-config vx7ctl vx7-sim)
   install(TARGETS ${program} RUNTIME DESTINATION ${VX7_INSTALL_DIR})
   file(CREATE_LINK ${VX7_INSTALL_DIR}/${program} ${package_work}/bin/${program} SYMBOLIC)
 endforeach()
 if(TARGET vx7-firmware-update)
   install(TARGETS vx7-firmware-update RUNTIME DESTINATION "${VX7_INSTALL_UPDATER_DIR}")
-  install(FILES "${VX7_UPDATER_DIR}/config.ini" DESTINATION "${VX7_INSTALL_UPDATER_DIR}" OPTIONAL)
   file(CREATE_LINK "${VX7_INSTALL_UPDATER_DIR}/vx7-firmware-update"
        ${package_work}/bin/vx7-firmware-update SYMBOLIC)
 endif()
-install(DIRECTORY ${VX7_RESOURCES_DIR}/ DESTINATION ${VX7_INSTALL_DIR}/Resources)
+install(DIRECTORY ${VX7_RESOURCES_DIR}/ DESTINATION ${VX7_INSTALL_DIR}/Resources
+        PATTERN Config.ini EXCLUDE)
 file(GLOB program_links ${package_work}/bin/*)
 install(FILES ${program_links} DESTINATION /usr/bin)
+install(FILES packaging/Config.ini DESTINATION ${VX7_SETTINGS_INSTALL_DIR})
+install(FILES packaging/updater-config.ini DESTINATION ${VX7_SETTINGS_INSTALL_DIR}
+        RENAME config.ini)
 
-# The desktop: entries, the icon theme, the metainfo, the udev rule.
+# The desktop: entries, the icon theme, the metainfo. The udev rule, the manual pages and the
+# bash completion are installed by debhelper's helpers.
 install(FILES packaging/vx7-config.desktop packaging/vx7-firmware-update.desktop
         DESTINATION /usr/share/applications)
 install(DIRECTORY ${VX7_ICON_THEME_DIR}/ DESTINATION /usr/share/icons)
 install(FILES packaging/com.quorvex.vx7.metainfo.xml DESTINATION /usr/share/metainfo)
-install(FILES packaging/70-vx7.rules DESTINATION /usr/lib/udev/rules.d)
-install(FILES packaging/vx7ctl.bash-completion DESTINATION /usr/share/bash-completion/completions
-        RENAME vx7ctl)
 
-# Manual pages from each program's own --help, so they never drift from it.
+# zsh and fish completions, from wherever the sources keep them.
+foreach(candidate completions/_vx7ctl completions/zsh/_vx7ctl packaging/_vx7ctl
+                  packaging/vx7ctl.zsh docs/completions/_vx7ctl)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/${candidate})
+    install(FILES ${candidate} DESTINATION /usr/share/zsh/vendor-completions RENAME _vx7ctl)
+    break()
+  endif()
+endforeach()
+foreach(candidate completions/vx7ctl.fish completions/fish/vx7ctl.fish packaging/vx7ctl.fish
+                  docs/completions/vx7ctl.fish)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/${candidate})
+    install(FILES ${candidate} DESTINATION /usr/share/fish/vendor_completions.d
+            RENAME vx7ctl.fish)
+    break()
+  endif()
+endforeach()
+
+# Manual pages, <build>/man/PROGRAM.1: the written page of docs/man where the sources have one,
+# else made from the program's own --help, so it never drifts from it.
 find_program(VX7_HELP2MAN help2man)
 set(man_pages)
 set(man_names
@@ -43,15 +64,22 @@ set(man_names
   "vx7-firmware-update=update the VX7 gaming mouse's firmware"
   "vx7ctl=read, change and apply VX7 mouse settings from the command line"
   "vx7-sim=an emulated VX7 mouse for tests and demonstrations")
-if(VX7_HELP2MAN)
-  foreach(entry IN LISTS man_names)
-    string(REPLACE "=" ";" parts "${entry}")
-    list(GET parts 0 program)
-    list(GET parts 1 summary)
-    if(NOT TARGET ${program})
-      continue()
-    endif()
-    set(page ${package_work}/man/${program}.1)
+foreach(entry IN LISTS man_names)
+  string(REPLACE "=" ";" parts "${entry}")
+  list(GET parts 0 program)
+  list(GET parts 1 summary)
+  if(NOT TARGET ${program})
+    continue()
+  endif()
+  set(page ${CMAKE_BINARY_DIR}/man/${program}.1)
+  set(written ${CMAKE_SOURCE_DIR}/docs/man/${program}.1)
+  if(EXISTS ${written})
+    add_custom_command(
+      OUTPUT ${page}
+      COMMAND ${CMAKE_COMMAND} -E copy ${written} ${page}
+      DEPENDS ${written}
+      VERBATIM)
+  elseif(VX7_HELP2MAN)
     # help2man runs the program through the shell: a link without the folder's spaces.
     set(runner ${package_work}/run/${program})
     set(help_option --help)
@@ -59,11 +87,11 @@ if(VX7_HELP2MAN)
       set(help_option --help-all)  # every command's options on one page
     endif()
     add_custom_command(
-      OUTPUT ${page}.gz
+      OUTPUT ${page}
       COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
               ${VX7_HELP2MAN} --no-info --no-discard-stderr --name=${summary}
-              --version-string=${PROJECT_VERSION} --help-option=${help_option} --output=${page} ${runner}
-      COMMAND gzip -n -9 -f ${page}
+              --version-string=${PROJECT_VERSION} --help-option=${help_option} --output=${page}
+              ${runner}
       DEPENDS ${program} ${runner}
       COMMENT "Writing the manual page of ${program}"
       VERBATIM)
@@ -71,44 +99,9 @@ if(VX7_HELP2MAN)
       OUTPUT ${runner}
       COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:${program}> ${runner}
       VERBATIM)
-    list(APPEND man_pages ${page}.gz)
-  endforeach()
-  add_custom_target(vx7_manual_pages ALL DEPENDS ${man_pages})
-  install(FILES ${man_pages} DESTINATION /usr/share/man/man1)
-endif()
-
-# Debian's documentation files.
-add_custom_command(
-  OUTPUT ${package_work}/doc/changelog.gz
-  COMMAND gzip -n -9 -c ${CMAKE_SOURCE_DIR}/packaging/debian/changelog > ${package_work}/doc/changelog.gz
-  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/debian/changelog
-  VERBATIM)
-add_custom_target(vx7_package_docs ALL DEPENDS ${package_work}/doc/changelog.gz)
-install(FILES packaging/debian/copyright ${package_work}/doc/changelog.gz
-        DESTINATION /usr/share/doc/${VX7_PACKAGE_NAME})
-install(FILES packaging/debian/lintian-overrides DESTINATION /usr/share/lintian/overrides
-        RENAME ${VX7_PACKAGE_NAME})
-
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME ${VX7_PACKAGE_NAME})
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "VX7 suite developers <support@quorvex.com>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configuration and firmware update for the VX7 gaming mouse")
-set(CPACK_PACKAGE_DESCRIPTION
-  "The VX7 suite sets up the VX7 wired gaming mouse: button bindings, four CPI\n"
-  "steps with their LED colours, lift-off distance and smoothing, written to the\n"
-  "mouse's on-board memory. It holds the configuration program, the firmware\n"
-  "update program, the vx7ctl command-line tool and the vx7-sim emulator.")
-string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.quorvex.com/")
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
-  ${CMAKE_SOURCE_DIR}/packaging/debian/postinst ${CMAKE_SOURCE_DIR}/packaging/debian/postrm)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
-set(CPACK_STRIP_FILES TRUE)
-set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package/out)
-include(CPack)
+  else()
+    continue()
+  endif()
+  list(APPEND man_pages ${page})
+endforeach()
+add_custom_target(vx7_manual_pages ALL DEPENDS ${man_pages})

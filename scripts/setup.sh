@@ -20,6 +20,8 @@ packages=(
   libxcb-damage0-dev
   # checks of the Debian package
   lintian desktop-file-utils appstream dpkg-dev fakeroot file help2man
+  # the package is made by debhelper; its check reads the update window's notice with xclip
+  debhelper bash-completion xclip
   # the kernel stage: Debian's kernel booted in QEMU with a busybox initramfs, a real udev inside
   qemu-system-x86 busybox-static cpio udev xz-utils
 )

@@ -31,6 +31,9 @@ std::string ResourceFolder(std::string_view programFolder)
 
 std::string SettingsFilePath(std::string_view programFolder)
 {
+    // A package upgrade keeps an administrator's edits only in /etc.
+    if (programFolder == kInstalledProgramFolder)
+        return Join(kSystemSettingsFolder, kSettingsFileName);
     return Join(ResourceFolder(programFolder), kSettingsFileName);
 }
 
@@ -42,6 +45,13 @@ std::string UpdaterFolder(std::string_view programFolder)
 std::string FirmwareUpdateProgramPath(std::string_view programFolder)
 {
     return Join(UpdaterFolder(programFolder), kUpdaterExecutableName);
+}
+
+std::string UpdaterSettingsFolder(std::string_view updaterFolder)
+{
+    if (updaterFolder == UpdaterFolder(kInstalledProgramFolder))
+        return std::string(kSystemSettingsFolder);
+    return std::string(updaterFolder);
 }
 
 }  // namespace vx7

@@ -482,11 +482,12 @@ TEST_F(HostileInput, AnUpdateTakesItsImageOnlyFromItsOwnFolder)
     const std::string d = dir.string();
     const std::vector<Case> cases = {
         {"../outside/x_V1.10.bin",
-         "vx7ctl: " + d + ": the Name in config.ini is not a file name in the update folder.\n"},
+         "vx7ctl: The firmware settings file " + d +
+             "/config.ini cannot be used: its Name is not the name of a file in its own folder.\n"},
         {"fw_V1.10.bin",
-         "vx7ctl: " + d + "/fw_V1.10.bin: cannot open: no such file or directory.\n"},
+         "vx7ctl: Unable open firmware file " + d + "/fw_V1.10.bin: no such file or directory.\n"},
         {"fifo_V1.10.bin",
-         "vx7ctl: " + d + "/fifo_V1.10.bin: cannot open: it is not a regular file.\n"},
+         "vx7ctl: Unable open firmware file " + d + "/fifo_V1.10.bin: it is not a regular file.\n"},
     };
     for (const auto& c : cases) {
         WriteFile(dir / "config.ini", "[VX7]\nVersion=V1.10\nName=" + c.name + "\n");
@@ -557,9 +558,9 @@ TEST_F(HostileInput, EveryMessageQuotingOutsideTextEscapesControlCharacters)
     const auto update = Ctl(cases.front());
     EXPECT_EQ(update.out.substr(0, update.out.find('\n')),
               "Latest firmware version: 1\\x1b[2J\\x1b]2;pwned\\x07\\x7f\\xc2\\x9b");
-    EXPECT_EQ(update.err, "vx7ctl: " + dir.string() +
-                              "/V1\\x1b[2J\\x1b]2;pwned\\x07\\x7f\\xc2\\x9b.bin: cannot "
-                              "open: no such file or directory.\n");
+    EXPECT_EQ(update.err, "vx7ctl: Unable open firmware file " + dir.string() +
+                              "/V1\\x1b[2J\\x1b]2;pwned\\x07\\x7f\\xc2\\x9b.bin: no such "
+                              "file or directory.\n");
 }
 
 TEST_F(HostileInput, OutputFilesReplaceLinksInsteadOfWritingThroughThem)

@@ -184,7 +184,8 @@ mkdir -p "$work/fw"
 head -c 3000 /dev/urandom >"$work/payload.bin"
 printf 'PAYLOAD!' | dd of="$work/payload.bin" conv=notrunc status=none
 # An image without the emulator's marker leaves the emulated mouse on its version, and the update
-# counts only a mouse back on the release's version: the release names the one it keeps.
+# counts only a mouse back on the release's version: the release names the one it keeps, which
+# is the one the mouse runs, so the update is forced.
 run "$bin/vx7ctl" firmware pack --name VX7 "$work/payload.bin" "$work/fw/VX7_1.09.bin"
 printf '[VX7]\nVersion=1.09\nName=VX7_1.09.bin\n' >"$work/fw/config.ini"
 "$build/tests/kernel/vx7-watch-events" 200 >"$work/watch2.log" 2>&1 &
@@ -193,7 +194,7 @@ wait_for 10 grep -q watching "$work/watch2.log"
 # Meanwhile another program tries the lock file whenever the mouse is out of normal mode and the
 # finish is not yet counted: restarting, or in its boot loader, the update keeps it throughout.
 finished() { ! ctl flash-stats | grep -q "finishes=0"; }
-"$bin/vx7ctl" firmware update --dir "$work/fw" >"$work/update.log" 2>&1 &
+"$bin/vx7ctl" firmware update --force --dir "$work/fw" >"$work/update.log" 2>&1 &
 update_pid=$!
 probes=0
 got=0
@@ -208,7 +209,7 @@ while kill -0 "$update_pid" 2>/dev/null; do
   sleep 0.05
 done
 wait "$update_pid"
-say "$ vx7ctl firmware update --dir $work/fw (exit $?)"
+say "$ vx7ctl firmware update --force --dir $work/fw (exit $?)"
 out=$(cat "$work/update.log")
 printf '%s
 ' "$out" | sed 's/^/guest:   /'

@@ -58,7 +58,13 @@ TEST(ProgramPaths, ProgramFolderIsTheExecutablesOwnFolder)
     EXPECT_EQ(GetProgramFolder(), exe.parent_path().string());
     fs::current_path(before);
 
-    EXPECT_EQ(SettingsFilePath("/opt/vx7"), "/opt/vx7/Resources/Config.ini");
+    // The installed programs read what an administrator edits from /etc/vx7; a build tree or
+    // a copy elsewhere reads its settings beside the programs.
+    EXPECT_EQ(SettingsFilePath("/opt/vx7"), "/etc/vx7/Config.ini");
+    EXPECT_EQ(SettingsFilePath("/work/build/opt/vx7"), "/work/build/opt/vx7/Resources/Config.ini");
+    EXPECT_EQ(UpdaterSettingsFolder("/opt/vx7/VX7 Firmware Update Tool"), "/etc/vx7");
+    EXPECT_EQ(UpdaterSettingsFolder("/work/build/opt/vx7/VX7 Firmware Update Tool"),
+              "/work/build/opt/vx7/VX7 Firmware Update Tool");
     EXPECT_EQ(ResourceFolder("/opt/vx7"), "/opt/vx7/Resources");
     EXPECT_EQ(FirmwareUpdateProgramPath("/opt/vx7"),
               "/opt/vx7/VX7 Firmware Update Tool/vx7-firmware-update");

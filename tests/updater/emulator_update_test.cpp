@@ -450,14 +450,16 @@ TEST_F(Vx7ctlImageTest, UpdateWithoutMouseOrSettingsSaysWhy)
         vx7::test::RunProgram({kVx7ctl, "firmware", "update", "--dir", dir.Path().string()},
                               {"VX7_HID_SIMULATOR=" + Path("nobody.sock")});
     EXPECT_EQ(none.status, 1);
-    EXPECT_EQ(none.err, "vx7ctl: No VX7 mouse was found.\n");
+    EXPECT_EQ(none.err, "vx7ctl: No VX7 mouse was found: the emulator's socket " +
+                            Path("nobody.sock") + " (VX7_HID_SIMULATOR) does not exist.\n");
 
     vx7::test::SimProcess sim;
     ASSERT_TRUE(sim.Running());
     const auto noConfig = vx7::test::RunProgram(
         {kVx7ctl, "firmware", "update", "--dir", dir.Path().string()}, {sim.EnvEntry()});
     EXPECT_EQ(noConfig.status, 1);
-    EXPECT_NE(noConfig.err.find("there is no config.ini"), std::string::npos) << noConfig.err;
+    EXPECT_EQ(noConfig.err, "vx7ctl: The firmware settings file " + Path("config.ini") +
+                                " cannot be used: it does not exist.\n");
 }
 
 }  // namespace

@@ -30,6 +30,10 @@ public:
     void ShowSuccessScreen() override { trace_.Add("view success"); }
     void ShowFailureScreen() override { trace_.Add("view failure"); }
     void ShowMessage(const std::string& text) override { trace_.Add("view message " + text); }
+    void SetUpdateOffered(bool on) override
+    {
+        trace_.Add(on ? "view update shown" : "view update hidden");
+    }
 
 private:
     Trace& trace_;

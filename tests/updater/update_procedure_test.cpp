@@ -2,8 +2,14 @@
 // and wait, the progress values, the version texts and the failure ends.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "procedure_fixture.h"
+#include "unusable_releases.h"
 
 namespace vx7::updater::test {
 namespace {
@@ -442,43 +448,29 @@ INSTANTIATE_TEST_SUITE_P(Blocks, ProgressTest,
                                            ProgressCase{60, 100}, ProgressCase{99, 100},
                                            ProgressCase{100, 101}, ProgressCase{120, 101}));
 
-// One good folder, one change at a time: what the preparation shows.
-TEST_F(ProcedureTest, UnusableSettingsFileStopsSilently)
+// One good release, one thing spoiled at a time: the preparation tells what and why in one
+// sentence naming the file, offers Close alone, still shows the mouse's version, and nothing
+// can start an update.
+TEST_F(ProcedureTest, UnusableReleaseIsToldInOneSentenceWithCloseAlone)
 {
-    WriteFiles(1);
-    WriteFile(dir.Path() / "config.ini", "[VX7]\nVersion=V1.10\nName=fw.bin\n");
-    EXPECT_EQ(updater.PrepareUpdate(), PrepareOutcome::ConfigUnusable);
-    EXPECT_TRUE(trace.Lines().empty());  // no text, no message, buttons stay disabled
-    EXPECT_EQ(mouse.Enumerations(), 0);
-}
-
-TEST_F(ProcedureTest, UnusableImageStopsAfterTheLatestVersion)
-{
-    struct Case {
-        const char* what;
-        std::function<void(const std::filesystem::path&)> spoil;
-        std::vector<std::string> lines;
-    };
-    const std::vector<Case> cases = {
-        {"missing",
-         [](const auto& p) { std::filesystem::remove(p); },
-         {"view latest V1.10", "view message Unable open firmware file"}},
-        {"too large",
-         [](const auto& p) { std::filesystem::resize_file(p, 40 + 120 * 1024 + 1); },
-         {"view latest V1.10", std::string("view message ") + kFirmwareFileTooLarge}},
-        {"checksum",
-         [](const auto& p) { std::filesystem::resize_file(p, 100); },
-         {"view latest V1.10"}},
-    };
-    for (const auto& c : cases) {
+    for (const UnusableRelease& c : UnusableReleases(dir.Path(), mouse)) {
         SCOPED_TRACE(c.what);
-        WriteFiles(1);
+        mouse.reachesHardware = false;
+        WriteGoodRelease(dir.Path());
+        c.spoil();
         trace.Clear();
-        c.spoil(dir.Path() / "fw_V1.10.bin");
         FirmwareUpdater fresh(channel, view, dir.Path());
-        EXPECT_EQ(fresh.PrepareUpdate(), PrepareOutcome::ImageUnusable);
-        EXPECT_EQ(trace.Lines(), c.lines);
-        EXPECT_EQ(mouse.Enumerations(), 0);
+        EXPECT_EQ(fresh.PrepareUpdate(), c.outcome);
+        EXPECT_EQ(fresh.Problem(), c.sentence);
+        std::vector<std::string> lines = {"view update hidden", "view cancel on",
+                                          "view message " + c.sentence, "view current 1.09"};
+        // The version the release names is shown once its config.ini could be read.
+        if (c.outcome == PrepareOutcome::ImageUnusable)
+            lines.insert(lines.begin(), "view latest V1.10");
+        EXPECT_EQ(trace.Only("view "), lines);
+        EXPECT_EQ(fresh.RunUpdate(), -1);
+        EXPECT_FALSE(fresh.PressUpdate());
+        EXPECT_TRUE(mouse.sent.empty());
     }
 }
 
@@ -522,10 +514,10 @@ TEST_F(ProcedureTest, EmulatorImageIsRefusedOnlyOnRealHardware)
             continue;
         }
         EXPECT_EQ(fresh.LastImageError(), ImageError::EmulatorImage);
-        EXPECT_EQ(trace.Lines(),
-                  (std::vector<std::string>{"view latest V1.10",
-                                            std::string("view message ") + kEmulatorImageRefused}));
-        EXPECT_EQ(mouse.Enumerations(), before);
+        EXPECT_TRUE(Saw("view message The firmware file " + (dir.Path() / "fw_V1.10.bin").string() +
+                        " is made for the VX7 emulator and cannot be written to a real mouse."));
+        EXPECT_FALSE(Saw("view update on"));
+        EXPECT_GT(mouse.Enumerations(), before);  // only to show the mouse's version
         EXPECT_EQ(fresh.RunUpdate(), -1);
         EXPECT_TRUE(mouse.Sent(0x3A).empty());
     }

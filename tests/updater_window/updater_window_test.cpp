@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "procedure_fixture.h"
+#include "unusable_releases.h"
 #include "vx7/device/sim_transport.h"
 #include "vx7/layout/windows.h"
 #include "vx7/updater_window/update_window.h"
@@ -355,7 +356,9 @@ TEST_F(UpdaterWindowTest, MissingImageIsToldInABoxWithTheProgramsNameAndOk)
     w.Open();
     ASSERT_TRUE(Until([&] { return shown.count() == 1; }));
     EXPECT_EQ(title, "VX7 Firmware Update Tool");
-    EXPECT_EQ(text, "Unable open firmware file");
+    EXPECT_EQ(text, "Unable open firmware file " +
+                        QString::fromStdString((dir.Path() / "fw_1.10.bin").string()) +
+                        ": no such file or directory.");
     EXPECT_EQ(buttons, QMessageBox::Ok);
     EXPECT_FALSE(w.UpdateButton().isEnabled());
 }
@@ -567,6 +570,51 @@ TEST_F(UpdaterWindowTest, CutOutsideItsPictureOrFromNoPictureIsNone)
     EXPECT_TRUE(CropImage(QImage(), updater_window::kReadyUpdate.rect).isNull());
     EXPECT_TRUE(CropImage(sheet, layout::Rect{400, 200, 463, 279}).isNull());
     EXPECT_EQ(CropImage(sheet, updater_window::kReadyUpdate.rect).size(), QSize(97, 39));
+}
+
+// Every unusable release is told in a box naming the file and the reason; the window is left
+// with Cancel alone, enabled, and Cancel closes it.
+TEST_F(UpdaterWindowTest, UnusableReleaseIsToldAndCancelCloses)
+{
+    for (const auto& c : updater::test::UnusableReleases(dir.Path(), mouse)) {
+        SCOPED_TRACE(c.what);
+        mouse.reachesHardware = false;
+        updater::test::WriteGoodRelease(dir.Path());
+        c.spoil();
+        BoxAnswerer boxes;
+        UpdateWindow w(channel, dir.Path());
+        QSignalSpy shown(&w, &UpdateWindow::messageShown);
+        QSignalSpy finished(&w, &QDialog::finished);
+        w.Open();
+        ASSERT_TRUE(Until(
+            [&] { return shown.count() == 1 && w.CurrentVersionLabel().GetText() == "1.09"; }));
+        EXPECT_EQ(boxes.text.toStdString(), c.sentence);
+        EXPECT_EQ(w.CurrentScreen(), UpdateWindow::Screen::Ready);
+        EXPECT_FALSE(w.UpdateButton().isVisible());
+        ASSERT_TRUE(w.CancelButton().isVisible());
+        ASSERT_TRUE(w.CancelButton().isEnabled());
+        QTest::mouseClick(&w.CancelButton(), Qt::LeftButton);
+        EXPECT_TRUE(Until([&] { return finished.count() == 1; }));
+        EXPECT_FALSE(w.isVisible());
+    }
+}
+
+// With no release anywhere the box says where to put one, the mouse's version is shown, and
+// only Cancel is offered.
+TEST_F(UpdaterWindowTest, NoReleaseAnywhereSaysWhereToPutOne)
+{
+    const updater::ReleaseLocations places{dir.Path() / "etc", dir.Path() / "user", "host"};
+    BoxAnswerer boxes;
+    UpdateWindow w(channel, places);
+    QSignalSpy shown(&w, &UpdateWindow::messageShown);
+    w.Open();
+    ASSERT_TRUE(
+        Until([&] { return shown.count() == 1 && w.CurrentVersionLabel().GetText() == "1.09"; }));
+    EXPECT_EQ(boxes.text.toStdString(), updater::NoReleaseText(dir.Path() / "user", "host"));
+    EXPECT_FALSE(w.UpdateButton().isVisible());
+    EXPECT_TRUE(w.CancelButton().isEnabled());
+    EXPECT_TRUE(w.LatestVersionLabel().GetText().isEmpty());
+    EXPECT_TRUE(w.CanClose());
 }
 
 }  // namespace

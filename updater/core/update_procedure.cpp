@@ -44,14 +44,17 @@ std::optional<Milliseconds> NoPause(int)
 
 }  // namespace
 
-FirmwareUpdater::FirmwareUpdater(HidChannel& channel, UpdaterView& view,
-                                 std::filesystem::path folder)
+FirmwareUpdater::FirmwareUpdater(HidChannel& channel, UpdaterView& view, ReleaseSource source)
     : channel_(channel),
       clock_(channel.GetClock()),
       view_(view),
-      folder_(std::move(folder)),
-      image_(std::make_unique<FirmwareImage>())
-{}
+      image_(std::make_shared<FirmwareImage>())
+{
+    if (auto* folder = std::get_if<std::filesystem::path>(&source))
+        folder_ = std::move(*folder);
+    else
+        locations_ = std::get<ReleaseLocations>(std::move(source));
+}
 
 FirmwareUpdater::~FirmwareUpdater()
 {
@@ -143,21 +146,32 @@ void FirmwareUpdater::RequestStop()
 
 PrepareOutcome FirmwareUpdater::PrepareUpdate()
 {
-    if (!ReadUpdaterConfig(folder_, config_)) return PrepareOutcome::ConfigUnusable;
+    const bool hardware = channel_.Transport().ReachesHardware();
+    FirmwareRelease release;
+    if (locations_) {
+        const ReleaseSearch search = FindReleases(*locations_, hardware);
+        if (const FirmwareRelease* chosen = search.Chosen()) {
+            release = *chosen;
+        } else if (const FirmwareRelease* unusable = search.FirstUnusable()) {
+            release = *unusable;
+        } else {
+            problem_ = NoReleaseText(locations_->user, locations_->supportHost);
+            return OfferCloseOnly(PrepareOutcome::NoRelease);
+        }
+    } else {
+        release = CheckRelease(folder_, hardware);
+    }
+    folder_ = release.folder;
+    config_ = release.config;
+    imageError_ = release.imageError;
+    problem_ = release.problem;
+    if (release.state == ReleaseState::ConfigUnusable)
+        return OfferCloseOnly(PrepareOutcome::ConfigUnusable);
     view_.SetLatestVersionText(config_.version);
-
-    if (LoadFirmwareImage(ImagePath(folder_, config_.name), *image_, imageError_) != 1) {
-        if (imageError_ == ImageError::CannotOpen) view_.ShowMessage(kUnableOpenFirmwareFile);
-        if (imageError_ == ImageError::TooLarge) view_.ShowMessage(kFirmwareFileTooLarge);
-        return PrepareOutcome::ImageUnusable;
-    }
-    // A demo image on a real mouse: refused before anything is sent, so the boot loader is
-    // never entered for it.
-    if (channel_.Transport().ReachesHardware() && IsEmulatorImage(*image_)) {
-        imageError_ = ImageError::EmulatorImage;
-        view_.ShowMessage(kEmulatorImageRefused);
-        return PrepareOutcome::ImageUnusable;
-    }
+    // A demo image on a real mouse is refused here, so the boot loader is never entered for it.
+    if (release.state == ReleaseState::ImageUnusable)
+        return OfferCloseOnly(PrepareOutcome::ImageUnusable);
+    image_ = release.image;
 
     if (FindMouse() == 0) {
         view_.SetCurrentVersionText(kNoVersionText);
@@ -169,6 +183,20 @@ PrepareOutcome FirmwareUpdater::PrepareUpdate()
     view_.SetUpdateEnabled(true);
     view_.SetCancelEnabled(true);
     return PrepareOutcome::Ready;
+}
+
+PrepareOutcome FirmwareUpdater::OfferCloseOnly(PrepareOutcome outcome)
+{
+    // Close first: the search for the mouse below may take a while, and the user has been told
+    // there is nothing to write.
+    view_.SetUpdateOffered(false);
+    view_.SetCancelEnabled(true);
+    view_.ShowMessage(problem_);
+    const bool found = FindMouse() == 1;
+    view_.SetCurrentVersionText(found && Mode() == DeviceMode::Normal
+                                    ? VersionText(channel_.GetVersionNumber())
+                                    : std::string(kNoVersionText));
+    return outcome;
 }
 
 int FirmwareUpdater::FindMouse()

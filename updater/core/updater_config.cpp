@@ -1,6 +1,9 @@
 #include "vx7/updater/updater_config.h"
 
+#include <algorithm>
+
 #include "vx7/base/program_folders.h"
+#include "vx7/device/file_io.h"
 #include "vx7/profiles/program_paths.h"
 #include "vx7/profiles/settings_file.h"
 
@@ -60,6 +63,15 @@ bool TakeConfig(const SettingsFileText& file, UpdaterConfig& config)
     return config.problem == ConfigProblem::None;
 }
 
+bool LooksLikeText(std::string_view text)
+{
+    // Tabs and line ends are all the control characters a settings file has.
+    return std::none_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u < 0x20 && c != '\t' && c != '\n' && c != '\r') || u == 0x7F;
+    });
+}
+
 }  // namespace
 
 std::string ConfigProblemText(const UpdaterConfig& config)
@@ -84,7 +96,19 @@ bool ReadUpdaterConfig(const std::filesystem::path& folder, UpdaterConfig& confi
         config.detail = file.problem;
         return false;
     }
-    return TakeConfig(file.text, config);
+    if (TakeConfig(file.text, config)) return true;
+    // A binary file reads as one without keys; say what it is instead.
+    std::string bytes;
+    std::string why;
+    if (config.version.empty() && config.name.empty() &&
+        ReadBoundedFile((folder / std::string(kConfigFileName)).string(),
+                        static_cast<std::size_t>(kMaxSettingsFileSize), bytes,
+                        why) == BoundedRead::Ok &&
+        !LooksLikeText(DecodeSettingsText(bytes))) {
+        config.problem = ConfigProblem::UnreadableFile;
+        config.detail = "is not a text file";
+    }
+    return false;
 }
 
 std::string ImagePath(const std::filesystem::path& folder, std::string_view name)

@@ -19,7 +19,9 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: vx7-firmware-update [0]\n"
-    "Writes the firmware image named by config.ini in the program's folder to the VX7 mouse.\n"
+    "Writes the newest firmware release to the VX7 mouse: the one whose config.ini lies beside\n"
+    "the program (/etc/vx7 when installed) or one added to ~/.local/share/vx7/firmware\n"
+    "(vx7ctl firmware add).\n"
     "The argument 0, passed by the configuration program, is accepted and ignored.\n"
     "\n"
     "  --help     show this text\n"
@@ -68,13 +70,14 @@ int UpdateApp::Run(int argc, char** argv)
     if (lock == SingleInstance::LockResult::Unavailable)
         instance.ReportUnavailable("vx7-firmware-update", QString::fromLatin1(kUpdaterProgramName));
 
-    // config.ini and the image lie next to the program.
-    const std::filesystem::path folder = GetProgramFolder();
+    // The release beside the program (or in /etc/vx7 when installed) or in the user's folder.
+    const updater::ReleaseLocations releases =
+        updater::DefaultReleaseLocations(std::filesystem::path(GetProgramFolder()));
     auto transport = CreateTransportFromEnvironment();
     HidChannel channel(*transport, SystemClock());
 
     app.setQuitOnLastWindowClosed(false);
-    UpdateWindow window(channel, folder);
+    UpdateWindow window(channel, releases);
     QObject::connect(&window, &QDialog::finished, &app, [] { QCoreApplication::exit(0); });
     window.Open();
     return app.exec();

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "vx7/layout/windows.h"
+#include "vx7/profiles/text.h"
 #include "vx7/skin/image_file.h"
 #include "vx7/updater_window/updater_pictures.h"
 
@@ -146,7 +147,7 @@ void UpdateWindow::PrepareFirstPictures()
     });
 }
 
-UpdateWindow::UpdateWindow(HidChannel& channel, std::filesystem::path folder, QWidget* parent)
+UpdateWindow::UpdateWindow(HidChannel& channel, updater::ReleaseSource source, QWidget* parent)
     : SkinnedPanel(parent, Qt::Dialog | Qt::FramelessWindowHint),
       close_(this, SkinFlavour::Updater),
       progress_(this),
@@ -154,7 +155,7 @@ UpdateWindow::UpdateWindow(HidChannel& channel, std::filesystem::path folder, QW
       update_(this, SkinFlavour::Updater),
       cancel_(this, SkinFlavour::Updater),
       latestVersion_(this, SkinFlavour::Updater),
-      updater_(channel, bridge_, std::move(folder))
+      updater_(channel, bridge_, std::move(source))
 {
     setWindowTitle(QString::fromLatin1(kUpdaterProgramName));
     // The program's icon as the package installs it into the icon theme; looked up once the
@@ -199,6 +200,7 @@ UpdateWindow::UpdateWindow(HidChannel& channel, std::filesystem::path folder, QW
     connect(&bridge_, &UpdaterBridge::failureScreen, this, &UpdateWindow::ShowFailureScreen,
             queued);
     connect(&bridge_, &UpdaterBridge::message, this, &UpdateWindow::ShowMessageBox, queued);
+    connect(&bridge_, &UpdaterBridge::updateOffered, &update_, &QWidget::setVisible, queued);
 }
 
 UpdateWindow::~UpdateWindow()
@@ -349,6 +351,10 @@ void UpdateWindow::StartUpdate()
 
 void UpdateWindow::ShowMessageBox(const QString& text)
 {
+    // Also on stderr, for a start from a terminal and for a log; terminal-safe, as the text may
+    // quote a file name.
+    std::fprintf(stderr, "vx7-firmware-update: %s\n",
+                 DisplayText(text.toStdString(), 4096).c_str());
     QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kUpdaterProgramName), text,
                     QMessageBox::Ok, this);
     box.exec();

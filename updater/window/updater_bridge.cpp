@@ -50,4 +50,9 @@ void UpdaterBridge::ShowMessage(const std::string& text)
     emit message(QString::fromStdString(text));
 }
 
+void UpdaterBridge::SetUpdateOffered(bool offered)
+{
+    emit updateOffered(offered);
+}
+
 }  // namespace vx7

@@ -12,10 +12,12 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <variant>
 
 #include "vx7/base/version_text.h"
 #include "vx7/device/hid_channel.h"
 #include "vx7/updater/firmware_image.h"
+#include "vx7/updater/firmware_releases.h"
 #include "vx7/updater/updater_config.h"
 
 namespace vx7::updater {
@@ -37,12 +39,15 @@ public:
     virtual void ShowFailureScreen() = 0;
     // A message box with an OK button.
     virtual void ShowMessage(const std::string& text) = 0;
+    // Whether Update is there at all: with no usable release only Close is offered.
+    virtual void SetUpdateOffered(bool /*offered*/) {}
 };
 
 enum class DeviceMode : int { None = 0, Normal = 1, BootLoader = 2 };
 
 enum class PrepareOutcome {
-    Ready,  // Update and Cancel enabled
+    Ready,      // Update and Cancel enabled
+    NoRelease,  // none found anywhere: told where to put one
     ConfigUnusable,
     ImageUnusable,
     NoMouse,
@@ -53,10 +58,6 @@ inline constexpr const char* kUnableOpenFirmwareFile = "Unable open firmware fil
 // Update pressed while another program kept the mouse past the wait: the failure screen alone
 // would send the user to reconnect a mouse that is fine.
 inline constexpr const char* kMouseBusy = "The mouse is busy with another program.";
-inline constexpr const char* kFirmwareFileTooLarge =
-    "Firmware file too large: it holds more than 120 blocks";
-inline constexpr const char* kEmulatorImageRefused =
-    "This firmware image is made for the VX7 emulator and cannot be written to a real mouse";
 
 // The firmware number (110 for 1.10) a mouse reports once it runs `image`: the number the image
 // carries where it describes itself, else config.ini's version text read as a decimal ("V1.10",
@@ -64,10 +65,13 @@ inline constexpr const char* kEmulatorImageRefused =
 [[nodiscard]] std::optional<std::uint16_t> ExpectedFirmwareNumber(const FirmwareImage& image,
                                                                   std::string_view versionText);
 
+// Where the update takes its release from: one folder as named (its config.ini and the image),
+// or the newest usable release of the locations.
+using ReleaseSource = std::variant<std::filesystem::path, ReleaseLocations>;
+
 class FirmwareUpdater {
 public:
-    // `folder` holds config.ini and the image.
-    FirmwareUpdater(HidChannel& channel, UpdaterView& view, std::filesystem::path folder);
+    FirmwareUpdater(HidChannel& channel, UpdaterView& view, ReleaseSource source);
     // Stops a running search and waits for the workers: none outlives its view.
     ~FirmwareUpdater();
     FirmwareUpdater(const FirmwareUpdater&) = delete;
@@ -107,9 +111,15 @@ public:
     [[nodiscard]] const FirmwareImage& Image() const { return *image_; }
     [[nodiscard]] const UpdaterConfig& Config() const { return config_; }
     [[nodiscard]] ImageError LastImageError() const { return imageError_; }
+    // The folder of the release in use (or the one found unusable).
+    [[nodiscard]] const std::filesystem::path& ReleaseFolder() const { return folder_; }
+    // Why nothing can be written, in one sentence naming the file; empty when ready.
+    [[nodiscard]] const std::string& Problem() const { return problem_; }
 
 private:
     int FailureEnd();
+    // No usable release: the reason, Close alone, and the mouse's version.
+    PrepareOutcome OfferCloseOnly(PrepareOutcome outcome);
     // One look for the mouse in the mode of `productId`, under this program's lock alone.
     bool OpenMouse(std::uint16_t productId);
     // The hold on the mouse from the restart into the boot loader (or the first boot-loader
@@ -128,7 +138,9 @@ private:
     Clock& clock_;
     UpdaterView& view_;
     std::filesystem::path folder_;
-    std::unique_ptr<FirmwareImage> image_;
+    std::optional<ReleaseLocations> locations_;
+    std::shared_ptr<const FirmwareImage> image_;
+    std::string problem_;
     UpdaterConfig config_;
     ImageError imageError_ = ImageError::None;
     std::atomic<DeviceMode> deviceMode_{DeviceMode::None};

@@ -40,8 +40,9 @@ class UpdateWindow : public SkinnedPanel {
 public:
     enum class Screen { None, Ready, Success, Failure };
 
-    // `folder` holds config.ini and the image. Nothing looks for the mouse before Open.
-    UpdateWindow(HidChannel& channel, std::filesystem::path folder, QWidget* parent = nullptr);
+    // `source`: a folder holding config.ini and the image, or the locations where the newest
+    // usable release is looked for. Nothing looks for the mouse before Open.
+    UpdateWindow(HidChannel& channel, updater::ReleaseSource source, QWidget* parent = nullptr);
     ~UpdateWindow() override;
 
     // Shows the window at once, centred on the ready screen with both buttons disabled, and

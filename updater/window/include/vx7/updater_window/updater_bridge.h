@@ -26,6 +26,7 @@ public:
     void ShowSuccessScreen() override;
     void ShowFailureScreen() override;
     void ShowMessage(const std::string& text) override;
+    void SetUpdateOffered(bool offered) override;
 
 signals:
     void updateEnabled(bool enabled);
@@ -37,6 +38,7 @@ signals:
     void successScreen();
     void failureScreen();
     void message(const QString& text);
+    void updateOffered(bool offered);
 };
 
 }  // namespace vx7

@@ -1,0 +1,143 @@
+// vx7ctl's firmware releases as a user meets them: added without root to the data folder,
+// listed, the newest one written to the emulated mouse, the same version refused without
+// --force, and the sentences when there is no mouse or no release.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "sim_process.h"
+#include "vx7/updater/firmware_image.h"
+
+namespace vx7 {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kCtl = std::string(VX7_BUILD_DIR) + "/opt/vx7/vx7ctl";
+
+void Write(const fs::path& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+// A release for the emulator: its marker and version number lead the payload, so the mouse
+// reports that version once updated.
+void WriteEmulatorRelease(const fs::path& folder, const std::string& version, std::uint16_t number)
+{
+    fs::create_directories(folder);
+    std::vector<std::uint8_t> payload(3 * kImageBlockSize);
+    for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<std::uint8_t>(i * 7);
+    payload[0] = 'V', payload[1] = 'X', payload[2] = '7', payload[3] = 'F';
+    payload[4] = number & 0xFF;
+    payload[5] = number >> 8;
+    std::vector<std::uint8_t> file;
+    ASSERT_EQ(updater::BuildFirmwareImageFile(payload, "VX7", file), updater::PackError::None);
+    Write(folder / ("VX7_" + version + ".bin"), file);
+    std::ofstream(folder / "config.ini")
+        << "[VX7]\nVersion=" << version << "\nName=VX7_" << version << ".bin\n";
+}
+
+class FirmwareReleaseCtlTest : public ::testing::Test {
+protected:
+    test::ProgramResult Run(std::vector<std::string> args, const std::string& program = kCtl)
+    {
+        args.insert(args.begin(), program);
+        return test::RunProgram(args, {sim.EnvEntry(), "XDG_DATA_HOME=" + Data().string()}, 120);
+    }
+    fs::path Data() const { return dir.Path() / "data"; }
+    fs::path Firmware() const { return Data() / "vx7" / "firmware"; }
+
+    test::TempDir dir;
+    test::SimProcess sim;
+};
+
+TEST_F(FirmwareReleaseCtlTest, AddedReleaseIsListedWrittenAndNotRewrittenWithoutForce)
+{
+    ASSERT_TRUE(sim.Running());
+    (void)sim.Ctl("restart-delay 100");
+    WriteEmulatorRelease(dir.Path() / "download", "1.11", 0x0111);
+
+    const auto add = Run({"firmware", "add", (dir.Path() / "download").string()});
+    ASSERT_EQ(add.status, 0) << add.err;
+    EXPECT_EQ(add.out, "Added firmware 1.11 in " + (Firmware() / "1.11").string() + ".\n");
+    EXPECT_TRUE(fs::is_regular_file(Firmware() / "1.11" / "VX7_1.11.bin"));
+
+    // The build tree's demo release (1.10) and the added one; the newer is used.
+    const auto list = Run({"firmware", "list"});
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.out.find("* 1.11     " + (Firmware() / "1.11").string() + " (VX7_1.11.bin)\n"),
+              std::string::npos)
+        << list.out;
+    EXPECT_NE(list.out.find("  1.10     "), std::string::npos) << list.out;
+
+    const auto update = Run({"firmware", "update"});
+    ASSERT_EQ(update.status, 0) << update.err;
+    EXPECT_NE(update.out.find("with the release in " + (Firmware() / "1.11").string()),
+              std::string::npos)
+        << update.out;
+    EXPECT_EQ(Run({"info"}).out, "V1.11\n");
+
+    // The same version again: refused, the mouse untouched.
+    const std::string stats = sim.Ctl("flash-stats");
+    const auto again = Run({"firmware", "update"});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.err,
+              "vx7ctl: The mouse already runs firmware 1.11; add --force to write it again.\n");
+    EXPECT_EQ(sim.Ctl("flash-stats"), stats);
+
+    const auto forced = Run({"firmware", "update", "--force"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_NE(sim.Ctl("flash-stats"), stats);
+}
+
+TEST_F(FirmwareReleaseCtlTest, AddRefusesWhatIsNotAUsableRelease)
+{
+    WriteEmulatorRelease(dir.Path() / "broken", "1.11", 0x0111);
+    fs::resize_file(dir.Path() / "broken" / "VX7_1.11.bin", 1000);
+    const auto broken = Run({"firmware", "add", (dir.Path() / "broken").string()});
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_EQ(broken.err, "vx7ctl: The firmware file " +
+                              (dir.Path() / "broken" / "VX7_1.11.bin").string() +
+                              " cannot be used: its checksum does not match its contents, so it "
+                              "is damaged or incomplete.\n");
+    const auto image = Run({"firmware", "add", (dir.Path() / "broken" / "VX7_1.11.bin").string()});
+    EXPECT_EQ(image.status, 2);
+    const auto missing = Run({"firmware", "add", (dir.Path() / "nothing").string()});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_FALSE(fs::exists(Firmware() / "1.11"));
+}
+
+// A copy of vx7ctl in a folder of its own: no release beside it, none in the data folder.
+TEST_F(FirmwareReleaseCtlTest, NoReleaseAnywhereIsOneSentenceAndStatusOne)
+{
+    ASSERT_TRUE(sim.Running());
+    const fs::path programs = dir.Path() / "opt" / "vx7";
+    fs::create_directories(programs);
+    fs::copy_file(kCtl, programs / "vx7ctl");
+    const auto r = Run({"firmware", "update"}, (programs / "vx7ctl").string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "vx7ctl: No firmware release is installed: download one from "
+              "https://www.quorvex.com/downloads and add it with \"vx7ctl firmware add "
+              "FOLDER\", which copies it into " +
+                  Firmware().string() + ".\n");
+    EXPECT_EQ(sim.Ctl("flash-stats"), "begins=0 writes=0 reads=0 finishes=0 firmware=valid");
+}
+
+TEST(FirmwareCtlTest, MissingEmulatorSocketIsNamed)
+{
+    test::TempDir dir;
+    const std::string socket = (dir.Path() / "nobody.sock").string();
+    const auto r = test::RunProgram({kCtl, "firmware", "update"}, {"VX7_HID_SIMULATOR=" + socket});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vx7ctl: No VX7 mouse was found: the emulator's socket " + socket +
+                         " (VX7_HID_SIMULATOR) does not exist.\n");
+}
+
+}  // namespace
+}  // namespace vx7
