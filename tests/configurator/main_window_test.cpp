@@ -115,8 +115,8 @@ protected:
 
     std::filesystem::path dataFolder() const { return programFolder_.Path() / "data"; }
 
-    // The window as the program opens it; unless told otherwise, once the mouse has been read.
-    void Start(bool waitForTheRead = true)
+    // The window built, with the test's hooks, and not yet shown.
+    void Build()
     {
         MainWindowHooks hooks;
         hooks.showMessage = [this](const QString& text) { messages_.push_back(text); };
@@ -134,6 +134,12 @@ protected:
                               programFolder_.Path().string()},
             std::move(hooks));
         window_->OnInitDialog();
+    }
+
+    // The window as the program opens it; unless told otherwise, once the mouse has been read.
+    void Start(bool waitForTheRead = true)
+    {
+        Build();
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
         if (waitForTheRead) {
@@ -301,15 +307,7 @@ TEST_F(MainWindowTest, FirstFrameBuildsOnlyItsPageTheOthersFollow)
         SCOPED_TRACE(withMouse ? "with the mouse" : "without");
         window_.reset();
         sim_.Ctl(withMouse ? "plug" : "unplug");
-        MainWindowHooks hooks;
-        hooks.showMessage = [this](const QString& text) { messages_.push_back(text); };
-        hooks.trayAvailable = [] { return true; };
-        hooks.quit = [] {};
-        window_ = std::make_unique<MainWindow>(
-            MainWindowContext{transport_, clock_, model_, settings_, profile_, skin_,
-                              programFolder_.Path().string()},
-            std::move(hooks));
-        window_->OnInitDialog();
+        Build();
         ASSERT_EQ(window_->BuiltPages().size(), 1u);
         QWidget* first = window_->BuiltPages()[0];
         EXPECT_EQ(first, withMouse ? static_cast<QWidget*>(window_->buttonPage())
@@ -343,14 +341,7 @@ TEST_F(MainWindowTest, PagesBuiltAfterTheReadShowItAndApplyWritesItBackUnchanged
     const std::uint32_t commits = std::stoul(sim_.Ctl("commit-count"));
 
     // Not shown: no page but the first is built before the reading arrives.
-    MainWindowHooks hooks;
-    hooks.showMessage = [this](const QString& text) { messages_.push_back(text); };
-    hooks.quit = [] {};
-    window_ = std::make_unique<MainWindow>(
-        MainWindowContext{transport_, clock_, model_, settings_, profile_, skin_,
-                          programFolder_.Path().string()},
-        std::move(hooks));
-    window_->OnInitDialog();
+    Build();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window_->StartupReadEnded(); }, 10000));
     ASSERT_EQ(window_->BuiltPages().size(), 1u);
     const MouseSettings shown = window_->sensorPage()->Settings();
