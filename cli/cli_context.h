@@ -107,7 +107,4 @@ std::string ResolveDataFolder(const std::string& option);
 // The --json flag every printing command takes.
 void AddJsonFlag(CLI::App& command, bool& json);
 
-// The nearest of `words` to a mistyped `word`, or empty when none is near enough to suggest.
-[[nodiscard]] std::string NearestWord(std::string_view word, const std::vector<std::string>& words);
-
 }  // namespace vx7::cli

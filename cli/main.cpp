@@ -10,6 +10,7 @@
 
 #include "cli_context.h"
 #include "commands.h"
+#include "settings_text.h"
 #include "vx7/version.h"
 
 namespace {
