@@ -32,50 +32,7 @@ install(FILES packaging/vx7-config.desktop packaging/vx7-firmware-update.desktop
 install(DIRECTORY ${VX7_ICON_THEME_DIR}/ DESTINATION /usr/share/icons)
 install(FILES packaging/com.quorvex.vx7.metainfo.xml DESTINATION /usr/share/metainfo)
 install(FILES packaging/70-vx7.rules DESTINATION /usr/lib/udev/rules.d)
-install(FILES packaging/vx7ctl.bash-completion DESTINATION /usr/share/bash-completion/completions
-        RENAME vx7ctl)
-
-# Manual pages from each program's own --help, so they never drift from it.
-find_program(VX7_HELP2MAN help2man)
-set(man_pages)
-set(man_names
-  "vx7-config=configure the VX7 gaming mouse"
-  "vx7-firmware-update=update the VX7 gaming mouse's firmware"
-  "vx7ctl=read, change and apply VX7 mouse settings from the command line"
-  "vx7-sim=an emulated VX7 mouse for tests and demonstrations")
-if(VX7_HELP2MAN)
-  foreach(entry IN LISTS man_names)
-    string(REPLACE "=" ";" parts "${entry}")
-    list(GET parts 0 program)
-    list(GET parts 1 summary)
-    if(NOT TARGET ${program})
-      continue()
-    endif()
-    set(page ${package_work}/man/${program}.1)
-    # help2man runs the program through the shell: a link without the folder's spaces.
-    set(runner ${package_work}/run/${program})
-    set(help_option --help)
-    if(program STREQUAL "vx7ctl")
-      set(help_option --help-all)  # every command's options on one page
-    endif()
-    add_custom_command(
-      OUTPUT ${page}.gz
-      COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
-              ${VX7_HELP2MAN} --no-info --no-discard-stderr --name=${summary}
-              --version-string=${PROJECT_VERSION} --help-option=${help_option} --output=${page} ${runner}
-      COMMAND gzip -n -9 -f ${page}
-      DEPENDS ${program} ${runner}
-      COMMENT "Writing the manual page of ${program}"
-      VERBATIM)
-    add_custom_command(
-      OUTPUT ${runner}
-      COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:${program}> ${runner}
-      VERBATIM)
-    list(APPEND man_pages ${page}.gz)
-  endforeach()
-  add_custom_target(vx7_manual_pages ALL DEPENDS ${man_pages})
-  install(FILES ${man_pages} DESTINATION /usr/share/man/man1)
-endif()
+# The manual pages, the completions and vx7ctl's JSON schema: cmake/UserDocs.cmake.
 
 # Debian's documentation files.
 add_custom_command(
