@@ -4,8 +4,10 @@
 
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vx7/base/clock.h"
 #include "vx7/device/hid_channel.h"
@@ -26,13 +28,44 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
+// One mouse as the user sees it: the interfaces of one USB device (or one emulator), named by
+// the node of its vendor collection, the one the channel opens.
+struct MouseEntry {
+    std::size_t source = 0;  // which transport it was found on
+    std::string key;         // what its interfaces share: the USB device in sysfs
+    std::string node;        // what --device takes and `devices` prints
+    std::vector<HidInterfaceInfo> interfaces;
+    std::size_t vendorIndex = 0;  // the interface with the vendor collection
+
+    [[nodiscard]] const HidInterfaceInfo& Vendor() const { return interfaces[vendorIndex]; }
+};
+
+// A command that cannot start: the sentence and the exit status. Thrown where a command first
+// reaches for the mouse, caught once in main.
+class CommandStop : public std::runtime_error {
+public:
+    CommandStop(const std::string& sentence, int status)
+        : std::runtime_error(sentence), status_(status)
+    {}
+    [[nodiscard]] int Status() const { return status_; }
+
+private:
+    int status_;
+};
+
 class CliContext {
 public:
     CliContext();
     ~CliContext();
 
-    // The emulator's socket when VX7_HID_SIMULATOR is set, else hidraw.
+    // The emulator's socket when VX7_HID_SIMULATOR is set (several, separated by ':', are
+    // several mice), else hidraw; narrowed to the mouse --device picks. Throws CommandStop when
+    // more than one mouse is plugged in and none is picked, or the one picked is not there.
     HidTransport& Transport();
+    // Every VX7 on every transport, in enumeration order; numbered from 1 by `devices`.
+    std::vector<MouseEntry> Mice();
+    // What --device said: a number from `devices` or a node; empty for the only mouse.
+    std::string device;
     HidChannel& Channel();
     Clock& GetClock() { return SystemClock(); }
 
@@ -50,7 +83,12 @@ public:
     int exitCode = kExitOk;
 
 private:
-    std::unique_ptr<HidTransport> transport_;
+    std::vector<std::unique_ptr<HidTransport>>& Sources();
+
+    std::vector<std::unique_ptr<HidTransport>> sources_;
+    std::vector<std::string> sourceNames_;  // the emulators' sockets, when there are several
+    std::unique_ptr<HidTransport> oneMouse_;
+    HidTransport* transport_ = nullptr;
     std::unique_ptr<HidChannel> channel_;
 };
 

@@ -19,8 +19,13 @@ namespace vx7::cli {
 namespace {
 
 // Each command's options; the command's callback owns them.
-struct JsonOptions {  // devices, info
+struct JsonOptions {  // info
     bool json = false;
+};
+
+struct DevicesOptions {
+    bool json = false;
+    bool verbose = false;
 };
 
 struct BlockWriteOptions {
@@ -34,49 +39,80 @@ std::string Hex4(std::uint16_t v)
     return text;
 }
 
-void ListDevices(CliContext& ctx, bool json)
+const char* ModeWord(std::uint16_t productId)
 {
-    nlohmann::json list = nlohmann::json::array();
-    for (const HidInterfaceInfo& i : ctx.Transport().Enumerate()) {
-        if (i.vendorId != kVendorId) continue;
-        const char* mode = i.productId == kProductIdNormal       ? "normal"
-                           : i.productId == kProductIdBootLoader ? "boot loader"
-                                                                 : "unknown";
-        const auto collections = i.TopLevelCollections();
-        if (json) {
-            nlohmann::json usages = nlohmann::json::array();
-            for (const TopLevelCollection& c : collections)
-                usages.push_back({{"usagePage", Hex4(c.usagePage)}, {"usage", Hex4(c.usage)}});
-            list.push_back({{"path", i.path},
-                            {"productId", Hex4(i.productId)},
-                            {"mode", mode},
-                            {"version", Hex4(i.versionNumber)},
-                            {"usagePage", Hex4(i.usagePage)},
-                            {"usage", Hex4(i.usage)},
-                            {"collections", usages},
-                            {"accessible", i.accessible},
-                            {"problem", i.problem}});
+    return productId == kProductIdNormal       ? "normal"
+           : productId == kProductIdBootLoader ? "boot-loader"
+                                               : "unknown";
+}
+
+nlohmann::ordered_json InterfaceJson(const HidInterfaceInfo& i)
+{
+    nlohmann::ordered_json usages = nlohmann::ordered_json::array();
+    for (const TopLevelCollection& c : i.TopLevelCollections())
+        usages.push_back({{"usagePage", Hex4(c.usagePage)}, {"usage", Hex4(c.usage)}});
+    return {{"path", i.path},
+            {"productId", Hex4(i.productId)},
+            {"usagePage", Hex4(i.usagePage)},
+            {"usage", Hex4(i.usage)},
+            {"collections", usages},
+            {"accessible", i.accessible},
+            {"problem", i.problem}};
+}
+
+// One line per mouse: its number for --device, mode, firmware and node; --verbose adds each
+// interface with its collections.
+void ListDevices(CliContext& ctx, const DevicesOptions& options)
+{
+    const std::vector<MouseEntry> mice = ctx.Mice();
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (std::size_t n = 0; n < mice.size(); ++n) {
+        const MouseEntry& m = mice[n];
+        const HidInterfaceInfo& v = m.Vendor();
+        const std::string firmware =
+            LabelledVersionText(VersionNumberToFirmwareNumber(v.versionNumber));
+        if (options.json) {
+            nlohmann::ordered_json interfaces = nlohmann::ordered_json::array();
+            for (const HidInterfaceInfo& i : m.interfaces) interfaces.push_back(InterfaceJson(i));
+            list.push_back({{"number", n + 1},
+                            {"node", m.node},
+                            {"mode", ModeWord(v.productId)},
+                            {"productId", Hex4(v.productId)},
+                            {"version", Hex4(v.versionNumber)},
+                            {"firmware", firmware},
+                            {"accessible", v.accessible},
+                            {"problem", v.problem},
+                            {"interfaces", interfaces}});
             continue;
         }
-        std::string usages;
-        for (const TopLevelCollection& c : collections)
-            usages += " " + Hex4(c.usagePage) + "/" + Hex4(c.usage);
-        // The path and the problem come from the transport: the kernel's or the emulator's.
-        std::printf("%s  product %s  %s  version %s  collections%s%s%s\n", Shown(i.path).c_str(),
-                    Hex4(i.productId).c_str(), mode, Hex4(i.versionNumber).c_str(), usages.c_str(),
-                    i.accessible ? "" : "  -- ", Shown(i.problem).c_str());
+        // The node and the problem come from the transport: the kernel's or the emulator's.
+        std::printf("%zu: VX7 %s mode, firmware %s, %s%s%s\n", n + 1, ModeWord(v.productId),
+                    firmware.c_str(), Shown(m.node).c_str(), v.accessible ? "" : " -- ",
+                    Shown(v.problem).c_str());
+        if (!options.verbose) continue;
+        for (const HidInterfaceInfo& i : m.interfaces) {
+            std::string usages;
+            for (const TopLevelCollection& c : i.TopLevelCollections())
+                usages += " " + Hex4(c.usagePage) + "/" + Hex4(c.usage);
+            std::printf("   %s  product %s  version %s  collections%s%s%s\n", Shown(i.path).c_str(),
+                        Hex4(i.productId).c_str(), Hex4(i.versionNumber).c_str(), usages.c_str(),
+                        i.accessible ? "" : "  -- ", Shown(i.problem).c_str());
+        }
     }
-    if (json) std::printf("%s\n", JsonText(list).c_str());
+    if (options.json) std::printf("%s\n", JsonText(list).c_str());
+    if (mice.empty()) ctx.Fail("No VX7 mouse was found.");
 }
 
 }  // namespace
 
 void AddDeviceCommands(CLI::App& app, CliContext& ctx)
 {
-    auto* devices = app.add_subcommand("devices", "List every HID interface of a VX7");
-    auto devicesOptions = std::make_shared<JsonOptions>();
+    auto* devices = app.add_subcommand("devices", "List the VX7 mice, one line each");
+    auto devicesOptions = std::make_shared<DevicesOptions>();
     AddJsonFlag(*devices, devicesOptions->json);
-    devices->callback([&ctx, devicesOptions] { ListDevices(ctx, devicesOptions->json); });
+    devices->add_flag("-v,--verbose", devicesOptions->verbose,
+                      "Also list each mouse's HID interfaces and their collections");
+    devices->callback([&ctx, devicesOptions] { ListDevices(ctx, *devicesOptions); });
 
     auto* info = app.add_subcommand("info", "Show the mouse's firmware version");
     auto infoOptions = std::make_shared<JsonOptions>();

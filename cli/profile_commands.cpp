@@ -12,7 +12,9 @@
 
 #include "cli_context.h"
 #include "commands.h"
+#include "settings_text.h"
 #include "vx7/base/hex_dump.h"
+#include "vx7/base/utf.h"
 #include "vx7/device/file_io.h"
 #include "vx7/device/mouse_commands.h"
 #include "vx7/profiles/byte_stream.h"
@@ -188,7 +190,17 @@ void ReadCommand(CliContext& ctx, const ReadOptions& options)
 {
     ProfileRecord record = StartupProfile();
     (void)LoadSavedProfile(record, DataFolder(options.dataFolder));
-    if (ctx.Check(ReadMouseIntoRecord(ctx.Channel(), record))) PrintProfile(record, options.json);
+    if (!ctx.Check(ReadMouseIntoRecord(ctx.Channel(), record))) return;
+    if (!options.json) {
+        PrintProfile(record, false);
+        return;
+    }
+    // The shape of show --json, with the profile the settings are saved in.
+    nlohmann::ordered_json out;
+    out["profile"] = {{"name", Utf16ToUtf8Lossy(record.name)}, {"file", record.filePath}};
+    const nlohmann::ordered_json settings = SettingsJson(record);
+    for (const auto& [key, value] : settings.items()) out[key] = value;
+    std::printf("%s\n", JsonText(out).c_str());
 }
 
 // Saves the profile, then writes it to the mouse: status, block write, commit.

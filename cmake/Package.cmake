@@ -38,23 +38,6 @@ install(FILES packaging/vx7-config.desktop packaging/vx7-firmware-update.desktop
 install(DIRECTORY ${VX7_ICON_THEME_DIR}/ DESTINATION /usr/share/icons)
 install(FILES packaging/com.quorvex.vx7.metainfo.xml DESTINATION /usr/share/metainfo)
 
-# zsh and fish completions, from wherever the sources keep them.
-foreach(candidate completions/_vx7ctl completions/zsh/_vx7ctl packaging/_vx7ctl
-                  packaging/vx7ctl.zsh docs/completions/_vx7ctl)
-  if(EXISTS ${CMAKE_SOURCE_DIR}/${candidate})
-    install(FILES ${candidate} DESTINATION /usr/share/zsh/vendor-completions RENAME _vx7ctl)
-    break()
-  endif()
-endforeach()
-foreach(candidate completions/vx7ctl.fish completions/fish/vx7ctl.fish packaging/vx7ctl.fish
-                  docs/completions/vx7ctl.fish)
-  if(EXISTS ${CMAKE_SOURCE_DIR}/${candidate})
-    install(FILES ${candidate} DESTINATION /usr/share/fish/vendor_completions.d
-            RENAME vx7ctl.fish)
-    break()
-  endif()
-endforeach()
-
 # Manual pages, <build>/man/PROGRAM.1: the written page of docs/man where the sources have one,
 # else made from the program's own --help, so it never drifts from it.
 find_program(VX7_HELP2MAN help2man)

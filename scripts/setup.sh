@@ -21,7 +21,9 @@ packages=(
   # checks of the Debian package
   lintian desktop-file-utils appstream dpkg-dev fakeroot file help2man
   # the package is made by debhelper; its check reads the update window's notice with xclip
-  debhelper bash-completion xclip
+  debhelper xclip
+  # vx7ctl's JSON checked against its schema, its completions in each shell, its manual pages
+  python3-jsonschema bash-completion zsh fish man-db groff-base
   # the kernel stage: Debian's kernel booted in QEMU with a busybox initramfs, a real udev inside
   qemu-system-x86 busybox-static cpio udev xz-utils
 )

@@ -20,4 +20,13 @@ ProfileRecord StartupProfile()
     return record;
 }
 
+ProfileRecord FactoryProfile()
+{
+    ProfileRecord record = StartupProfile();
+    ResetProfile(record);
+    record.onboardProfile = 0;
+    record.name = kDefaultProfileName;
+    return record;
+}
+
 }  // namespace vx7

@@ -76,11 +76,7 @@ void MouseSession::Apply(const ProfileRecord& record, std::string dataFolder,
 
 void MouseSession::ResetToDefaults(std::string dataFolder, std::uint64_t readGeneration)
 {
-    ProfileRecord record = StartupProfile();
-    ResetProfile(record);
-    record.onboardProfile = 0;
-    record.name = kDefaultProfileName;
-    Apply(record, std::move(dataFolder), readGeneration);
+    Apply(FactoryProfile(), std::move(dataFolder), readGeneration);
 }
 
 void MouseSession::Probe()

@@ -142,14 +142,17 @@ TEST_F(CtlTest, DevicesListsEveryInterfaceWithMode)
     auto r = Run({"devices", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
     auto list = nlohmann::json::parse(r.out);
-    ASSERT_EQ(list.size(), 3u);
-    EXPECT_EQ(list[2]["usagePage"], "0xFF01");
-    EXPECT_EQ(list[2]["mode"], "normal");
-    EXPECT_EQ(list[2]["version"], "0x0109");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]["mode"], "normal");
+    EXPECT_EQ(list[0]["version"], "0x0109");
+    const auto& interfaces = list[0]["interfaces"];
+    ASSERT_EQ(interfaces.size(), 3u);
+    EXPECT_EQ(interfaces[2]["usagePage"], "0xFF01");
     // The emulator shows each collection as an interface of its own, as Windows does.
-    ASSERT_EQ(list[2]["collections"].size(), 1u);
-    EXPECT_EQ(list[2]["collections"][0]["usagePage"], "0xFF01");
-    EXPECT_EQ(list[2]["collections"][0]["usage"], "0x0002");
+    ASSERT_EQ(interfaces[2]["collections"].size(), 1u);
+    EXPECT_EQ(interfaces[2]["collections"][0]["usagePage"], "0xFF01");
+    EXPECT_EQ(interfaces[2]["collections"][0]["usage"], "0x0002");
+    EXPECT_EQ(list[0]["node"], interfaces[2]["path"]);
 }
 
 TEST_F(CtlTest, DebugTraceShowsEveryReport)

@@ -76,9 +76,13 @@ node=/dev/$(node_of 1803)
 say "$(cat "$work/sim.log")"
 
 run "$bin/vx7ctl" devices
-check "devices lists the node in normal mode with its vendor collection" \
-  has "$node  product 0x1803  normal  version 0x0109  collections 0xFF01/0x0002"
-check "only the vendor interface by default" test "$(grep -c . <<<"$out")" -eq 1
+check "devices lists the mouse in normal mode by its node" \
+  has "1: VX7 normal mode, firmware V1.09, $node"
+check "one line for the one mouse" test "$(grep -c . <<<"$out")" -eq 1
+run "$bin/vx7ctl" devices --verbose
+check "devices --verbose lists the node with its vendor collection" \
+  has "$node  product 0x1803  version 0x0109  collections 0xFF01/0x0002"
+check "only the vendor interface by default" test "$(grep -c . <<<"$out")" -eq 2
 
 run "$bin/vx7ctl" info
 check "info reads the version from the HID device (no USB parent)" test "$out" = V1.09

@@ -153,17 +153,24 @@ TEST_F(CtlProfile, ApplyWritesTheBlockThatProfileBlockPredictsAndReadShowsIt)
     auto read = Run({"read", "--json", "--data", Data()});
     ASSERT_EQ(read.status, 0) << read.err;
     const Json shown = Json::parse(read.out);
-    EXPECT_EQ(shown["name"], "Sniper \u00e9");
-    EXPECT_EQ(shown["cpiX"], Json::parse("[450, 900, 2400, 12000]"));
-    EXPECT_EQ(shown["cpiStepOff"], Json::parse("[0, 255, 0, 255]"));
-    EXPECT_EQ(shown["liftOffCode"], 11);
-    EXPECT_EQ(shown["smoothing"], 1);
-    EXPECT_EQ(shown["setting88"], 200);
-    EXPECT_EQ(shown["ledBrightness"], 50);  // from the saved file: the mouse does not hold it
+    EXPECT_EQ(shown["profile"]["name"], "Sniper \u00e9");
+    EXPECT_EQ(shown["cpi"][2], Json::parse(R"({"step":3,"value":2400,"enabled":true,)"
+                                           R"("colour":"#430101"})"));
+    EXPECT_EQ(shown["cpi"][3]["value"], 12000);
+    EXPECT_EQ(shown["cpi"][1]["enabled"], false);
+    EXPECT_EQ(shown["liftOff"], "3mm");
+    EXPECT_EQ(shown["smoothing"], true);
     // The mouse holds the dimmed colour (1, 2, 3 at 50 % is 0, 0, 0).
-    EXPECT_EQ(shown["cpiLedColour"][1], 0);
-    EXPECT_EQ(shown["buttons"][3], Json::parse(R"({"button":3,"kind":2,"code":5,"key":4})"));
-    EXPECT_EQ(shown["buttons"][4], Json::parse(R"({"button":4,"kind":1,"code":255,"key":0})"));
+    EXPECT_EQ(shown["cpi"][1]["colour"], "#000000");
+    // Bindings as set's words (kind 2, Ctrl and Alt, usage 4; kind 1 code 255).
+    EXPECT_EQ(shown["buttons"][3], Json::parse(R"({"button":4,"binding":"ctrl+alt+a",)"
+                                               R"("caption":"Ctrl+Alt+A"})"));
+    EXPECT_EQ(shown["buttons"][4]["binding"], "scroll-down");
+    // The fields the mouse does not hold come from the saved file, as read prints them.
+    const auto text = Run({"read", "--data", Data()});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("\nsetting88: 200\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\nledBrightness: 50\n"), std::string::npos) << text.out;
 
     // Without a file, apply writes the saved profile again.
     sim_.Ctl("unplug");

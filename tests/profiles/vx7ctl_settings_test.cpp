@@ -88,7 +88,8 @@ TEST_F(CtlSettings, SetWritesEachChangeWhereTheProfileLibraryPutsItAndShowReadsI
     const auto json = nlohmann::json::parse(r.out);
     EXPECT_EQ(json["cpi"][3], nlohmann::json::parse(
                                   R"({"step":4,"value":3200,"enabled":false,"colour":"#1c7c39"})"));
-    EXPECT_EQ(json["buttons"][3]["binding"], "Ctrl+A");
+    EXPECT_EQ(json["buttons"][3]["binding"], "ctrl+a");
+    EXPECT_EQ(json["buttons"][3]["caption"], "Ctrl+A");
 }
 
 TEST_F(CtlSettings, RefusedChangesWriteNothing)
@@ -109,7 +110,7 @@ TEST_F(CtlSettings, RefusedChangesWriteNothing)
         {"button", "3", "browser-back"},
         {"button", "3", "up-arrow-"},
         {"button", "3", "ctrl+"},
-        {"colour", "1", "red"},
+        {"colour", "1", "reddish"},
         {"lift-off", "1mm"},
         {"smoothing", "maybe"},
         {"cpi", "1", "800", "speed", "9"},  // one bad change refuses the whole set

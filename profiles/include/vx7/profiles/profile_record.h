@@ -112,4 +112,8 @@ void ResetProfile(ProfileRecord& record);
 // The record the configuration program starts from before anything saved is loaded.
 [[nodiscard]] ProfileRecord StartupProfile();
 
+// What the window's Default and vx7ctl reset apply: every field at its default, named
+// "Default Profile", for on-board profile 0.
+[[nodiscard]] ProfileRecord FactoryProfile();
+
 }  // namespace vx7
