@@ -18,11 +18,11 @@ namespace vx7 {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: vx7-firmware-update [0]\n"
+    "Usage: vx7-firmware-update [--help] [--version]\n"
     "Writes the newest firmware release to the VX7 mouse: the one whose config.ini lies beside\n"
     "the program (/etc/vx7 when installed) or one added to ~/.local/share/vx7/firmware\n"
     "(vx7ctl firmware add).\n"
-    "The argument 0, passed by the configuration program, is accepted and ignored.\n"
+    "The configuration program starts it with the argument 0, which is accepted and ignored.\n"
     "\n"
     "  --help     show this text\n"
     "  --version  show the version\n";
