@@ -1,7 +1,8 @@
 // Starts a program and reports when its window's first frame is on the screen: the time from
 // the start until X DAMAGE reports every pixel of a newly mapped top-level window drawn.
 //   vx7-first-frame [--timeout S] [--min-size WxH] [--keep] -- PROGRAM ARGS...
-// Prints "first-frame-ms N size WxH pid P"; with --keep the program is left running (the caller
+// Prints "first-frame-ms N size WxH pid P cpu-ms C" (C: the processor time the program had used
+// by then, all its threads, which a busy machine changes less than the wall time); with --keep the program is left running (the caller
 // measures its memory and ends it), else it is ended here. Exit status 1 on a timeout.
 #include <fcntl.h>
 #include <signal.h>
@@ -10,6 +11,8 @@
 #include <unistd.h>
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
+
+#include <dirent.h>
 
 #include <chrono>
 #include <cstdio>
@@ -22,6 +25,26 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The time on a processor of every thread of the process so far, from the scheduler's own count.
+double ProcessCpuMs(pid_t pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (dir == nullptr) return -1;
+    double ns = 0;
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        const std::string path = tasks + "/" + entry->d_name + "/schedstat";
+        if (FILE* f = std::fopen(path.c_str(), "r")) {
+            unsigned long long onCpu = 0;
+            if (std::fscanf(f, "%llu", &onCpu) == 1) ns += static_cast<double>(onCpu);
+            std::fclose(f);
+        }
+    }
+    closedir(dir);
+    return ns / 1e6;
+}
 
 struct Watched {
     int width = 0;
@@ -165,11 +188,12 @@ int main(int argc, char** argv)
     }
     const double ms =
         std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double cpuMs = ProcessCpuMs(child);
     int status = 0;
     if (done != 0) {
         const Watched& w = windows[done];
-        std::printf("first-frame-ms %.1f size %dx%d pid %d\n", ms, w.width, w.height,
-                    static_cast<int>(child));
+        std::printf("first-frame-ms %.1f size %dx%d pid %d cpu-ms %.1f\n", ms, w.width, w.height,
+                    static_cast<int>(child), cpuMs);
     } else {
         std::fprintf(stderr, "vx7-first-frame: no complete frame within %.0f s\n", timeoutSeconds);
         status = 1;

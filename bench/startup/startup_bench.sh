@@ -37,29 +37,34 @@ pids+=($!)
 for _ in $(seq 100); do [ -S "$VX7_HID_SIMULATOR" ] && break; sleep 0.05; done
 sim() { "$programs/vx7-sim" ctl --socket "$VX7_HID_SIMULATOR" "$@" >/dev/null; }
 
-# first_frame PROGRAM ARGS...: "MS WxH" of one run; the program is ended afterwards.
+# first_frame PROGRAM ARGS...: "MS WxH CPU-MS" of one run; the program is ended afterwards.
 first_frame() {
     local out
     out=$("$frame" --timeout 30 -- "$@") || { echo "timeout"; return 0; }
-    awk '{print $2, $4}' <<<"$out"
+    awk '{print $2, $4, $8}' <<<"$out"
 }
 # stats VALUES...: "min/median/max" with one decimal.
 stats() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END {printf "%.2f/%.2f/%.2f", v[1], v[int((NR+1)/2)], v[NR]}'; }
 
 measure() {  # measure LABEL PROGRAM...
     local label=$1; shift
-    local size ratios=() ms=() ems=() i out e
+    local size ratios=() cpuRatios=() ms=() ems=() i out e
     out=$(first_frame "$@")
-    size=${out#* }
     [ "$out" != timeout ] || { echo "$label: no first frame within 30 s"; return; }
+    read -r _ size _ <<<"$out"
     for i in $(seq "$pairs"); do
         e=$(first_frame "$empty" "${size%x*}" "${size#*x}")
         out=$(first_frame "$@")
-        ms+=("${out% *}") ems+=("${e% *}")
-        ratios+=("$(awk -v a="${out% *}" -v b="${e% *}" 'BEGIN {printf "%.3f", a / b}')")
+        local a b ca cb
+        read -r a _ ca <<<"$out"
+        read -r b _ cb <<<"$e"
+        ms+=("$a") ems+=("$b")
+        ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN {printf "%.3f", a / b}')")
+        cpuRatios+=("$(awk -v a="$ca" -v b="$cb" 'BEGIN {printf "%.3f", a / b}')")
     done
     printf '%-34s first frame %s ms (empty %s ms), ratio min/median/max %s, n=%d, %s\n' \
         "$label" "$(stats "${ms[@]}")" "$(stats "${ems[@]}")" "$(stats "${ratios[@]}")" "$pairs" "$size"
+    printf '%-34s processor time until then, ratio min/median/max %s\n' "" "$(stats "${cpuRatios[@]}")"
 }
 
 rss_mb() { awk '/^VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
@@ -74,12 +79,12 @@ sim plug
 
 echo "== resident memory"
 out=$("$frame" --keep --timeout 30 -- "$empty" 1070 700)
-epid=${out##* }
+epid=$(awk '{print $6}' <<<"$out")
 sleep 1.5
 echo "empty Qt window after start: $(rss_mb "$epid") MB"
 kill "$epid"
 out=$("$frame" --keep --timeout 30 -- "$config")
-pid=${out##* }
+pid=$(awk '{print $6}' <<<"$out")
 pids+=("$pid")
 sleep 1.5
 echo "vx7-config after start: $(rss_mb "$pid") MB"

@@ -232,6 +232,8 @@ bool MainWindow::OnInitDialog()
     ConnectSession();
     ShowRecordOnPages(*activeProfile_);
     // The session looks for the mouse meanwhile; the page that fits is built once it is known.
+    // The mouse is read once the first frame is painted: the read would only compete with it.
+    session_->SetReadAtStart(false);
     session_->Start();
     {
         // The first show opens on the page that fits the mouse, yet never waits long for it.
@@ -264,6 +266,9 @@ bool MainWindow::OnInitDialog()
         setWindowIcon(ProgramIcon());
         if (!exiting_) CreateTray();
     });
+    RunAfterFirstFrame([this] { StartupRead(); });
+    // A window that is not painted soon (hidden, or no screen to paint on) reads all the same.
+    QTimer::singleShot(kStartupReadLatestMs, this, [this] { StartupRead(); });
     // The other pages are built while the user looks at the first, one an event-loop turn,
     // so that no tab waits for its page when first pressed.
     RunAfterFirstFrame([this] { BuildNextPage(); });
@@ -403,6 +408,16 @@ NoMousePage* MainWindow::noMousePage()
     noMousePage_ = new NoMousePage(skin_, this);
     PlacePage(noMousePage_, main_window::Page::NoMouse);
     return noMousePage_;
+}
+
+void MainWindow::StartupRead()
+{
+    if (std::exchange(startupReadAsked_, true) || exiting_) return;
+    if (mousePresent_) {
+        session_->ReadMouse();
+    } else {
+        startupReadEnded_ = true;
+    }
 }
 
 void MainWindow::BuildNextPage()

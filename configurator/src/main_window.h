@@ -51,6 +51,8 @@ inline constexpr char kConfigMouseText[] = "Config Mouse";
 inline constexpr char kExitSoftwareText[] = "Exit Software";
 // How long the first show waits for the mouse's presence, so it opens on the right page.
 inline constexpr int kStartupPresenceWaitMs = 1000;
+// The mouse is read after the first frame, and this long after start at the latest.
+inline constexpr int kStartupReadLatestMs = 300;
 
 // What the program knows of the model it serves; filled once by the main window.
 struct ModelConstants {
@@ -180,6 +182,7 @@ private:
     void PlacePage(QWidget* page, layout::main_window::Page which);
     void SetFirmwareNumber(int firmwareNumber);
     void BuildNextPage();
+    void StartupRead();
     void ClearTabSelection();
     void EnableMainButtons(bool enabled);
     void HideAllPages();
@@ -248,6 +251,7 @@ private:
     bool startupDone_ = false;
     bool startupSettled_ = false;
     bool startupReadEnded_ = false;
+    bool startupReadAsked_ = false;
     bool arrivalPending_ = false;
     // An arrival came while the window could not act on it: its presence is left alone.
     bool ignoreNextPresence_ = false;

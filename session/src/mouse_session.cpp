@@ -239,7 +239,7 @@ void MouseSession::RunWorker()
                 }
                 break;
             case Job::kStartUp:
-                OpenAndRead();
+                OpenAndRead(readAtStart_);
                 break;
             case Job::kRecheck: {
                 // Either way may have been missed while nothing watched.
@@ -284,7 +284,7 @@ void MouseSession::Removed(const DeviceIds& ids)
     if (told) listener_.MouseGone(ids);
 }
 
-void MouseSession::OpenAndRead()
+void MouseSession::OpenAndRead(bool read)
 {
     // The names of the mouse's interfaces, so a removal can tell what left.
     std::map<std::string, DeviceIds> known;
@@ -298,7 +298,7 @@ void MouseSession::OpenAndRead()
     present_ = channel_.OpenHidDevice(kVendorId, kProductIdNormal) == 1;
     generation_ = 0;
     listener_.MousePresence(present_, present_ ? channel_.GetVersionNumber() : -1);
-    if (present_) ReadNow();
+    if (present_ && read) ReadNow();
 }
 
 FlowResult MouseSession::ReadNow()

@@ -159,26 +159,22 @@ QImage PictureFile::Read(const QRect& area) const
     QImage out(area.size(), QImage::Format_RGB32);
     if (out.isNull()) return {};
     // The rows are read a few at a time into one small buffer that is used again: a large
-    // buffer would be fresh memory at every read, and fresh memory costs a fault a page.
+    // buffer would be fresh memory at every read, and fresh memory costs a fault a page. Whole
+    // rows even for a narrow cut: copying a row costs less than a read of its own would.
     constexpr qint64 kBufferBytes = 64 * 1024;
-    const qint64 span = static_cast<qint64>(area.width()) * 3;
-    // A narrow cut of a wide sheet reads just its own columns, a row at a time.
-    const bool wholeRows = span * 2 >= bitmap_->stride;
-    const qint64 rowBytes = wholeRows ? bitmap_->stride : span;
-    const int rowsAtOnce =
-        wholeRows ? static_cast<int>(std::max<qint64>(1, kBufferBytes / rowBytes)) : 1;
+    const qint64 rowBytes = bitmap_->stride;
+    const int rowsAtOnce = static_cast<int>(std::max<qint64>(1, kBufferBytes / rowBytes));
     static thread_local std::vector<std::uint8_t> buffer;
-    buffer.resize(static_cast<std::size_t>(bitmap_->stride * (rowsAtOnce - 1) + rowBytes));
-    const qint64 columnAt = wholeRows ? 0 : static_cast<qint64>(area.left()) * 3;
-    const qint64 skip = wholeRows ? static_cast<qint64>(area.left()) * 3 : 0;
+    buffer.resize(static_cast<std::size_t>(rowBytes * rowsAtOnce));
+    const qint64 skip = static_cast<qint64>(area.left()) * 3;
     for (int y = 0; y < area.height();) {
         const int rows = std::min(rowsAtOnce, area.height() - y);
         // A bottom-up bitmap keeps its last row first: the chunk starts at its lowest row.
         const int fileRow =
             bitmap_->topDown ? area.top() + y : bitmap_->height - area.top() - y - rows;
-        const qint64 bytes = bitmap_->stride * (rows - 1) + rowBytes;
+        const qint64 bytes = rowBytes * rows;
         // Straight from the descriptor: the file's own buffering would read ahead for nothing.
-        const qint64 at = bitmap_->pixelsAt + bitmap_->stride * fileRow + columnAt;
+        const qint64 at = bitmap_->pixelsAt + bitmap_->stride * fileRow;
         auto* into = reinterpret_cast<char*>(buffer.data());
         const int fd = file_->handle();  // none for a picture built into the program
         const qint64 got =

@@ -297,6 +297,30 @@ TEST_F(SessionTest, FollowsRemovalAndArrival)
     EXPECT_GT(events_.At(*read).reading->generation, first);
 }
 
+// An owner that reads the mouse itself gets the presence at start and the reading only when it
+// asks; arrivals are still read at once.
+TEST_F(SessionTest, WithoutTheReadAtStartOnlyThePresenceComesUntilAsked)
+{
+    session_.SetReadAtStart(false);
+    session_.Start();
+    const auto present = events_.WaitFor(Ev::Presence, 0, 5s, [](const Ev& e) { return e.flag; });
+    ASSERT_TRUE(present);
+    EXPECT_FALSE(events_.WaitFor(Ev::Read, 0, 300ms));
+    session_.ReadMouse();
+    const auto read = events_.WaitFor(Ev::Read, 0, 5s);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(events_.At(*read).reading.has_value());
+
+    std::size_t from = events_.Size();
+    sim_.Ctl("unplug");
+    ASSERT_TRUE(events_.WaitFor(Ev::Gone, from, 5s));
+    from = events_.Size();
+    sim_.Ctl("plug");
+    const auto again = events_.WaitFor(Ev::Read, from, 5s);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(events_.At(*again).reading.has_value());
+}
+
 // Whatever happens during an arrival, the next removal and arrival are followed, and nothing is
 // reported present for a mouse that is gone.
 TEST_F(SessionTest, ArrivalsThatFailAreFollowedByTheNextOnes)

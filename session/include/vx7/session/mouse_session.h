@@ -99,6 +99,9 @@ public:
 
     // How long an operation waits for another program to let go of the mouse (default 10 s).
     void SetBusyWait(Milliseconds wait);
+    // Before Start: false leaves the first read to the owner (ReadMouse), which can then show
+    // its window before the mouse is read; the presence is reported at start either way.
+    void SetReadAtStart(bool read) { readAtStart_ = read; }
 
 private:
     struct ApplyRequest {
@@ -123,7 +126,7 @@ private:
     void RunWatcher();
     void OnDeviceEvent(const DeviceEvent& event);
     // Opens the mouse; reports the presence, then reads it when there.
-    void OpenAndRead();
+    void OpenAndRead(bool read = true);
     FlowResult ReadNow();
     void ApplyNow(ApplyRequest request);
     void Removed(const DeviceIds& ids);
@@ -144,6 +147,7 @@ private:
     bool stopping_ = false;
     // Requests, newest state only.
     bool startUp_ = false;
+    bool readAtStart_ = true;
     bool recheck_ = false;
     bool arrival_ = false;
     // An arrival was told since the last removal was.
