@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -34,26 +35,6 @@ bool IsPrivateFolder(const QString& path)
     return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
 }
 
-// The system's words for why nothing can be written into `folder`: a trial file is created,
-// written and removed (the lock file itself says only "permission" or "unknown").
-QString WhyNotWritable(const QString& folder, QLockFile::LockError error)
-{
-    QByteArray pattern = QFile::encodeName(folder) + "/.vx7-lock-trial-XXXXXX";
-    int failure = 0;
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        failure = errno;
-    } else {
-        if (::write(fd, "0", 1) != 1) failure = errno;
-        if (failure == 0 && ::fsync(fd) != 0) failure = errno;
-        ::close(fd);
-        ::unlink(pattern.constData());
-    }
-    if (failure != 0) return QString::fromLocal8Bit(std::strerror(failure)).toLower();
-    return error == QLockFile::PermissionError ? QStringLiteral("permission denied")
-                                               : QStringLiteral("it cannot be written");
-}
-
 }  // namespace
 
 SingleInstance::SingleInstance(const QString& name, QObject* parent)
@@ -67,6 +48,7 @@ SingleInstance::~SingleInstance()
         ::close(fd);
     }
     if (listenFd_ >= 0) ::close(listenFd_);
+    if (lockFd_ >= 0) ::close(lockFd_);
 }
 
 QString SingleInstance::RuntimeFolder()
@@ -87,17 +69,25 @@ SingleInstance::LockResult SingleInstance::TryLock()
             "program starts without the check for a second copy.");
         return LockResult::Unavailable;
     }
-    lock_ = std::make_unique<QLockFile>(LockPath());
-    // A lock counts as stale only when its process is gone, never by age: instances live long.
-    lock_->setStaleLockTime(0);
-    if (lock_->tryLock(0)) return LockResult::Taken;
-    const QLockFile::LockError error = lock_->error();
-    lock_.reset();
-    if (error == QLockFile::LockFailedError) return LockResult::HeldByAnother;
+    if (lockFd_ >= 0) return LockResult::Taken;
+    // The kernel's lock on the open file: it ends with the process, however that ends, so a
+    // lock is never stale and a file left behind stands in nobody's way.
+    const QByteArray path = QFile::encodeName(LockPath());
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    int error = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            lockFd_ = fd;
+            return LockResult::Taken;
+        }
+        error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK) return LockResult::HeldByAnother;
+    }
     unavailable_ = QStringLiteral(
                        "The lock file %1 cannot be created (%2), so the program starts "
                        "without the check for a second copy.")
-                       .arg(LockPath(), WhyNotWritable(folder_, error));
+                       .arg(LockPath(), QString::fromLocal8Bit(std::strerror(error)).toLower());
     return LockResult::Unavailable;
 }
 

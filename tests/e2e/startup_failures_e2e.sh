@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Start-up failures are told, never silent: a runtime folder where the single-instance lock
-# cannot be made (read-only, full) gives one sentence on stderr and a message box, and the
-# program still starts; a skin sheet that cannot be read gives "UI load failed!" naming the file
+# cannot be made (read-only) gives one sentence on stderr and a message box, and the program
+# still starts (a full one still takes the lock, which needs no room); a skin sheet that cannot be read gives "UI load failed!" naming the file
 # and why, and the program ends with a failure. Every program runs under `timeout`, and every
 # box is answered with Return, so nothing here can wait for ever.
 source "$(dirname "$0")/lib.sh"
@@ -82,7 +82,7 @@ can_mount || reason[read-only]="permission denied"
 
 for kind in "${kinds[@]}"; do
     for program in vx7-config vx7-firmware-update; do
-        note "lock in a $kind runtime folder: $program tells and starts"
+        note "lock in a $kind runtime folder: $program starts (and tells when it cannot lock)"
         if [ "$program" = vx7-config ]; then
             title=$CONFIG_TITLE size=$CONFIG_SIZE path="$PROGRAMS/vx7-config"
         else
@@ -91,6 +91,15 @@ for kind in "${kinds[@]}"; do
         err="$E2E_TMP/$program-$kind.err"
         run_in_runtime "$kind" "$path" 2>"$err" &
         pid=$!; E2E_PIDS+=($pid)
+        if [ "$kind" = full ]; then
+            # The lock is the kernel's on an empty file: a full folder still has room for it.
+            wait_sized "$title" "$size" is >/dev/null
+            ! grep -q 'lock file' "$err" || { cat "$err" >&2; fail "$program could not lock"; }
+            kill "$pid" 2>/dev/null || true
+            wait "$pid" 2>/dev/null || true
+            wait_gone "$title"
+            continue
+        fi
         answer_box "$title" "$size"
         wait_sized "$title" "$size" is >/dev/null
         kill -0 "$pid" 2>/dev/null || fail "$program ended after the lock message"

@@ -54,8 +54,8 @@ TEST_F(SingleInstanceTest, LockOfAProcessThatDiedIsTakenOver)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        QLockFile lock(path);
-        const bool locked = lock.tryLock(0);
+        SingleInstance crashed("VX7 crashed");
+        const bool locked = crashed.TryLock() == SingleInstance::LockResult::Taken;
         ::_exit(locked ? 0 : 1);  // gone without unlocking, as after a crash
     }
     int status = 0;

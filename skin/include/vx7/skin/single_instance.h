@@ -3,7 +3,6 @@
 // socket beside it on which a second start asks the running one to show itself.
 
 #include <QByteArray>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <map>
@@ -58,7 +57,7 @@ private:
     QString name_;
     QString folder_;
     QString unavailable_;
-    std::unique_ptr<QLockFile> lock_;
+    int lockFd_ = -1;  // the locked file, held open for the run
     int listenFd_ = -1;
     std::map<int, Peer> peers_;  // connections not read to their end yet
 };
