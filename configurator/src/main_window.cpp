@@ -412,11 +412,12 @@ NoMousePage* MainWindow::noMousePage()
 
 void MainWindow::StartupRead()
 {
-    if (std::exchange(startupReadAsked_, true) || exiting_) return;
+    startupReadDue_ = true;
+    if (startupReadAsked_ || exiting_) return;
+    // Without the mouse there is nothing to read: an arrival is read by the session itself.
     if (mousePresent_) {
+        startupReadAsked_ = true;
         session_->ReadMouse();
-    } else {
-        startupReadEnded_ = true;
     }
 }
 
@@ -507,8 +508,8 @@ void MainWindow::OnPresence(bool present, int firmwareNumber)
     if (!startupDone_) {
         startupDeviceState_ = present ? 3 : 0;
         startupSettled_ = true;
-        if (!present) startupReadEnded_ = true;
     }
+    if (!present && !startupReadAsked_) startupReadEnded_ = true;
     const bool follow = arrivalPending_ || !startupDone_ || !ignoreNextPresence_;
     arrivalPending_ = false;
     ignoreNextPresence_ = false;
@@ -520,6 +521,8 @@ void MainWindow::OnPresence(bool present, int firmwareNumber)
     if (!follow) return;
     if (!mouseShown_) ShowMousePages();
     SetFirmwareNumber(firmwareNumber);
+    // The start-up's presence came after the read was due: it is asked for now.
+    if (startupReadDue_ && !startupReadAsked_ && !startupReadEnded_) StartupRead();
 }
 
 void MainWindow::OnArrivalNoticed()

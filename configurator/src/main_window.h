@@ -251,7 +251,8 @@ private:
     bool startupDone_ = false;
     bool startupSettled_ = false;
     bool startupReadEnded_ = false;
-    bool startupReadAsked_ = false;
+    bool startupReadDue_ = false;    // the first frame is painted, or it took too long
+    bool startupReadAsked_ = false;  // the session was asked to read the mouse
     bool arrivalPending_ = false;
     // An arrival came while the window could not act on it: its presence is left alone.
     bool ignoreNextPresence_ = false;
