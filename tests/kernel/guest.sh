@@ -255,7 +255,7 @@ check "the emulator's devices leave with it" wait_for 5 gone 1802
 sim_pid=$!
 wait_for 10 test "$(ls -d /sys/bus/hid/devices/0003:22D4:1803.* 2>/dev/null | wc -l)" -eq 3
 udevadm settle -t 10
-run "$bin/vx7ctl" devices
+run "$bin/vx7ctl" devices --verbose
 check "--all-interfaces adds the pointer and the keyboard" \
   test "$(grep -c 'collections 0x0001/0x0002$' <<<"$out")$(grep -c 'collections 0x0001/0x0006$' <<<"$out")$(grep -c 'collections 0xFF01/0x0002$' <<<"$out")" = 111
 run "$bin/vx7ctl" block read
