@@ -250,14 +250,16 @@ kill "$sim_pid" 2>/dev/null
 wait "$sim_pid" 2>/dev/null
 check "the emulator's devices leave with it" wait_for 5 gone 1802
 
-# All three interfaces, as the mouse has them: the vendor one is still the one used.
+# All three interfaces, as the mouse has them: the vendor one is still the one used. Under uhid
+# each interface is a HID device of its own with no USB device above them, so the pointer and
+# the keyboard are not taken for another VX7: one mouse, by its vendor interface.
 "$bin/vx7-sim" --socket "$sock" --uhid --all-interfaces >"$work/sim2.log" 2>&1 &
 sim_pid=$!
 wait_for 10 test "$(ls -d /sys/bus/hid/devices/0003:22D4:1803.* 2>/dev/null | wc -l)" -eq 3
 udevadm settle -t 10
 run "$bin/vx7ctl" devices --verbose
-check "--all-interfaces adds the pointer and the keyboard" \
-  test "$(grep -c 'collections 0x0001/0x0002$' <<<"$out")$(grep -c 'collections 0x0001/0x0006$' <<<"$out")$(grep -c 'collections 0xFF01/0x0002$' <<<"$out")" = 111
+check "--all-interfaces: still one mouse, found by its vendor interface" \
+  test "$(grep -c ': VX7 normal mode' <<<"$out")$(grep -c 'collections 0xFF01/0x0002$' <<<"$out")" = 11
 run "$bin/vx7ctl" block read
 check "the vendor interface is found beside the others" test $rc -eq 0
 kill "$sim_pid" 2>/dev/null
