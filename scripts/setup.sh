@@ -26,6 +26,9 @@ packages=(
   python3-jsonschema bash-completion zsh fish man-db groff-base
   # the kernel stage: Debian's kernel booted in QEMU with a busybox initramfs, a real udev inside
   qemu-system-x86 busybox-static cpio udev xz-utils
+  # desktops: the Wayland platform and a compositor to run it in, the accessibility bus and its
+  # Python client, a D-Bus session for the StatusNotifierItem tray host
+  qt6-wayland weston at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-dbus python3-gi dbus-x11
 )
 
 missing=()
