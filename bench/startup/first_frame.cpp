@@ -1,8 +1,9 @@
 // Starts a program and reports when its window's first frame is on the screen: the time from
 // the start until X DAMAGE reports every pixel of a newly mapped top-level window drawn.
 //   vx7-first-frame [--timeout S] [--min-size WxH] [--keep] -- PROGRAM ARGS...
-// Prints "first-frame-ms N size WxH pid P cpu-ms C" (C: the processor time the program had used
-// by then, all its threads, which a busy machine changes less than the wall time); with --keep the program is left running (the caller
+// Prints "first-frame-ms N size WxH pid P cpu-ms C minor-faults F" (C: the processor time the
+// program had used by then, all its threads, which a busy machine changes less than the wall
+// time; F: its minor page faults by then); with --keep the program is left running (the caller
 // measures its memory and ends it), else it is ended here. Exit status 1 on a timeout.
 #include <fcntl.h>
 #include <signal.h>
@@ -44,6 +45,22 @@ double ProcessCpuMs(pid_t pid)
     }
     closedir(dir);
     return ns / 1e6;
+}
+
+// Minor page faults of the process so far: fresh memory costs one each, dearly in a virtual machine.
+long MinorFaults(pid_t pid)
+{
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (f == nullptr) return -1;
+    char line[1024] = {};
+    const bool read = std::fgets(line, sizeof line, f) != nullptr;
+    std::fclose(f);
+    // Field 10 (minflt) counts from after the command name, which may hold spaces.
+    const char* rest = read ? std::strrchr(line, ')') : nullptr;
+    long minflt = -1;
+    if (rest == nullptr || std::sscanf(rest, ") %*c %*d %*d %*d %*d %*d %*u %ld", &minflt) != 1) return -1;
+    return minflt;
 }
 
 struct Watched {
@@ -189,11 +206,12 @@ int main(int argc, char** argv)
     const double ms =
         std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     const double cpuMs = ProcessCpuMs(child);
+    const long faults = MinorFaults(child);
     int status = 0;
     if (done != 0) {
         const Watched& w = windows[done];
-        std::printf("first-frame-ms %.1f size %dx%d pid %d cpu-ms %.1f\n", ms, w.width, w.height,
-                    static_cast<int>(child), cpuMs);
+        std::printf("first-frame-ms %.1f size %dx%d pid %d cpu-ms %.1f minor-faults %ld\n", ms,
+                    w.width, w.height, static_cast<int>(child), cpuMs, faults);
     } else {
         std::fprintf(stderr, "vx7-first-frame: no complete frame within %.0f s\n", timeoutSeconds);
         status = 1;

@@ -22,8 +22,12 @@ HelpPage::HelpPage(SkinImageSet& skin, QString supportHost, QWidget* parent)
       email_(new SkinnedButton(this))
 {
     setAccessibleName(QStringLiteral("Help"));
+    skin_.Require(layout::SheetId::SupportNormal);
     SetBackgroundSource(QSize(layout::help_page::kSize.width, layout::help_page::kSize.height),
-                        [&skin = skin_] { return skin.Sheet(layout::SheetId::SupportNormal); });
+                        [&skin = skin_](QPainter& painter, const QRect& area) {
+                            skin.PaintSheet(painter, layout::SheetId::SupportNormal, area,
+                                            area.topLeft());
+                        });
 
     PlaceControl(emblem_, help_page::kEmblem);
     emblem_->SetBackgroundImage(

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSystemTrayIcon>
@@ -178,11 +179,9 @@ SkinnedButton* MainWindow::MakeButton(int controlId, const char* name)
 bool MainWindow::OnInitDialog()
 {
     setAttribute(Qt::WA_AlwaysShowToolTips);
-    // A page always covers the page area, so only the frame around it is read of the
-    // background: a sixth of the picture.
-    for (std::size_t i = 0; i < kFrameStrips.size(); ++i) {
-        frameStrips_[i] = skin_.CutSkinImage(layout::SheetId::MainBk, kFrameStrips[i]);
-    }
+    // A page always covers the page area, so only the frame around it is ever painted of the
+    // background (a sixth of the picture), straight from the file.
+    skin_.Require(layout::SheetId::MainBk);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(main_window::kSize.width, main_window::kSize.height);
 
@@ -276,12 +275,12 @@ bool MainWindow::OnInitDialog()
     return true;
 }
 
-void MainWindow::paintEvent(QPaintEvent* /*event*/)
+void MainWindow::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    for (std::size_t i = 0; i < kFrameStrips.size(); ++i) {
-        const layout::Rect& r = kFrameStrips[i];
-        DrawSkinImage(painter, QRect(r.left, r.top, r.Width(), r.Height()), frameStrips_[i]);
+    for (const layout::Rect& r : kFrameStrips) {
+        for (const QRect& area : event->region() & QRect(r.left, r.top, r.Width(), r.Height()))
+            skin_.PaintSheet(painter, layout::SheetId::MainBk, area, area.topLeft());
     }
     // Under the pages: seen only while none is placed yet.
     if (VisiblePage() == nullptr) {

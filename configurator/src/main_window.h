@@ -218,7 +218,6 @@ private:
     ProfileRecord* activeProfile_ = nullptr;
 
     // The background around the page area: top, bottom, left, right.
-    std::array<QImage, 4> frameStrips_;
     SkinnedButton* help_ = nullptr;
     SkinnedButton* min_ = nullptr;
     SkinnedButton* close_ = nullptr;

@@ -11,11 +11,14 @@ NoMousePage::NoMousePage(SkinImageSet& skin, QWidget* parent)
     : SkinnedPanel(parent, Qt::Widget), skin_(skin)
 {
     setAccessibleName(QStringLiteral("No mouse connected"));
+    if (const auto sheet = SkinImageSet::WholeSheetOf(layout::no_mouse_page::kBackgroundElement))
+        skin_.Require(*sheet);
     SetBackgroundSource(
         QSize(layout::no_mouse_page::kSize.width, layout::no_mouse_page::kSize.height),
-        [&skin = skin_] {
-            return skin.GetSkinImage(layout::no_mouse_page::kBackgroundElement, kSkinNormal, 0, 0,
-                                     0, 0);
+        [&skin = skin_](QPainter& painter, const QRect& area) {
+            if (const auto sheet =
+                    SkinImageSet::WholeSheetOf(layout::no_mouse_page::kBackgroundElement))
+                skin.PaintSheet(painter, *sheet, area, area.topLeft());
         });
 }
 

@@ -55,9 +55,12 @@ SupportPage::SupportPage(SkinImageSet& skin, QString supportHost, QString progra
       programFolder_(std::move(programFolder))
 {
     setAccessibleName(QStringLiteral("Support"));
+    skin_.Require(SheetId::UpdateNormal);
     SetBackgroundSource(
         QSize(layout::support_page::kSize.width, layout::support_page::kSize.height),
-        [&skin = skin_] { return skin.Sheet(SheetId::UpdateNormal); });
+        [&skin = skin_](QPainter& painter, const QRect& area) {
+            skin.PaintSheet(painter, SheetId::UpdateNormal, area, area.topLeft());
+        });
     softwareVersion_ = MakeVersionText(this, skin_, support_page::kSoftwareVersion,
                                        QString::fromLatin1(kShownSoftwareVersion));
     firmwareVersion_ = MakeVersionText(this, skin_, support_page::kFirmwareVersion,

@@ -43,8 +43,12 @@ const QString ButtonPage::kApplyTooltip =
 ButtonPage::ButtonPage(SkinImageSet& skin, QWidget* parent, Clock* clock)
     : SkinnedPanel(parent, Qt::Widget), skin_(skin), settings_(SettingsFromRecord(ProfileRecord{}))
 {
+    skin_.Require(layout::SheetId::ButtonsNormal);
     SetBackgroundSource(QSize(button_page::kSize.width, button_page::kSize.height),
-                        [&skin = skin_] { return skin.Sheet(layout::SheetId::ButtonsNormal); });
+                        [&skin = skin_](QPainter& painter, const QRect& area) {
+                            skin.PaintSheet(painter, layout::SheetId::ButtonsNormal, area,
+                                            area.topLeft());
+                        });
     for (int i = 0; i < kRowCount; ++i) {
         const layout::Control& rowControl = button_page::kRows[static_cast<std::size_t>(i)];
         auto* row = BuildButton<BindButton>(this, skin_, rowControl, kSheets);

@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace vx7 {
@@ -157,16 +158,24 @@ QImage PictureFile::Read(const QRect& area) const
         return area.size() == size_ ? whole : whole.copy(area);
     }
     QImage out(area.size(), QImage::Format_RGB32);
-    if (out.isNull()) return {};
+    if (out.isNull() || !ReadInto(area, out.bits(), out.bytesPerLine())) return {};
+    return out;
+}
+
+bool PictureFile::ReadInto(const QRect& area, uchar* bits, qsizetype bytesPerLine) const
+{
+    if (!bitmap_ || area.isEmpty() || !QRect(QPoint(0, 0), size_).contains(area)) return false;
     // The rows are read a few at a time into one small buffer that is used again: a large
     // buffer would be fresh memory at every read, and fresh memory costs a fault a page. Whole
     // rows even for a narrow cut: copying a row costs less than a read of its own would.
     constexpr qint64 kBufferBytes = 64 * 1024;
     const qint64 rowBytes = bitmap_->stride;
     const int rowsAtOnce = static_cast<int>(std::max<qint64>(1, kBufferBytes / rowBytes));
+    // One byte more than the rows: each pixel is loaded as four bytes.
     static thread_local std::vector<std::uint8_t> buffer;
-    buffer.resize(static_cast<std::size_t>(rowBytes * rowsAtOnce));
+    buffer.resize(static_cast<std::size_t>(rowBytes * rowsAtOnce + 1));
     const qint64 skip = static_cast<qint64>(area.left()) * 3;
+    const int width = area.width();
     for (int y = 0; y < area.height();) {
         const int rows = std::min(rowsAtOnce, area.height() - y);
         // A bottom-up bitmap keeps its last row first: the chunk starts at its lowest row.
@@ -180,19 +189,21 @@ QImage PictureFile::Read(const QRect& area) const
         const qint64 got =
             fd >= 0 ? ::pread(fd, into, static_cast<std::size_t>(bytes), static_cast<off_t>(at))
                     : (file_->seek(at) ? file_->read(into, bytes) : -1);
-        if (got != bytes) return {};
+        if (got != bytes) return false;
         for (int r = 0; r < rows; ++r) {
             const int outRow = bitmap_->topDown ? y + r : y + rows - 1 - r;
             const std::uint8_t* src = buffer.data() + r * bitmap_->stride + skip;
-            auto* dst = reinterpret_cast<QRgb*>(out.scanLine(outRow));
-            for (int x = 0; x < area.width(); ++x, src += 3) {
-                dst[x] = 0xff000000u | static_cast<QRgb>(src[2]) << 16 |
-                         static_cast<QRgb>(src[1]) << 8 | src[0];
+            auto* dst = reinterpret_cast<QRgb*>(bits + outRow * bytesPerLine);
+            // Blue, green, red read as one little-endian word are already 0x..RRGGBB.
+            for (int x = 0; x < width; ++x, src += 3) {
+                std::uint32_t pixel;
+                std::memcpy(&pixel, src, sizeof pixel);
+                dst[x] = 0xff000000u | (pixel & 0x00ffffffu);
             }
         }
         y += rows;
     }
-    return out;
+    return true;
 }
 
 QImage ReadImageFile(const QString& path, QString* problem)

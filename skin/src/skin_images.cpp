@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "vx7/base/program_folders.h"
 #include "vx7/layout/skin_elements.h"
@@ -135,6 +136,42 @@ QImage SkinImageSet::Sheet(layout::SheetId id)
     return file->ReadAll();
 }
 
+bool SkinImageSet::Require(layout::SheetId id)
+{
+    if (File(id) != nullptr) return true;
+    if (layout::Sheet(id).used) ReportMissingSheet();
+    return false;
+}
+
+void SkinImageSet::PaintSheet(QPainter& painter, layout::SheetId id, const QRect& area, QPoint at)
+{
+    const PictureFile* file = File(id);
+    if (file == nullptr) return;
+    const QRect inside = area & QRect(QPoint(0, 0), file->Size());
+    if (inside.isEmpty()) return;
+    at += inside.topLeft() - area.topLeft();
+    if (!file->IsPlainBitmap()) {
+        ForgetDecodedSoon();
+        painter.drawImage(at, file->DecodedPicture(), inside);
+        return;
+    }
+    // About 256 KB a band: few reads and draws, and the same memory every time.
+    constexpr qsizetype kBandBytes = 256 * 1024;
+    const qsizetype bytesPerLine = static_cast<qsizetype>(inside.width()) * 4;
+    const int bandRows = static_cast<int>(std::max<qsizetype>(1, kBandBytes / bytesPerLine));
+    static thread_local std::vector<QRgb> band;
+    const int rows = std::min(bandRows, inside.height());
+    band.resize(static_cast<std::size_t>(inside.width()) * static_cast<std::size_t>(rows));
+    for (int y = 0; y < inside.height(); y += rows) {
+        const int height = std::min(rows, inside.height() - y);
+        const QRect part(inside.left(), inside.top() + y, inside.width(), height);
+        auto* bits = reinterpret_cast<uchar*>(band.data());
+        if (!file->ReadInto(part, bits, bytesPerLine)) return;
+        const QImage image(bits, part.width(), height, bytesPerLine, QImage::Format_RGB32);
+        painter.drawImage(at + QPoint(0, y), image);
+    }
+}
+
 void SkinImageSet::ReportMissingSheet()
 {
     // Flag first: the message box runs an event loop in which other windows may cut too.
@@ -178,6 +215,13 @@ QImage SkinImageSet::CutSkinImage(layout::SheetId sheet, const layout::Rect& rec
     }
     ForgetDecodedSoon();
     return file->Read(QRect(rect.left, rect.top, rect.Width(), rect.Height()));
+}
+
+std::optional<SheetId> SkinImageSet::WholeSheetOf(int element)
+{
+    const ElementRow* row = FindElement(element);
+    if (row == nullptr || row->kind == ElementRow::Cut) return std::nullopt;
+    return row->states[0];
 }
 
 QImage SkinImageSet::GetSkinImage(int element, int state, int left, int top, int right, int bottom)

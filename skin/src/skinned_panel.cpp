@@ -1,5 +1,7 @@
 #include "vx7/skin/skinned_panel.h"
 
+#include <unistd.h>
+
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWindow>
@@ -32,48 +34,26 @@ void SkinnedPanel::SetBackgroundImage(const QImage& image)
     update();
 }
 
-void SkinnedPanel::SetBackgroundSource(QSize size, std::function<QImage()> source)
+void SkinnedPanel::SetBackgroundSource(QSize size, BackgroundPainter paint)
 {
-    backgroundSource_ = std::move(source);
+    backgroundSource_ = std::move(paint);
     background_ = QImage();
     setAttribute(Qt::WA_OpaquePaintEvent, true);
     windowRect_ = QRect(geometry().topLeft(), size);
     resize(size);
-    if (isVisible()) background_ = backgroundSource_();
-}
-
-void SkinnedPanel::showEvent(QShowEvent* event)
-{
-    if (backgroundSource_ && background_.isNull()) {
-        const QImage image = backgroundSource_();
-        if (image.size() == size()) {
-            background_ = image;
-        } else {
-            SetBackgroundImage(image);
-        }
-    }
-    QDialog::showEvent(event);
-}
-
-void SkinnedPanel::hideEvent(QHideEvent* event)
-{
-    if (backgroundSource_) background_ = QImage();
-    QDialog::hideEvent(event);
-}
-
-void SkinnedPanel::setVisible(bool visible)
-{
-    QDialog::setVisible(visible);
-    // Also for a panel hidden before it was ever shown, which gets no hide event.
-    if (!visible && backgroundSource_) background_ = QImage();
+    update();
 }
 
 void SkinnedPanel::paintEvent(QPaintEvent* event)
 {
-    // A hidden page drawn into a picture (a grab) reads its background just for that.
-    const QImage background =
-        background_.isNull() && backgroundSource_ ? backgroundSource_() : background_;
-    if (background.isNull()) {
+    if (backgroundSource_) {
+        QPainter painter(this);
+        for (const QRect& area : event->region()) backgroundSource_(painter, area);
+        painter.end();
+        FramePainted();
+        return;
+    }
+    if (background_.isNull()) {
         QDialog::paintEvent(event);
         FramePainted();
         return;
@@ -81,7 +61,7 @@ void SkinnedPanel::paintEvent(QPaintEvent* event)
     // The backing store composes off-screen and shows the result in one transfer.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    DrawSkinImage(painter, rect(), background);
+    DrawSkinImage(painter, rect(), background_);
     painter.end();
     FramePainted();
 }
@@ -99,6 +79,8 @@ void SkinnedPanel::FramePainted()
 {
     if (firstFramePainted_) return;
     firstFramePainted_ = true;
+    if (qEnvironmentVariableIsSet("VX7_TMP_EXIT"))
+        QMetaObject::invokeMethod(
     // Queued: the painted frame reaches the screen before they run.
     for (std::function<void()>& task : std::exchange(afterFirstFrame_, {}))
         QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);

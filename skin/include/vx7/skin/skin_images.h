@@ -7,10 +7,12 @@
 
 #include <QImage>
 #include <QObject>
+#include <QPainter>
 #include <QString>
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "vx7/layout/geometry.h"
 #include "vx7/layout/sheets.h"
@@ -73,6 +75,12 @@ public:
     // window needs the sheet: the pages take whole sheets as backgrounds, which would
     // otherwise stay black without a word).
     [[nodiscard]] QImage Sheet(layout::SheetId id);
+    // Opens the sheet a window will paint from; one that fails is reported as Sheet() does.
+    bool Require(layout::SheetId id);
+    // Paints the sheet's `area` with its top-left corner at `at`, reading the rows a band at a
+    // time into memory used again, so a page's background needs no picture of its own size.
+    // A sheet that fails paints nothing (Require() is where it is reported: not in a paint).
+    void PaintSheet(QPainter& painter, layout::SheetId id, const QRect& area, QPoint at);
     // Why a sheet failed to load ("missing", "cut short: ..."); empty when it loaded or has
     // not been opened yet.
     [[nodiscard]] const QString& Problem(layout::SheetId id) const
@@ -98,6 +106,9 @@ public:
     {
         return GetSkinImage(element, state, rect.left, rect.top, rect.right, rect.bottom);
     }
+
+    // The sheet an element shows whole (its "whole" or "copy" row), if it is one.
+    [[nodiscard]] static std::optional<layout::SheetId> WholeSheetOf(int element);
 
 private:
     // The sheet's open file, or null (its problem recorded) when it gives no picture.

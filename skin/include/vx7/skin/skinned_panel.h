@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPoint>
 #include <QRect>
 #include <functional>
@@ -23,23 +24,17 @@ public:
     // as its outer size, then redraws completely. A null image removes the background.
     void SetBackgroundImage(const QImage& image);
     [[nodiscard]] const QImage& BackgroundImage() const { return background_; }
-    // For a page shown now and then: the panel takes `size` now, and its background from
-    // `source` whenever it is shown (a picture of another size resizes it); the background is
-    // let go while the panel is hidden, so a page out of sight holds no picture of its size.
-    void SetBackgroundSource(QSize size, std::function<QImage()> source);
+    // For a page painted from a picture file: the panel takes `size`, and `paint` draws each
+    // area of it that needs painting (in the panel's coordinates). The panel holds no picture
+    // of its size, shown or hidden.
+    using BackgroundPainter = std::function<void(QPainter&, const QRect&)>;
+    void SetBackgroundSource(QSize size, BackgroundPainter paint);
     // The outer rectangle as the last SetBackgroundImage set it (in the parent's coordinates
     // for a child page, on the screen for a window).
     [[nodiscard]] QRect WindowRect() const { return windowRect_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
-public:
-    void setVisible(bool visible) override;
-
-protected:
     // Moves the frameless window from a left press on its surface: by the window manager
     // where there is one, else by following the mouse until the button is released. The
     // window decides which presses count as its surface.
@@ -54,7 +49,7 @@ protected:
 
 private:
     QImage background_;
-    std::function<QImage()> backgroundSource_;
+    BackgroundPainter backgroundSource_;
     bool firstFramePainted_ = false;
     std::vector<std::function<void()>> afterFirstFrame_;
     QRect windowRect_;
