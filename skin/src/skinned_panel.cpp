@@ -1,6 +1,5 @@
 #include "vx7/skin/skinned_panel.h"
 
-#include <unistd.h>
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -79,8 +78,6 @@ void SkinnedPanel::FramePainted()
 {
     if (firstFramePainted_) return;
     firstFramePainted_ = true;
-    if (qEnvironmentVariableIsSet("VX7_TMP_EXIT"))
-        QMetaObject::invokeMethod(
     // Queued: the painted frame reaches the screen before they run.
     for (std::function<void()>& task : std::exchange(afterFirstFrame_, {}))
         QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
