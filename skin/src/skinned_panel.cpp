@@ -1,6 +1,5 @@
 #include "vx7/skin/skinned_panel.h"
 
-
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWindow>
