@@ -127,6 +127,9 @@ HotkeyPopup::HotkeyPopup(SkinImageSet& skin, QWidget* parent)
     setModal(true);
 
     SetBackgroundImage(skin.Sheet(layout::SheetId::KeyNormal));
+    // Exactly the picture: a child window without frame data yet reports a frame
+    // of -1 px, and sizing by it made the popup 1 px larger and its background stretched.
+    setFixedSize(hotkey_popup::kSize.width, hotkey_popup::kSize.height);
     ctrl_ = Named(BuildButton<SkinnedCheckBox>(this, skin, hotkey_popup::kCtrl, kSheets),
                   hotkey_popup::kCtrl);
     shift_ = Named(BuildButton<SkinnedCheckBox>(this, skin, hotkey_popup::kShift, kSheets),

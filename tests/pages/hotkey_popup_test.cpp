@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -524,6 +525,24 @@ TEST_F(HotkeyPopTest, EscapeOutOfTheFieldCancels)
     popup_->ShiftBox()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(Focus(), Qt::Key_Return);
     EXPECT_EQ(saved_, (HotkeyBinding{QStringLiteral("A"), 1067, 0}));
+}
+
+TEST_F(HotkeyPopTest, IsExactlyItsPictureAlsoWithAParent)
+{
+    // The button page opens it as its child window; the picture must not be stretched.
+    const QSize picture = skin_.Sheet(layout::SheetId::KeyNormal).size();
+    ASSERT_EQ(picture,
+              QSize(layout::hotkey_popup::kSize.width, layout::hotkey_popup::kSize.height));
+    QWidget page;
+    page.resize(600, 400);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    HotkeyPopup popup(skin_, &page);
+    EXPECT_EQ(popup.size(), picture);
+    popup.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
+    EXPECT_EQ(popup.size(), picture);
+    EXPECT_EQ(popup.windowHandle()->size(), picture);
 }
 
 TEST_F(HotkeyPopTest, CheckBoxesToggleByClickAndTheBodyDrags)
