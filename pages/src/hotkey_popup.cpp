@@ -1,7 +1,5 @@
 #include "vx7/pages/hotkey_popup.h"
 
-#include <QApplication>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>

@@ -59,6 +59,31 @@ for c in "${cases[@]}"; do
 done
 grep -q "set hook failed" "$E2E_TMP/probe.err" && fail "a failed grab was reported"
 
+note "native Wayland (weston nested in the X server): the popup captures without any grab"
+if command -v weston >/dev/null; then
+    setxkbmap de   # weston's X11 backend takes the X server's layout
+    spawn weston --backend=x11-backend.so --socket=vx7-wayland --width=800 --height=600 \
+        --idle-time=0 >"$E2E_TMP/weston.log" 2>&1
+    weston_pid=${E2E_PIDS[-1]}
+    until_true 10 test -S "$XDG_RUNTIME_DIR/vx7-wayland" || fail "weston did not start"
+    WAYLAND_DISPLAY=vx7-wayland QT_QPA_PLATFORM=wayland "$PROBE" "$RESOURCES" \
+        >"$E2E_TMP/probe.out" 2>"$E2E_TMP/probe.err" &
+    pid=$!
+    until_true 10 grep -q "shown size" "$E2E_TMP/probe.err" || fail "no popup on Wayland"
+    grep -q "shown size=$PICTURE" "$E2E_TMP/probe.err" || fail "the Wayland popup is not $PICTURE"
+    xdotool key 34   # the German Ü key
+    sleep 0.2
+    xdotool key Return
+    until_true 10 bash -c "! kill -0 $pid" || { kill "$pid"; fail "the Wayland popup stayed open"; }
+    want="result=2 size=$PICTURE id=1221 modifiers=0 caption=Ü"
+    [ "$(cat "$E2E_TMP/probe.out")" = "$want" ] || fail "Wayland: got '$(cat "$E2E_TMP/probe.out")', want '$want'"
+    grep -q "set hook failed" "$E2E_TMP/probe.err" && fail "Wayland: a failed grab was reported"
+    echo "ok  wayland de 34 -> 1221 Ü"
+    kill "$weston_pid"
+else
+    echo "weston missing: the Wayland case is skipped"
+fi
+
 note "vx7-config, French layout: the 1/& key on the forward button (row 4) reaches the mouse"
 setxkbmap fr
 start_config
