@@ -1,12 +1,10 @@
 #include "vx7/pages/hotkey_popup.h"
 
-#include <QApplication>
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMessageBox>
+#include <QKeySequence>
 #include <QMouseEvent>
-#include <QTimer>
 #include <QWindow>
+#include <iterator>
 
 #include "vx7/layout/windows.h"
 #include "vx7/pages/virtual_keys.h"
@@ -27,21 +25,89 @@ constexpr QRgb kKeyTextColor = 0xFFFFFFFF;
 constexpr ButtonSheets kSheets{layout::SheetId::KeyNormal, layout::SheetId::KeyDown,
                                layout::SheetId::KeyDown};
 
-bool DefaultGrabKeyboard(QWidget& popup)
+// Told to screen readers on the key field and the popup: the field takes any key, so how to
+// leave it must be said.
+constexpr auto kHowToLeave =
+    "Press the key to bind. Then the focus moves to Save: Enter saves, Escape cancels, "
+    "Shift+Tab reaches the modifiers.";
+
+// What identifies one physical key between its press and its release.
+std::uint32_t KeyIdentity(const QKeyEvent& event)
 {
-    // Without a window system there is no other program to hold the keyboard.
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return true;
-    QWindow* window = popup.windowHandle();
-    return window && window->setKeyboardGrabEnabled(true);
+    if (event.nativeScanCode() != 0) return event.nativeScanCode();
+    if (event.nativeVirtualKey() != 0) return 0x80000000U | event.nativeVirtualKey();
+    return 0x40000000U | static_cast<std::uint32_t>(event.key());
 }
 
-void DefaultShowMessage(QWidget* parent, const QString& text)
+bool IsModifierUsage(int usage)
 {
-    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text,
-                    QMessageBox::Ok, parent);
-    box.exec();
+    return usage >= 0xE0 && usage <= 0xE7;
 }
+
+// The character a dead key stands for: it types nothing by itself, yet it is printed on the key.
+QString DeadKeyLabel(int key)
+{
+    switch (key) {
+        case Qt::Key_Dead_Grave:
+            return QStringLiteral("`");
+        case Qt::Key_Dead_Acute:
+            return QString(QChar(0x00B4));
+        case Qt::Key_Dead_Circumflex:
+            return QStringLiteral("^");
+        case Qt::Key_Dead_Tilde:
+            return QStringLiteral("~");
+        case Qt::Key_Dead_Diaeresis:
+            return QString(QChar(0x00A8));
+        case Qt::Key_Dead_Abovering:
+            return QString(QChar(0x00B0));
+        case Qt::Key_Dead_Cedilla:
+            return QString(QChar(0x00B8));
+        case Qt::Key_Dead_Caron:
+            return QString(QChar(0x02C7));
+        default:
+            return {};
+    }
+}
+
+// One printable, visible character (a surrogate pair counts as one), upper-cased as key caps
+// are; ß stays ß.
+QString KeyCapOf(const QString& text)
+{
+    const QList<uint> points = text.toUcs4();
+    if (points.size() != 1) return {};
+    const char32_t point = points.front();
+    if (!QChar::isPrint(point) || QChar::isSpace(point)) return {};
+    const char32_t upper = QChar::toUpper(point);
+    return QString::fromUcs4(&upper, 1);
+}
+
+// The label of the key as the user's layout prints it, for the keys whose label depends on
+// the layout; the key's name for the others.
+QString KeyLabel(const QKeyEvent& event, int usage, int virtualKey)
+{
+    if (IsCharacterUsage(usage)) {
+        if (QString cap = KeyCapOf(event.text()); !cap.isEmpty()) return cap;
+        // With Ctrl held the text is a control character; the key still names the character.
+        const int key = event.key();
+        if (key > 0x20 && key < 0x110000) {
+            const char32_t point = static_cast<char32_t>(key);
+            if (QString cap = KeyCapOf(QString::fromUcs4(&point, 1)); !cap.isEmpty()) return cap;
+        }
+        if (QString dead = DeadKeyLabel(key); !dead.isEmpty()) return dead;
+    }
+    const std::string_view name = BindableKeyName(virtualKey);
+    if (!name.empty()) return QString::fromUtf8(name.data(), static_cast<int>(name.size()));
+    // A keyboard key our names do not cover (Copy, Mute, the ISO key on a layout that types
+    // nothing there): what the toolkit calls it.
+    if (usage != 0 && event.key() != 0 && event.key() != Qt::Key_unknown) {
+        return QKeySequence(event.key()).toString(QKeySequence::NativeText);
+    }
+    return {};
+}
+
+}  // namespace
+
+namespace {
 
 // Built from the layout entry, and named by it for tests and tools that look controls up.
 template <class Control>
@@ -51,22 +117,17 @@ Control* Named(Control* control, const layout::Control& entry)
     return control;
 }
 
-bool IsKeyEvent(const QEvent* event)
-{
-    return event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
-           event->type() == QEvent::ShortcutOverride;
-}
-
 }  // namespace
 
-HotkeyPopup::HotkeyPopup(SkinImageSet& skin, QWidget* parent, Hooks hooks)
-    : SkinnedPanel(parent, Qt::Dialog | Qt::FramelessWindowHint), hooks_(std::move(hooks))
+HotkeyPopup::HotkeyPopup(SkinImageSet& skin, QWidget* parent)
+    : SkinnedPanel(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
-    if (!hooks_.grabKeyboard) hooks_.grabKeyboard = DefaultGrabKeyboard;
-    if (!hooks_.showMessage) hooks_.showMessage = DefaultShowMessage;
     setModal(true);
 
     SetBackgroundImage(skin.Sheet(layout::SheetId::KeyNormal));
+    // Exactly the picture: a child window without frame data yet reports a frame
+    // of -1 px, and sizing by it made the popup 1 px larger and its background stretched.
+    setFixedSize(hotkey_popup::kSize.width, hotkey_popup::kSize.height);
     ctrl_ = Named(BuildButton<SkinnedCheckBox>(this, skin, hotkey_popup::kCtrl, kSheets),
                   hotkey_popup::kCtrl);
     shift_ = Named(BuildButton<SkinnedCheckBox>(this, skin, hotkey_popup::kShift, kSheets),
@@ -85,15 +146,22 @@ HotkeyPopup::HotkeyPopup(SkinImageSet& skin, QWidget* parent, Hooks hooks)
         skin.CutSkinImage(layout::SheetId::KeyNormal, hotkey_popup::kKeyField.rect));
     keyField_->SetTextColor(kKeyTextColor);
     keyField_->setFocusPolicy(Qt::StrongFocus);
+    keyField_->installEventFilter(this);
+    keyField_->setAccessibleDescription(QString::fromLatin1(kHowToLeave));
+    setAccessibleDescription(QString::fromLatin1(kHowToLeave));
+
+    // Left to right as they stand, after the field: the boxes, then Save and Cancel.
+    QWidget* const order[] = {keyField_, shift_, ctrl_, alt_, win_, save_, cancel_};
+    for (QWidget* control : order) {
+        if (control != keyField_) control->setFocusPolicy(Qt::StrongFocus);
+    }
+    for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
     connect(save_, &QAbstractButton::clicked, this, &HotkeyPopup::SaveBinding);
     connect(cancel_, &QAbstractButton::clicked, this, [this] { done(2); });
 }
 
-HotkeyPopup::~HotkeyPopup()
-{
-    ReleaseKeyboard();
-}
+HotkeyPopup::~HotkeyPopup() = default;
 
 QString HotkeyPopup::KeyText() const
 {
@@ -103,70 +171,112 @@ QString HotkeyPopup::KeyText() const
 void HotkeyPopup::showEvent(QShowEvent* event)
 {
     SkinnedPanel::showEvent(event);
-    keyField_->setFocus();
-}
-
-void HotkeyPopup::paintEvent(QPaintEvent* event)
-{
-    SkinnedPanel::paintEvent(event);
-    // On X a window can take the keyboard only once it is on screen: the first paint.
-    if (!grabTried_) {
-        grabTried_ = true;
-        QTimer::singleShot(0, this, &HotkeyPopup::TakeKeyboard);
-    }
-}
-
-void HotkeyPopup::TakeKeyboard()
-{
-    if (!isVisible() || keyboardHeld_) return;
-    if (!hooks_.grabKeyboard(*this)) {
-        hooks_.showMessage(this, QStringLiteral("set hook failed."));
-        return;
-    }
-    grabKeyboard();
-    qApp->installEventFilter(this);
-    keyboardHeld_ = true;
-}
-
-void HotkeyPopup::ReleaseKeyboard()
-{
-    captured_ = false;
-    if (!keyboardHeld_) return;
-    keyboardHeld_ = false;
-    qApp->removeEventFilter(this);
-    releaseKeyboard();
-    if (QWindow* window = windowHandle()) window->setKeyboardGrabEnabled(false);
+    pendingModifier_ = awaitingRelease_ = 0;
+    keyField_->setFocus(Qt::PopupFocusReason);
+    // Keys reach a window only while it is the active one; no grab takes them from elsewhere.
+    activateWindow();
 }
 
 void HotkeyPopup::hideEvent(QHideEvent* event)
 {
-    ReleaseKeyboard();
+    captured_ = false;
     SkinnedPanel::hideEvent(event);
+}
+
+void HotkeyPopup::keyPressEvent(QKeyEvent* event)
+{
+    // Out of the key field the popup behaves as a dialog: Enter saves (or cancels from
+    // Cancel), Escape cancels (the dialog's own handling).
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        (focusWidget() == cancel_ ? cancel_ : save_)->click();
+        return;
+    }
+    SkinnedPanel::keyPressEvent(event);
 }
 
 bool HotkeyPopup::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!keyboardHeld_ || !IsKeyEvent(event) || !watched->isWidgetType()) return false;
-    auto* widget = static_cast<QWidget*>(watched);
-    if (widget != this && !isAncestorOf(widget)) return false;
-    // Every press and release is the capture's, Enter, Escape and Tab included; none reaches a
-    // control or the dialog's own key handling.
-    if (event->type() == QEvent::ShortcutOverride) {
-        event->accept();
-        return true;
+    if (watched == keyField_) {
+        if (event->type() == QEvent::FocusIn) pendingModifier_ = awaitingRelease_ = 0;
+        return FieldKeyEvent(event);
     }
-    Capture(*static_cast<QKeyEvent*>(event));
-    return true;
+    return SkinnedPanel::eventFilter(watched, event);
+}
+
+bool HotkeyPopup::FieldKeyEvent(QEvent* event)
+{
+    switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            // No shortcut of the program takes a key meant for the field.
+            event->accept();
+            return true;
+        case QEvent::KeyPress: {
+            const auto& key = *static_cast<QKeyEvent*>(event);
+            // The first key only: a second one before its release, or a repeat, is not taken.
+            if (key.isAutoRepeat() || awaitingRelease_ != 0) return true;
+            const std::uint32_t scan = key.nativeScanCode();
+            if (scan != 0 && IsModifierUsage(UsageFromScanCode(scan))) {
+                pendingModifier_ = KeyIdentity(key);
+                return true;
+            }
+            if (scan == 0 &&
+                IsModifierUsage(VkToUsage(VirtualKeyFromKeysym(key.nativeVirtualKey())))) {
+                pendingModifier_ = KeyIdentity(key);
+                return true;
+            }
+            pendingModifier_ = 0;
+            Capture(key);
+            if (captured_) awaitingRelease_ = KeyIdentity(key);
+            return true;
+        }
+        case QEvent::KeyRelease: {
+            const auto& key = *static_cast<QKeyEvent*>(event);
+            if (key.isAutoRepeat()) return true;
+            const std::uint32_t identity = KeyIdentity(key);
+            if (awaitingRelease_ != 0 && identity == awaitingRelease_) {
+                awaitingRelease_ = 0;
+                MoveOn();
+            } else if (pendingModifier_ != 0 && identity == pendingModifier_) {
+                // A modifier let go with no other key meanwhile is itself the key.
+                pendingModifier_ = 0;
+                Capture(key);
+                if (captured_) MoveOn();
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
 }
 
 void HotkeyPopup::Capture(const QKeyEvent& event)
 {
-    key_ = VirtualKeyFromKeysym(event.nativeVirtualKey());
-    // A key the mouse cannot send as a keyboard key (the browser keys) is no key, as one
-    // without a name.
-    const std::string_view name = BindableKeyName(key_);
-    keyField_->SetText(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
-    captured_ = true;
+    // The key's position when the event has one; the keysym where it has not.
+    int usage = 0;
+    if (event.nativeScanCode() != 0) {
+        key_ = VirtualKeyFromScanCode(event.nativeScanCode());
+        usage = UsageFromScanCode(event.nativeScanCode());
+    } else {
+        key_ = VirtualKeyFromKeysym(event.nativeVirtualKey());
+        usage = VkToUsage(key_);
+    }
+    // A key the mouse cannot send as a keyboard key (media and browser keys) is no key, as is
+    // one without a label.
+    const QString label = key_ != 0 && usage != 0 ? KeyLabel(event, usage, key_) : QString();
+    keyField_->SetText(label);
+    captured_ = !label.isEmpty();
+    if (!captured_ || IsModifierUsage(usage)) return;
+    // Modifiers held with the key are ticked, as the user pressed them together.
+    const Qt::KeyboardModifiers held = event.modifiers();
+    if (held.testFlag(Qt::ShiftModifier)) shift_->SetChecked(true);
+    if (held.testFlag(Qt::ControlModifier)) ctrl_->SetChecked(true);
+    if (held.testFlag(Qt::AltModifier)) alt_->SetChecked(true);
+    if (held.testFlag(Qt::MetaModifier)) win_->SetChecked(true);
+}
+
+void HotkeyPopup::MoveOn()
+{
+    save_->setFocus(Qt::TabFocusReason);
 }
 
 void HotkeyPopup::SaveBinding()

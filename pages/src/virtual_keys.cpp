@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "vx7/profiles/actions.h"
+
 namespace vx7 {
 
 namespace {
@@ -131,6 +133,41 @@ static_assert(std::is_sorted(kTable.begin(), kTable.end(),
                                  return a.keysym < b.keysym;
                              }));
 
+// The Linux input code of every keyboard usage, as the kernel's USB keyboard driver maps them
+// (index: usage 0x00-0xE7; 0: none). The scan code table is its inverse; where two usages share
+// a code (0x31 and the ISO 0x32 are both KEY_BACKSLASH, Clear 0x9C is KEY_DELETE) the first
+// usage wins, the one Windows reports for that key.
+constexpr std::array<std::uint8_t, 0xE8> kInputCodeOfUsage = {
+    0,   0,   0,   0,   30,  48,  46,  32,  18,  33,  34,  35,  23,  36,  37,  38,   // 0x00
+    50,  49,  24,  25,  16,  19,  31,  20,  22,  47,  17,  45,  21,  44,  2,   3,    // 0x10
+    4,   5,   6,   7,   8,   9,   10,  11,  28,  1,   14,  15,  57,  12,  13,  26,   // 0x20
+    27,  43,  43,  39,  40,  41,  51,  52,  53,  58,  59,  60,  61,  62,  63,  64,   // 0x30
+    65,  66,  67,  68,  87,  88,  99,  70,  119, 110, 102, 104, 111, 107, 109, 106,  // 0x40
+    105, 108, 103, 69,  98,  55,  74,  78,  96,  79,  80,  81,  75,  76,  77,  71,   // 0x50
+    72,  73,  82,  83,  86,  127, 116, 117, 183, 184, 185, 186, 187, 188, 189, 190,  // 0x60
+    191, 192, 193, 194, 134, 138, 130, 132, 128, 129, 131, 137, 133, 135, 136, 113,  // 0x70
+    115, 114, 0,   0,   0,   121, 0,   89,  93,  124, 92,  94,  95,  0,   0,   0,    // 0x80
+    122, 123, 90,  91,  85,  0,   0,   0,   0,   0,   0,   0,   111, 0,   0,   0,    // 0x90
+    0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,    // 0xA0
+    0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,    // 0xB0
+    0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,    // 0xC0
+    0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,    // 0xD0
+    29,  42,  56,  125, 97,  54,  100, 126,                                          // 0xE0
+};
+
+constexpr std::array<std::uint8_t, 256> kUsageOfInputCode = [] {
+    std::array<std::uint8_t, 256> usages{};
+    for (std::size_t usage = 0; usage < kInputCodeOfUsage.size(); ++usage) {
+        const std::uint8_t code = kInputCodeOfUsage[usage];
+        if (code != 0 && usages[code] == 0) usages[code] = static_cast<std::uint8_t>(usage);
+    }
+    return usages;
+}();
+
+// X keycodes and Wayland scan codes are the Linux input code + 8.
+constexpr std::uint32_t kScanCodeOffset = 8;
+constexpr int kKeypadEnterUsage = 0x58, kEnterVk = 13;
+
 constexpr std::uint32_t kKeysymA = 0x41, kKeysymZ = 0x5a;
 constexpr std::uint32_t kKeysymLowerA = 0x61, kKeysymLowerZ = 0x7a;
 constexpr std::uint32_t kKeysym0 = 0x30, kKeysym9 = 0x39;
@@ -139,6 +176,28 @@ constexpr std::uint32_t kKeysymF1 = 0xffbe, kKeysymF24 = 0xffd5;
 constexpr int kVkA = 65, kVk0 = 48, kVkNumpad0 = 96, kVkF1 = 112;
 
 }  // namespace
+
+int UsageFromScanCode(std::uint32_t scanCode)
+{
+    if (scanCode < kScanCodeOffset || scanCode - kScanCodeOffset >= kUsageOfInputCode.size())
+        return 0;
+    return kUsageOfInputCode[scanCode - kScanCodeOffset];
+}
+
+int VirtualKeyFromScanCode(std::uint32_t scanCode)
+{
+    const int usage = UsageFromScanCode(scanCode);
+    if (usage == 0) return 0;
+    // Windows gives the keypad's Enter the Enter key's code; a binding made there says ENTER.
+    if (usage == kKeypadEnterUsage) return kEnterVk;
+    return UsageToVk(usage);
+}
+
+bool IsCharacterUsage(int usage)
+{
+    return (usage >= 0x04 && usage <= 0x27) || (usage >= 0x2D && usage <= 0x38) || usage == 0x64 ||
+           (usage >= 0x87 && usage <= 0x89);
+}
 
 int VirtualKeyFromKeysym(std::uint32_t keysym)
 {

@@ -26,6 +26,7 @@
 #include "vx7/skin/skin_common.h"
 #include "vx7/skin/skin_images.h"
 #include "vx7/skin/skinned_button.h"
+#include "vx7/skin/skinned_label.h"
 
 namespace vx7 {
 namespace {
@@ -113,7 +114,9 @@ protected:
                     popup->ShiftBox()->SetChecked(modifiers & 2);
                     for (std::uint32_t keysym : keysyms) {
                         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, 0, keysym, 0);
-                        QApplication::sendEvent(popup, &press);
+                        // Keys reach the popup's focused key field, as the window system
+                        // delivers them.
+                        QApplication::sendEvent(popup->KeyField(), &press);
                     }
                     QTest::mouseClick(save ? static_cast<QWidget*>(popup->SaveButton())
                                            : static_cast<QWidget*>(popup->CancelButton()),

@@ -1,5 +1,5 @@
-// The custom hotkey popup fed with key events as X delivers them (real keysyms), and the
-// keysym table behind it.
+// The custom hotkey popup fed with key events as X and Wayland deliver them (scan codes, keysyms,
+// texts of several layouts), and the tables behind it.
 #include "vx7/pages/hotkey_popup.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -14,15 +15,17 @@
 #include "vx7/layout/windows.h"
 #include "vx7/pages/bind_button.h"
 #include "vx7/pages/virtual_keys.h"
+#include "vx7/profiles/actions.h"
 #include "vx7/skin/skin_images.h"
 #include "vx7/skin/skinned_button.h"
+#include "vx7/skin/skinned_label.h"
 
 namespace vx7 {
 namespace {
 
 // X keysyms of the keys the cases press.
 constexpr std::uint32_t XK_a = 0x61, XK_b = 0x62, XK_A = 0x41, XK_Escape = 0xff1b,
-                        XK_Return = 0xff0d, XK_Shift_L = 0xffe1, XK_F13 = 0xffca, XK_KP_1 = 0xffb1,
+                        XK_Return = 0xff0d, XK_Shift_L = 0xffe1, XK_F13 = 0xffca,
                         XK_KP_End = 0xff9c, XK_Tab = 0xff09, XK_unknown = 0x12345,
                         XK_Back = 0x1008ff26;
 
@@ -66,10 +69,127 @@ TEST(VirtualKeyFromKeysym, MapsKeysAsWindowsNamesThem)
     }
 }
 
-QKeyEvent KeyEvent(QEvent::Type type, std::uint32_t keysym)
+TEST(UsageFromScanCode, EveryKeyPositionGivesItsUsageAndUsKeyCode)
 {
-    return QKeyEvent(type, 0, Qt::NoModifier, 0, keysym, 0);
+    // X keycodes (Linux input code + 8), as X11 and Wayland both report them.
+    struct Case {
+        std::uint32_t scanCode;
+        int usage;
+        int vk;
+    };
+    const Case cases[] = {
+        {10, 0x1E, 49},
+        {19, 0x27, 48},
+        {38, 0x04, 65},
+        {24, 0x14, 81},
+        {52, 0x1D, 90},
+        {20, 0x2D, 189},
+        {21, 0x2E, 187},
+        {34, 0x2F, 219},
+        {35, 0x30, 221},
+        {51, 0x31, 220},
+        {47, 0x33, 186},
+        {48, 0x34, 222},
+        {49, 0x35, 192},
+        {59, 0x36, 188},
+        {60, 0x37, 190},
+        {61, 0x38, 191},
+        {9, 0x29, 27},
+        {23, 0x2B, 9},
+        {36, 0x28, 13},
+        {65, 0x2C, 32},
+        {22, 0x2A, 8},
+        {66, 0x39, 20},
+        {67, 0x3A, 112},
+        {95, 0x44, 122},
+        {96, 0x45, 123},
+        {191, 0x68, 124},
+        {202, 0x73, 135},
+        {107, 0x46, 44},
+        {127, 0x48, 19},
+        {118, 0x49, 45},
+        {119, 0x4C, 46},
+        {110, 0x4A, 36},
+        {115, 0x4D, 35},
+        {112, 0x4B, 33},
+        {117, 0x4E, 34},
+        {111, 0x52, 38},
+        {116, 0x51, 40},
+        {113, 0x50, 37},
+        {114, 0x4F, 39},
+        {77, 0x53, 144},
+        {78, 0x47, 145},
+        {87, 0x59, 97},
+        {90, 0x62, 96},
+        {63, 0x55, 106},
+        {86, 0x57, 107},
+        {82, 0x56, 109},
+        {91, 0x63, 110},
+        {106, 0x54, 111},
+        {37, 0xE0, 162},
+        {50, 0xE1, 160},
+        {64, 0xE2, 164},
+        {133, 0xE3, 91},
+        {105, 0xE4, 163},
+        {62, 0xE5, 161},
+        {108, 0xE6, 165},
+        {134, 0xE7, 92},
+        {135, 0x65, 93},
+        {122, 0x81, 174},
+        {123, 0x80, 175},
+        // The ISO key has no named code: its usage rides in an unnamed one.
+        {94, 0x64, kUnnamedUsageVkBase + 0x64},
+        // The keypad's Enter has its own usage but the Enter key's code, as on Windows.
+        {104, 0x58, 13},
+        // No keyboard key: out of range, the reserved codes, media and browser keys.
+        {0, 0, 0},
+        {7, 0, 0},
+        {8, 0, 0},
+        {172, 0, 0},
+        {166, 0, 0},
+        {264, 0, 0},
+        {0xFFFFFFFF, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UsageFromScanCode(c.scanCode), c.usage) << c.scanCode;
+        EXPECT_EQ(VirtualKeyFromScanCode(c.scanCode), c.vk) << c.scanCode;
+    }
+    // Every position the table knows comes back as its own usage through the stored code, so
+    // the mouse is sent the very key that was pressed (the keypad's Enter aside).
+    int positions = 0;
+    for (std::uint32_t scan = 0; scan < 300; ++scan) {
+        const int usage = UsageFromScanCode(scan);
+        if (usage == 0 || usage == 0x58) continue;
+        ++positions;
+        EXPECT_EQ(VkToUsage(VirtualKeyFromScanCode(scan)), usage) << scan;
+    }
+    EXPECT_GT(positions, 120);
 }
+
+// A key as the window system delivers it: its position (scan code), the keysym the layout gives
+// it, Qt's key and the text it types.
+struct Key {
+    std::uint32_t scanCode;
+    std::uint32_t keysym;
+    int qtKey;
+    const char* text;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+
+QKeyEvent KeyEvent(QEvent::Type type, const Key& key)
+{
+    return QKeyEvent(type, key.qtKey, key.modifiers, key.scanCode, key.keysym, 0,
+                     QString::fromUtf8(key.text));
+}
+
+// The keys the cases press.
+const Key kA{38, XK_a, Qt::Key_A, "a"};
+const Key kB{56, XK_b, Qt::Key_B, "b"};
+const Key kTab{23, XK_Tab, Qt::Key_Tab, "\t"};
+const Key kEscape{9, XK_Escape, Qt::Key_Escape, "\x1b"};
+const Key kReturn{36, XK_Return, Qt::Key_Return, "\r"};
+const Key kLeftShift{50, XK_Shift_L, Qt::Key_Shift, ""};
+const Key kLeftCtrl{37, 0xffe3, Qt::Key_Control, ""};
 
 class HotkeyPopTest : public ::testing::Test {
 protected:
@@ -85,9 +205,10 @@ protected:
         target_.reset();
     }
 
-    void Open(HotkeyPopup::Hooks hooks = {})
+    void Open()
     {
-        popup_ = std::make_unique<HotkeyPopup>(skin_, nullptr, std::move(hooks));
+        saved_.reset();
+        popup_ = std::make_unique<HotkeyPopup>(skin_, nullptr);
         // The row takes a saved binding when the popup has ended, as the button page does.
         HotkeyPopup* popup = popup_.get();
         QObject::connect(popup, &QDialog::finished, [this, popup] {
@@ -97,17 +218,27 @@ protected:
         popup_->move(200, 150);
         popup_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(popup_.get()));
-        QTest::qWait(1);  // the keyboard is taken once the popup is on screen
+        popup_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(popup_.get()));
     }
 
-    // Press and release, as the keyboard sends them, to whatever has the focus in the popup.
-    void Tap(std::uint32_t keysym)
+    static QWidget* Focus() { return QApplication::focusWidget(); }
+
+    // As the keyboard sends them, to whatever has the focus in the popup.
+    static void Press(const Key& key)
     {
-        QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : popup_.get();
-        QKeyEvent press = KeyEvent(QEvent::KeyPress, keysym);
-        QApplication::sendEvent(to, &press);
-        QKeyEvent release = KeyEvent(QEvent::KeyRelease, keysym);
-        QApplication::sendEvent(to, &release);
+        QKeyEvent event = KeyEvent(QEvent::KeyPress, key);
+        QApplication::sendEvent(Focus(), &event);
+    }
+    static void Release(const Key& key)
+    {
+        QKeyEvent event = KeyEvent(QEvent::KeyRelease, key);
+        QApplication::sendEvent(Focus(), &event);
+    }
+    static void Tap(const Key& key)
+    {
+        Press(key);
+        Release(key);
     }
 
     // The sheets are read once for all cases, as the program reads them once.
@@ -122,59 +253,189 @@ protected:
     std::optional<HotkeyBinding> saved_;
 };
 
-TEST_F(HotkeyPopTest, SaveBuildsTheBindingFromBoxesAndTheLastKey)
+TEST_F(HotkeyPopTest, SaveBuildsTheBindingFromBoxesAndThePhysicalKey)
 {
     struct Case {
         const char* what;
         bool shift, ctrl, alt, win;
-        std::vector<std::uint32_t> keys;
+        std::vector<Key> keys;
         QString caption;
         int id;
         int modifiers;
     };
     const Case cases[] = {
-        {"Ctrl and A", false, true, false, false, {XK_a}, "CTRL+A", 1067, 1},
+        {"Ctrl and A", false, true, false, false, {kA}, "CTRL+A", 1067, 1},
         {"Shift and Ctrl alone", true, true, false, false, {}, "Shift+CTRL", 1502, 3},
-        {"left Shift is a key", false, false, false, false, {XK_Shift_L}, "Left SHIFT", 1162, 0},
-        {"A then B", false, false, false, false, {XK_a, XK_b}, "B", 1068, 0},
-        {"shifted letter", false, false, false, false, {XK_A}, "A", 1067, 0},
-        {"Escape is captured", false, false, false, false, {XK_Escape}, "ESC", 1029, 0},
-        {"Enter is captured", false, false, true, false, {XK_Return}, "Alt+ENTER", 1015, 4},
-        {"all four and F13", true, true, true, true, {XK_F13}, "Shift+CTRL+Alt+Win+F13", 1126, 15},
-        {"keypad stays apart", false, false, false, false, {XK_KP_1}, "NUM 1", 1099, 0},
-        {"keypad without Num Lock", false, false, false, false, {XK_KP_End}, "END", 1037, 0},
-        {"unknown key is no key", false, false, false, true, {XK_unknown}, "Win", 1502, 8},
-        // A browser key has a name but no keyboard usage: the mouse cannot send it as a key.
-        {"browser key is no key", false, true, false, false, {XK_Back}, "CTRL", 1502, 1},
-        {"a known key then an unknown one",
+        {"left Shift alone is a key",
+         false,
+         false,
+         false,
+         false,
+         {kLeftShift},
+         "Left SHIFT",
+         1162,
+         0},
+        {"a held Shift is ticked",
+         false,
+         false,
+         false,
+         false,
+         {{38, XK_A, Qt::Key_A, "A", Qt::ShiftModifier}},
+         "Shift+A",
+         1067,
+         2},
+        {"Escape is captured", false, false, false, false, {kEscape}, "ESC", 1029, 0},
+        {"Enter is captured", false, false, true, false, {kReturn}, "Alt+ENTER", 1015, 4},
+        {"Tab is captured", false, false, false, false, {kTab}, "TAB", 1011, 0},
+        {"all four and F13",
+         true,
+         true,
+         true,
+         true,
+         {{191, XK_F13, Qt::Key_F13, ""}},
+         "Shift+CTRL+Alt+Win+F13",
+         1126,
+         15},
+        {"keypad 1 with Num Lock off is still the keypad key",
+         false,
+         false,
+         false,
+         false,
+         {{87, XK_KP_End, Qt::Key_End, ""}},
+         "NUM 1",
+         1099,
+         0},
+        {"keypad Enter is Enter",
+         false,
+         false,
+         false,
+         false,
+         {{104, 0xff8d, Qt::Key_Enter, "\r"}},
+         "ENTER",
+         1015,
+         0},
+        // French: the 1/& key types "&" (the US "7"'s symbol) and is the 1 key.
+        {"French 1/& key",
+         false,
+         false,
+         false,
+         false,
+         {{10, 0x26, Qt::Key_Ampersand, "&"}},
+         "&",
+         1051,
+         0},
+        {"French é key",
+         false,
+         false,
+         false,
+         false,
+         {{11, 0xe9, Qt::Key_Eacute, "é"}},
+         "É",
+         1052,
+         0},
+        {"French A on the US Q key",
          false,
          true,
          false,
          false,
-         {XK_a, XK_unknown},
+         {{24, XK_a, Qt::Key_A, "a"}},
+         "CTRL+A",
+         1083,
+         1},
+        {"German ü key",
+         false,
+         false,
+         false,
+         false,
+         {{34, 0xfc, Qt::Key_Udiaeresis, "ü"}},
+         "Ü",
+         1221,
+         0},
+        {"German ß stays ß",
+         false,
+         false,
+         false,
+         false,
+         {{20, 0xdf, Qt::Key_ssharp, "ß"}},
+         "ß",
+         1191,
+         0},
+        {"German dead circumflex",
+         false,
+         false,
+         false,
+         false,
+         {{49, 0xfe52, Qt::Key_Dead_Circumflex, ""}},
+         "^",
+         1194,
+         0},
+        {"Russian ф key", false, false, false, false, {{38, 0x6c6, 0x424, "ф"}}, "Ф", 1067, 0},
+        // Ctrl held makes a control character of the text; the key still names the letter.
+        {"Russian ф with Ctrl held",
+         false,
+         false,
+         false,
+         false,
+         {{38, 0x6c6, 0x424, "\x06", Qt::ControlModifier}},
+         "CTRL+Ф",
+         1067,
+         1},
+        {"the ISO key", false, false, false, false, {{94, 0x3c, Qt::Key_Less, "<"}}, "<", 1614, 0},
+        {"a media key is no key",
+         false,
+         false,
+         false,
+         true,
+         {{172, 0x1008ff14, Qt::Key_MediaPlay, ""}},
+         "Win",
+         1502,
+         8},
+        // Without a scan code the keysym decides, as X names it.
+        {"no scan code: the keysym",
+         false,
+         false,
+         false,
+         false,
+         {{0, XK_b, Qt::Key_B, "b"}},
+         "B",
+         1068,
+         0},
+        {"no scan code: a browser key is no key",
+         false,
+         true,
+         false,
+         false,
+         {{0, XK_Back, Qt::Key_Back, ""}},
          "CTRL",
          1502,
          1},
+        {"no scan code: an unknown keysym is no key",
+         false,
+         false,
+         false,
+         true,
+         {{0, XK_unknown, Qt::Key_unknown, ""}},
+         "Win",
+         1502,
+         8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         target_->SetBinding(QStringLiteral("Middle click"), 2103, -1);
         Open();
-        ASSERT_TRUE(popup_->HoldsKeyboard());
+        ASSERT_EQ(Focus(), popup_->KeyField());
         popup_->ShiftBox()->SetChecked(c.shift);
         popup_->CtrlBox()->SetChecked(c.ctrl);
         popup_->AltBox()->SetChecked(c.alt);
         popup_->WinBox()->SetChecked(c.win);
-        for (std::uint32_t key : c.keys) Tap(key);
-        EXPECT_TRUE(popup_->isVisible());  // no key ends the popup, Escape and Enter included
+        for (const Key& key : c.keys) Tap(key);
+        EXPECT_TRUE(popup_->isVisible());  // no key in the field ends the popup
         QTest::mouseClick(popup_->SaveButton(), Qt::LeftButton);
         EXPECT_FALSE(popup_->isVisible());
         EXPECT_EQ(target_->Caption(), c.caption);
         EXPECT_EQ(target_->CurrentId(), c.id);
         EXPECT_EQ(target_->Modifiers(), c.modifiers);
         EXPECT_EQ(saved_, (HotkeyBinding{c.caption, c.id, c.modifiers}));
-        EXPECT_FALSE(popup_->HoldsKeyboard());
-        EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
     }
 }
 
@@ -190,7 +451,7 @@ TEST_F(HotkeyPopTest, NothingChosenOrCancelLeavesTheRow)
 
     Open();
     popup_->CtrlBox()->SetChecked(true);
-    Tap(XK_a);
+    Tap(kA);
     QTest::mouseClick(popup_->CancelButton(), Qt::LeftButton);
     EXPECT_FALSE(popup_->isVisible());
     EXPECT_FALSE(saved_.has_value());
@@ -198,49 +459,90 @@ TEST_F(HotkeyPopTest, NothingChosenOrCancelLeavesTheRow)
     EXPECT_EQ(target_->CurrentId(), 2103);
 }
 
-TEST_F(HotkeyPopTest, EveryKeyReachesTheCaptureWhereverTheFocusIs)
+TEST_F(HotkeyPopTest, TheFirstKeyIsTakenThenTheFocusMovesOnAndKeysWorkAsInADialog)
 {
-    popup_->SaveButton()->setFocus();
-    // Tab would move the focus and Enter would press a focused button in a plain dialog.
-    Tap(XK_Tab);
+    // No grab: the keyboard stays the window system's.
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+    EXPECT_FALSE(popup_->KeyField()->accessibleDescription().isEmpty());
+    EXPECT_TRUE(popup_->KeyField()->accessibleDescription().contains(QStringLiteral("Escape")));
+
+    // Tab in the field is the key; the focus moves on only once it is let go.
+    Press(kTab);
     EXPECT_EQ(popup_->KeyText(), QStringLiteral("TAB"));
-    QKeyEvent press = KeyEvent(QEvent::KeyPress, XK_Return);
-    QApplication::sendEvent(popup_->SaveButton(), &press);
-    EXPECT_EQ(popup_->KeyText(), QStringLiteral("ENTER"));
-    EXPECT_TRUE(popup_->isVisible());
-    // The release alone captures too: the last event decides.
-    QKeyEvent release = KeyEvent(QEvent::KeyRelease, XK_Shift_L);
-    QApplication::sendEvent(popup_.get(), &release);
-    EXPECT_EQ(popup_->KeyText(), QStringLiteral("Left SHIFT"));
-    EXPECT_EQ(popup_->Key(), 160);
-    EXPECT_TRUE(popup_->Captured());
-    EXPECT_EQ(QWidget::keyboardGrabber(), popup_.get());
+    EXPECT_EQ(Focus(), popup_->KeyField());
+    Press(kA);  // a second key before the release is not taken
+    EXPECT_EQ(popup_->KeyText(), QStringLiteral("TAB"));
+    Release(kA);
+    EXPECT_EQ(Focus(), popup_->KeyField());
+    Release(kTab);
+    EXPECT_EQ(Focus(), popup_->SaveButton());
+
+    // Out of the field keys are the dialog's: Tab moves, B is no capture.
+    Tap(kB);
+    EXPECT_EQ(popup_->KeyText(), QStringLiteral("TAB"));
+    QTest::keyClick(Focus(), Qt::Key_Tab);
+    EXPECT_EQ(Focus(), popup_->CancelButton());
+    QTest::keyClick(Focus(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(Focus(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(Focus(), popup_->WinBox());
+
+    // Back in the field it captures again, a held modifier first waiting for the key.
+    popup_->KeyField()->setFocus(Qt::BacktabFocusReason);
+    Press(kLeftCtrl);
+    EXPECT_EQ(popup_->KeyText(), QStringLiteral("TAB"));
+    Tap({56, XK_b, Qt::Key_B, "\x02", Qt::ControlModifier});
+    Release(kLeftCtrl);
+    EXPECT_EQ(popup_->KeyText(), QStringLiteral("B"));
+    EXPECT_TRUE(popup_->CtrlBox()->IsChecked());
+    EXPECT_EQ(Focus(), popup_->SaveButton());
+
+    // Enter on Save saves.
+    QTest::keyClick(Focus(), Qt::Key_Return);
+    EXPECT_FALSE(popup_->isVisible());
+    EXPECT_EQ(saved_, (HotkeyBinding{QStringLiteral("CTRL+B"), 1068, 1}));
 }
 
-TEST_F(HotkeyPopTest, WithoutTheKeyboardItSaysSoOnceAndOffersModifiersAlone)
+TEST_F(HotkeyPopTest, EscapeOutOfTheFieldCancels)
 {
-    std::vector<QString> messages;
-    int grabs = 0;
-    HotkeyPopup::Hooks hooks;
-    hooks.grabKeyboard = [&](QWidget&) {
-        ++grabs;
-        return false;
-    };
-    hooks.showMessage = [&](QWidget*, const QString& text) { messages.push_back(text); };
-    Open(hooks);
-    popup_->update();
-    QTest::qWait(5);
-    EXPECT_EQ(grabs, 1);
-    EXPECT_EQ(messages, std::vector<QString>{QStringLiteral("set hook failed.")});
-    EXPECT_FALSE(popup_->HoldsKeyboard());
+    Tap(kEscape);  // the key
+    EXPECT_EQ(popup_->KeyText(), QStringLiteral("ESC"));
+    EXPECT_TRUE(popup_->isVisible());
+    QTest::keyClick(Focus(), Qt::Key_Escape);  // from Save: the dialog's cancel
+    EXPECT_FALSE(popup_->isVisible());
+    EXPECT_FALSE(saved_.has_value());
+    EXPECT_EQ(target_->CurrentId(), 2103);
 
-    Tap(XK_a);
-    EXPECT_EQ(popup_->KeyText(), QString());
-    popup_->CtrlBox()->SetChecked(true);
-    QTest::mouseClick(popup_->SaveButton(), Qt::LeftButton);
-    EXPECT_EQ(target_->Caption(), QStringLiteral("CTRL"));
-    EXPECT_EQ(target_->CurrentId(), 1502);
-    EXPECT_EQ(target_->Modifiers(), 1);
+    // Enter from Cancel cancels, from a box it saves.
+    Open();
+    Tap(kA);
+    QTest::keyClick(Focus(), Qt::Key_Tab);
+    ASSERT_EQ(Focus(), popup_->CancelButton());
+    QTest::keyClick(Focus(), Qt::Key_Return);
+    EXPECT_FALSE(popup_->isVisible());
+    EXPECT_FALSE(saved_.has_value());
+    Open();
+    Tap(kA);
+    popup_->ShiftBox()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Focus(), Qt::Key_Return);
+    EXPECT_EQ(saved_, (HotkeyBinding{QStringLiteral("A"), 1067, 0}));
+}
+
+TEST_F(HotkeyPopTest, IsExactlyItsPictureAlsoWithAParent)
+{
+    // The button page opens it as its child window; the picture must not be stretched.
+    const QSize picture = skin_.Sheet(layout::SheetId::KeyNormal).size();
+    ASSERT_EQ(picture,
+              QSize(layout::hotkey_popup::kSize.width, layout::hotkey_popup::kSize.height));
+    QWidget page;
+    page.resize(600, 400);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    HotkeyPopup popup(skin_, &page);
+    EXPECT_EQ(popup.size(), picture);
+    popup.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
+    EXPECT_EQ(popup.size(), picture);
+    EXPECT_EQ(popup.windowHandle()->size(), picture);
 }
 
 TEST_F(HotkeyPopTest, CheckBoxesToggleByClickAndTheBodyDrags)

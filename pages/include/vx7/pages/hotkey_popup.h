@@ -2,14 +2,16 @@
 // The popup in which the user makes a keyboard binding for a mouse button: four modifier check
 // boxes, the name of the last key pressed, Save and Cancel.
 //
-// While it is open the popup holds the keyboard grab, so every key press and release reaches
-// the capture, Enter and Escape included, wherever the focus is inside the popup. If the grab
-// cannot be had (another program holds the keyboard), "set hook failed." is shown once and the
-// popup still offers bindings of modifiers alone.
+// The key field captures while it has the focus, without any grab of the keyboard (which
+// Wayland does not give and X only grudgingly): the first key pressed there is the key, Tab,
+// Escape and Enter included, and once it is let go the focus moves on to Save, so from there
+// Tab, Escape and Enter work as in any dialog. Going back to the field (a click, Shift+Tab)
+// captures again. The key is taken by its position (the scan code), as the mouse sends it, and
+// shown with the label the user's layout gives it.
 
 #include <QPoint>
 #include <QString>
-#include <functional>
+#include <cstdint>
 #include <optional>
 
 #include "vx7/skin/skinned_panel.h"
@@ -38,15 +40,7 @@ class HotkeyPopup : public SkinnedPanel {
 public:
     static constexpr int kNoKey = 500;
 
-    // What the popup needs from its surroundings; tests replace them.
-    struct Hooks {
-        // Takes the keyboard for the popup's window; false when another program holds it.
-        std::function<bool(QWidget& popup)> grabKeyboard;
-        // A message box with an OK button.
-        std::function<void(QWidget* parent, const QString& text)> showMessage;
-    };
-
-    HotkeyPopup(SkinImageSet& skin, QWidget* parent = nullptr, Hooks hooks = {});
+    explicit HotkeyPopup(SkinImageSet& skin, QWidget* parent = nullptr);
     ~HotkeyPopup() override;
 
     // The binding Save made; empty when the popup ended otherwise or Save had nothing to save.
@@ -54,8 +48,8 @@ public:
 
     [[nodiscard]] int Key() const { return key_; }
     [[nodiscard]] bool Captured() const { return captured_; }
-    [[nodiscard]] bool HoldsKeyboard() const { return keyboardHeld_; }
     [[nodiscard]] QString KeyText() const;
+    SkinnedLabel* KeyField() const { return keyField_; }
 
     SkinnedCheckBox* CtrlBox() const { return ctrl_; }
     SkinnedCheckBox* ShiftBox() const { return shift_; }
@@ -70,18 +64,17 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    bool FieldKeyEvent(QEvent* event);
     void Capture(const QKeyEvent& event);
-    void TakeKeyboard();
-    void ReleaseKeyboard();
+    void MoveOn();
 
-    Hooks hooks_;
     std::optional<HotkeyBinding> saved_;
     SkinnedCheckBox* ctrl_ = nullptr;
     SkinnedCheckBox* shift_ = nullptr;
@@ -92,8 +85,11 @@ private:
     SkinnedButton* cancel_ = nullptr;
     int key_ = kNoKey;
     bool captured_ = false;
-    bool grabTried_ = false;
-    bool keyboardHeld_ = false;
+    // The key field's capture: a modifier pressed alone waits for its release (it may be held
+    // for another key); a captured key moves the focus on when it is let go, so its release
+    // reaches no other control.
+    std::uint32_t pendingModifier_ = 0;
+    std::uint32_t awaitingRelease_ = 0;
     // Dragging by hand where the window system cannot move the window itself.
     bool dragging_ = false;
     QPoint dragOffset_;
