@@ -782,6 +782,7 @@ QMenu* MainWindow::TrayMenu()
 {
     if (trayMenu_ != nullptr) return trayMenu_;
     trayMenu_ = new TrayIconMenu(this);
+    trayMenu_->setAccessibleName(QString::fromLatin1(kTrayTip));
     QAction* configMouse = trayMenu_->addAction(QString::fromLatin1(kConfigMouseText));
     configMouse->setData(kTrayConfigMouse);
     QAction* exitSoftware = trayMenu_->addAction(QString::fromLatin1(kExitSoftwareText));

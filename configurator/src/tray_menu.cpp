@@ -27,7 +27,6 @@ QColor Opaque(QRgb color)
 TrayIconMenu::TrayIconMenu(QWidget* parent) : QMenu(parent), font_(CreateSkinFont(kFontHeight))
 {
     setObjectName(QStringLiteral("menu"));
-    setAccessibleName(QStringLiteral("menu"));
     setFont(font_);
     // Only the geometry comes from the sheet: the frame and one line of the menu font for each
     // entry, as the bind menu lays them out. The painting is our own.
