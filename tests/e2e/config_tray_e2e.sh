@@ -176,4 +176,27 @@ at_entry "$menu" 1
 xdotool click 1
 wait_exit "$CONFIG_PID" 10
 [ "$EXIT_STATUS" -eq 0 ] || fail "exit status $EXIT_STATUS after Exit Software"
+
+note "Wayland: no window of ours can stand by the icon, so the host draws the exported menu"
+command -v weston >/dev/null || fail "weston is missing"
+spawn weston --backend=headless-backend.so --socket=vx7-tray --idle-time=0
+until_true 10 test -S "$XDG_RUNTIME_DIR/vx7-tray" || fail "weston did not start"
+rm -f "$E2E_TMP/sni-item"
+WAYLAND_DISPLAY=vx7-tray QT_QPA_PLATFORM=wayland spawn "$PROGRAMS/vx7-config"
+CONFIG_PID=$!
+until_true 10 test -s "$E2E_TMP/sni-item" || fail "no item registered on Wayland"
+read -r item item_path <"$E2E_TMP/sni-item"
+layout=$(dbus-send --session --print-reply --dest="$item" /MenuBar \
+    com.canonical.dbusmenu.GetLayout int32:0 int32:-1 array:string:) || fail "no exported menu"
+grep -q '"Config Mouse"' <<<"$layout" && grep -q '"Exit Software"' <<<"$layout" ||
+    fail "the exported menu lacks its entries"
+$SNI_HOST call "$E2E_TMP/sni-item" Activate 0 0
+running "$CONFIG_PID" || fail "the program ended"
+# The host's pick of "Exit Software": the entry's id in the exported layout.
+exit_id=$(awk '/int32/ {id=$2} /"Exit Software"/ {print id; exit}' <<<"$layout")
+[ -n "$exit_id" ] || fail "no id for Exit Software"
+dbus-send --session --print-reply --dest="$item" /MenuBar com.canonical.dbusmenu.Event \
+    "int32:$exit_id" string:clicked variant:int32:0 uint32:0 >/dev/null
+wait_exit "$CONFIG_PID" 10
+[ "$EXIT_STATUS" -eq 0 ] || fail "exit status $EXIT_STATUS after Exit Software on Wayland"
 echo "ok"
