@@ -218,7 +218,8 @@ bool MainWindow::OnInitDialog()
         ShowCloseTexts();
         ShowPage(helpPage(), help_);
     });
-    // Close's tooltip is worded when it is asked for: a tray host may come or go meanwhile.
+    // Close's tooltip is worded again when it is asked for or Close takes the focus (it is also
+    // what a screen reader says of Close): a tray host may come or go meanwhile.
     close_->installEventFilter(this);
     connect(buttonSetting_, &QAbstractButton::clicked, this,
             [this] { ShowPage(buttonPage(), buttonSetting_); });
@@ -776,6 +777,7 @@ void MainWindow::CreateTray()
                 }
             });
     tray_->show();
+    ShowCloseTexts();
 }
 
 QMenu* MainWindow::TrayMenu()
@@ -814,7 +816,10 @@ void MainWindow::ShowCloseTexts()
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == close_ && event->type() == QEvent::ToolTip) ShowCloseTexts();
+    if (watched == close_ &&
+        (event->type() == QEvent::ToolTip || event->type() == QEvent::FocusIn)) {
+        ShowCloseTexts();
+    }
     return SkinnedPanel::eventFilter(watched, event);
 }
 
