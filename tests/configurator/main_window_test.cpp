@@ -654,6 +654,10 @@ TEST_F(MainWindowTest, CloseTextsFollowTheNotificationArea)
     }
 
     trayAvailable_ = true;
+    // Focus on Close words it too: a screen reader reads the tooltip.
+    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(close, &focus);
+    EXPECT_EQ(close->toolTip(), QStringLiteral("minimize to system tray"));
     EXPECT_EQ(tooltip(), QStringLiteral("minimize to system tray"));
     EXPECT_EQ(helpShot(), withTray);
 }
