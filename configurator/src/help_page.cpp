@@ -1,10 +1,12 @@
 #include "help_page.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 
 #include "desktop_links.h"
 #include "vx7/layout/windows.h"
 #include "vx7/skin/layout_controls.h"
+#include "vx7/skin/skin_common.h"
 #include "vx7/skin/skin_images.h"
 #include "vx7/skin/skinned_button.h"
 #include "vx7/skin/skinned_label.h"
@@ -12,6 +14,63 @@
 namespace vx7 {
 
 namespace help_page = layout::help_page;
+
+namespace {
+
+// Where the picture's note on closing has its two lines of text, inside its card (page pixels).
+constexpr layout::Rect kQuitNoteText{300, 424, 1012, 478};
+// A column of the card right of the text: the card's own shading, without a letter on it.
+constexpr layout::Rect kQuitNoteGround{1010, 424, 1011, 478};
+
+QFont NoteFont(bool heading)
+{
+    // The picture's own note font: Liberation Sans of 12 pixels, the heading bold and spaced.
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(12);
+    if (heading) {
+        font.setWeight(QFont::Bold);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    }
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+// The note laid over the picture's: the card's ground cut from the sheet, the words live.
+class ClosingNote : public QWidget {
+public:
+    ClosingNote(QImage ground, QWidget* parent) : QWidget(parent), ground_(std::move(ground))
+    {
+        setObjectName(QStringLiteral("close note"));
+        setAccessibleName(QString::fromLatin1(kCloseEndsHeading));
+        setAccessibleDescription(QString::fromLatin1(kCloseEndsText));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(kQuitNoteText.left, kQuitNoteText.top, kQuitNoteText.Width(),
+                    kQuitNoteText.Height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override
+    {
+        QPainter painter(this);
+        DrawSkinImage(painter, rect(), ground_);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        // The same boxes as the picture's two lines, which start at 308, 430 and 308, 452.
+        const int x = 308 - kQuitNoteText.left;
+        painter.setFont(NoteFont(true));
+        painter.setPen(QColor(255, 255, 255));
+        painter.drawText(QRect(x, 430 - kQuitNoteText.top, 700, 20),
+                         Qt::AlignLeft | Qt::AlignVCenter, QString::fromLatin1(kCloseEndsHeading));
+        painter.setFont(NoteFont(false));
+        painter.setPen(QColor(122, 122, 122));
+        painter.drawText(QRect(x, 452 - kQuitNoteText.top, 700, 18),
+                         Qt::AlignLeft | Qt::AlignVCenter, QString::fromLatin1(kCloseEndsText));
+    }
+
+private:
+    QImage ground_;
+};
+
+}  // namespace
 
 HelpPage::HelpPage(SkinImageSet& skin, QString supportHost, QWidget* parent)
     : SkinnedPanel(parent, Qt::Widget),
@@ -44,6 +103,16 @@ HelpPage::HelpPage(SkinImageSet& skin, QString supportHost, QWidget* parent)
 }
 
 HelpPage::~HelpPage() = default;
+
+void HelpPage::SetCloseEndsProgram(bool ends)
+{
+    if (!ends && closeEndsNote_ == nullptr) return;
+    if (closeEndsNote_ == nullptr) {
+        closeEndsNote_ = new ClosingNote(
+            skin_.CutSkinImage(layout::SheetId::SupportNormal, kQuitNoteGround), this);
+    }
+    closeEndsNote_->setVisible(ends);
+}
 
 void HelpPage::OpenFaq()
 {

@@ -6,8 +6,14 @@
 #include "vx7/skin/skinned_panel.h"
 
 class QMouseEvent;
+class QWidget;
 
 namespace vx7 {
+
+// The help page's note on closing where Close ends the program (no notification area).
+inline constexpr char kCloseEndsHeading[] = "CLOSING THE WINDOW ENDS THE PROGRAM";
+inline constexpr char kCloseEndsText[] =
+    "This desktop has no notification area to keep it in. Your settings stay on the mouse.";
 
 class SkinImageSet;
 class SkinnedButton;
@@ -23,6 +29,12 @@ public:
     [[nodiscard]] SkinnedLabel* Emblem() const { return emblem_; }
     [[nodiscard]] SkinnedButton* FaqButton() const { return faq_; }
     [[nodiscard]] SkinnedButton* EmailButton() const { return email_; }
+
+    // The picture's note says closing keeps the program running in the notification area;
+    // where Close ends the program instead, a note saying so is laid over it.
+    void SetCloseEndsProgram(bool ends);
+    // The note laid over the picture's, when it is shown; null before it is first needed.
+    [[nodiscard]] QWidget* CloseEndsNote() const { return closeEndsNote_; }
 
 public slots:
     // The support site's FAQ page in the user's browser; returns at once.
@@ -41,6 +53,7 @@ private:
     SkinnedLabel* emblem_;
     SkinnedButton* faq_;
     SkinnedButton* email_;
+    QWidget* closeEndsNote_ = nullptr;
 };
 
 }  // namespace vx7

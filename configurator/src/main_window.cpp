@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include <QCloseEvent>
+#include <QCursor>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMenu>
@@ -17,6 +18,7 @@
 #include "message_popup.h"
 #include "no_mouse_page.h"
 #include "support_page.h"
+#include "tray_menu.h"
 #include "vx7/device/mouse_commands.h"
 #include "vx7/layout/windows.h"
 #include "vx7/pages/button_page.h"
@@ -69,13 +71,6 @@ constexpr std::array kTooltips{
     Tooltip{1018, "Sets active profile to default settings"},
     Tooltip{1138, "Name your profile"},
 };
-
-// The tray menu looks like the bind menu: dark, with a yellow frame.
-constexpr char kTrayMenuStyle[] =
-    "QMenu { background-color: #1b1b1b; color: #d2d2d2; border: 1px solid #f5c400;"
-    " font-family: 'Liberation Sans'; font-size: 12px; padding: 2px; }"
-    "QMenu::item { padding: 3px 18px 3px 10px; }"
-    "QMenu::item:selected { background-color: #3a3a3a; color: #f5c400; }";
 
 }  // namespace
 
@@ -218,7 +213,13 @@ bool MainWindow::OnInitDialog()
             this, [this] { showMinimized(); }, Qt::QueuedConnection);
     });
     connect(close_, &QAbstractButton::clicked, this, [this] { CloseButton(); });
-    connect(help_, &QAbstractButton::clicked, this, [this] { ShowPage(helpPage(), help_); });
+    connect(help_, &QAbstractButton::clicked, this, [this] {
+        ShowCloseTexts();
+        ShowPage(helpPage(), help_);
+    });
+    // Close's tooltip is worded again when it is asked for or Close takes the focus (it is also
+    // what a screen reader says of Close): a tray host may come or go meanwhile.
+    close_->installEventFilter(this);
     connect(buttonSetting_, &QAbstractButton::clicked, this,
             [this] { ShowPage(buttonPage(), buttonSetting_); });
     connect(advanced_, &QAbstractButton::clicked, this,
@@ -398,6 +399,7 @@ HelpPage* MainWindow::helpPage()
     if (helpPage_ != nullptr) return helpPage_;
     helpPage_ = new HelpPage(skin_, QString::fromStdString(settings_.supportHost), this);
     PlacePage(helpPage_, main_window::Page::Help);
+    helpPage_->SetCloseEndsProgram(!TrayAvailable());
     return helpPage_;
 }
 
@@ -527,8 +529,9 @@ void MainWindow::OnPresence(bool present, int firmwareNumber)
 void MainWindow::OnArrivalNoticed()
 {
     if (exiting_ || mouseShown_) return;
-    // As ever, an arrival is followed only while the no-mouse page is on screen.
-    if (noMousePage_ != nullptr && noMousePage_->isVisible()) {
+    // An arrival is followed while the no-mouse page is the page shown, also in a hidden or
+    // minimised window: otherwise the window would come back to dead tabs.
+    if (noMousePage_ != nullptr && !noMousePage_->isHidden()) {
         arrivalPending_ = true;
     } else {
         ignoreNextPresence_ = true;
@@ -753,9 +756,34 @@ void MainWindow::CreateTray()
 {
     tray_ = new QSystemTrayIcon(ProgramIcon(), this);
     tray_->setToolTip(QString::fromLatin1(kTrayTip));
-    trayMenu_ = new QMenu(this);
-    trayMenu_->setObjectName(QStringLiteral("tray menu"));
-    trayMenu_->setStyleSheet(QString::fromLatin1(kTrayMenuStyle));
+    // On Wayland no window of ours can be placed by the icon: the tray host draws the menu.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        tray_->setContextMenu(TrayMenu());
+    }
+    connect(tray_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                switch (reason) {
+                    // A single click is all a StatusNotifierItem host sends (Activate).
+                    case QSystemTrayIcon::Trigger:
+                    case QSystemTrayIcon::DoubleClick:
+                        ShowFromOutside();
+                        break;
+                    case QSystemTrayIcon::Context:
+                        if (tray_->contextMenu() == nullptr) ShowTrayMenu();
+                        break;
+                    default:
+                        break;
+                }
+            });
+    tray_->show();
+    ShowCloseTexts();
+}
+
+QMenu* MainWindow::TrayMenu()
+{
+    if (trayMenu_ != nullptr) return trayMenu_;
+    trayMenu_ = new TrayIconMenu(this);
+    trayMenu_->setAccessibleName(QString::fromLatin1(kTrayTip));
     QAction* configMouse = trayMenu_->addAction(QString::fromLatin1(kConfigMouseText));
     configMouse->setData(kTrayConfigMouse);
     QAction* exitSoftware = trayMenu_->addAction(QString::fromLatin1(kExitSoftwareText));
@@ -764,12 +792,34 @@ void MainWindow::CreateTray()
     // Queued: the menu finishes closing before the program ends.
     connect(
         exitSoftware, &QAction::triggered, this, [this] { ExitSoftware(); }, Qt::QueuedConnection);
-    tray_->setContextMenu(trayMenu_);
-    connect(tray_, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::DoubleClick) ShowFromOutside();
-            });
-    tray_->show();
+    return trayMenu_;
+}
+
+void MainWindow::ShowTrayMenu()
+{
+    if (exiting_) return;
+    (void)TrayMenu();
+    // XEmbed trays tell where the icon is; StatusNotifierItem hosts do not, but the pointer is
+    // on the icon they were clicked on.
+    const QRect icon = tray_->geometry();
+    trayMenu_->OpenBeside(icon.isValid() ? icon : TrayIconMenu::AssumedIcon(QCursor::pos()));
+}
+
+void MainWindow::ShowCloseTexts()
+{
+    const bool tray = TrayAvailable();
+    close_->setToolTip(tray ? TooltipText(main_window::kClose.id)
+                            : QString::fromLatin1(kCloseExitsTip));
+    if (helpPage_ != nullptr) helpPage_->SetCloseEndsProgram(!tray);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == close_ &&
+        (event->type() == QEvent::ToolTip || event->type() == QEvent::FocusIn)) {
+        ShowCloseTexts();
+    }
+    return SkinnedPanel::eventFilter(watched, event);
 }
 
 void MainWindow::ShowMessage(const QString& text)

@@ -39,6 +39,7 @@ class ButtonPage;
 class SensorPage;
 class SupportPage;
 class HelpPage;
+class TrayIconMenu;
 class NoMousePage;
 
 inline constexpr char kProgramTitle[] = "VX7 Configuration Software";
@@ -49,6 +50,8 @@ inline constexpr char kWatcherProblemText[] =
     "Plugging and unplugging the mouse cannot be watched: %1. The program keeps trying.";
 inline constexpr char kConfigMouseText[] = "Config Mouse";
 inline constexpr char kExitSoftwareText[] = "Exit Software";
+// Close's tooltip where no notification area can keep the program: Close ends it there.
+inline constexpr char kCloseExitsTip[] = "exit the program";
 // How long the first show waits for the mouse's presence, so it opens on the right page.
 inline constexpr int kStartupPresenceWaitMs = 1000;
 // The mouse is read after the first frame, and this long after start at the latest.
@@ -147,7 +150,11 @@ public:
     [[nodiscard]] std::vector<QWidget*> BuiltPages() const;
     [[nodiscard]] SkinnedButton* Button(int controlId) const;
     [[nodiscard]] QSystemTrayIcon* TrayIcon() const { return tray_; }
-    [[nodiscard]] QMenu* TrayMenu() const { return trayMenu_; }
+    // The icon's menu, built when first asked for.
+    [[nodiscard]] QMenu* TrayMenu();
+    // Close's tooltip and the help page's note say what Close does now: hide the window into the
+    // notification area, or end the program where there is none.
+    void ShowCloseTexts();
     [[nodiscard]] bool ApplyRunning() const { return pendingApplies_ > 0; }
     [[nodiscard]] bool ArrivalPending() const { return arrivalPending_; }
     // The session last found the mouse there.
@@ -167,6 +174,7 @@ signals:
     void applyFinished(int status);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -188,7 +196,7 @@ private:
     void HideAllPages();
     void CloseButton();
     void CreateTray();
-    void ShowTrayMenu(const QPoint& at);
+    void ShowTrayMenu();
     void ShowMousePages();
     void ShowNoMouse();
     void UpdateBusyState();
@@ -238,7 +246,7 @@ private:
     int firmwareNumber_ = -1;
 
     QSystemTrayIcon* tray_ = nullptr;
-    QMenu* trayMenu_ = nullptr;
+    TrayIconMenu* trayMenu_ = nullptr;
 
     SessionBridge* bridge_ = nullptr;
     std::unique_ptr<MouseSession> session_;

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QToolTip>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -20,17 +21,19 @@
 #include "message_popup.h"
 #include "no_mouse_page.h"
 #include "sim_process.h"
-#include "vx7/skin/skin_images.h"
 #include "support_page.h"
+#include "tray_menu.h"
 #include "vx7/base/program_folders.h"
 #include "vx7/device/sim_transport.h"
 #include "vx7/layout/windows.h"
-#include "vx7/pages/button_page.h"
 #include "vx7/pages/bind_button.h"
 #include "vx7/pages/bind_menu.h"
+#include "vx7/pages/button_page.h"
 #include "vx7/pages/sensor_page.h"
 #include "vx7/profiles/profile_store.h"
 #include "vx7/profiles/settings_block.h"
+#include "vx7/skin/skin_common.h"
+#include "vx7/skin/skin_images.h"
 
 namespace vx7 {
 namespace {
@@ -168,10 +171,7 @@ protected:
     std::vector<std::uint8_t> MouseBlock() { return ParseHex(sim_.Ctl("dump-block")); }
 
     // The record as the pages will give it back at the next save.
-    void ShowOnPages(const ProfileRecord& record)
-    {
-        window_->ShowRecordOnPages(record);
-    }
+    void ShowOnPages(const ProfileRecord& record) { window_->ShowRecordOnPages(record); }
 
     test::SimProcess sim_;
     test::TempDir programFolder_;
@@ -408,20 +408,45 @@ TEST_F(MainWindowTest, FollowsRemovalAndArrival)
     EXPECT_TRUE(Tab(main_window::kSupport.id)->isEnabled());
 }
 
-TEST_F(MainWindowTest, ArrivalWhileHiddenIsNotActedOnRemovalIs)
+TEST_F(MainWindowTest, ArrivalWhileHiddenShowsTheMousePagesAndReadsIt)
 {
+    ProfileRecord onMouse = StartupProfile();
+    onMouse.cpiX[0] = onMouse.cpiY[0] = 900;
+    {
+        auto lock = channel_.LockAccess();
+        ASSERT_EQ(WriteMouseBlock(channel_, ProfileToBlock(onMouse), 0), SequenceResult::Ok);
+    }
+    channel_.CloseHidDevice();
     Start();
     Click(Tab(main_window::kClose.id));
     EXPECT_TRUE(window_->isHidden());
     sim_.Ctl("unplug");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->MouseConnected(); }, 5000));
+    ASSERT_TRUE(WaitForPage(window_->noMousePage()));
+    EXPECT_FALSE(window_->MouseConnected());
+    // Meanwhile the pages show other settings: the arrival's read must replace them.
+    profile_.cpiX[0] = profile_.cpiY[0] = 700;
+    window_->ShowRecordOnPages(profile_);
+
     sim_.Ctl("plug");
-    QTest::qWait(300);
-    EXPECT_FALSE(window_->ArrivalPending());
+    ASSERT_TRUE(WaitForPage(window_->buttonPage()));
+    EXPECT_TRUE(window_->isHidden());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return profile_.cpiX[0] == 900; }, 5000));
+    EXPECT_EQ(window_->sensorPage()->Settings().steps[0].cpi, 900);
     window_->ShowFromOutside();
-    QTest::qWait(1200);
-    EXPECT_EQ(window_->VisiblePage(), window_->noMousePage());
-    EXPECT_FALSE(Tab(main_window::kButtonSetting.id)->isEnabled());
+    EXPECT_TRUE(window_->isVisible());
+    for (int tab : {main_window::kButtonSetting.id, main_window::kAdvanced.id,
+                    main_window::kSupport.id, main_window::kHelp.id}) {
+        EXPECT_TRUE(Tab(tab)->isEnabled()) << tab;
+    }
+    EXPECT_TRUE(Tab(main_window::kButtonSetting.id)->IsSelected());
+    Click(Tab(main_window::kAdvanced.id));
+    EXPECT_EQ(window_->VisiblePage(), window_->sensorPage());
+
+    // A removal while hidden is followed as before.
+    Click(Tab(main_window::kClose.id));
+    sim_.Ctl("unplug");
+    ASSERT_TRUE(WaitForPage(window_->noMousePage()));
+    EXPECT_FALSE(Tab(main_window::kAdvanced.id)->isEnabled());
 }
 
 TEST_F(MainWindowTest, StartsWithoutTheMouseOnTheNoMousePage)
@@ -482,18 +507,159 @@ TEST_F(MainWindowTest, TrayIconAndMenu)
     EXPECT_EQ(actions[0]->text(), QStringLiteral("Config Mouse"));
     EXPECT_EQ(actions[1]->text(), QStringLiteral("Exit Software"));
 
+    // A single click (what StatusNotifierItem hosts send) and a double-click both show.
+    for (const auto reason : {QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick}) {
+        window_->hide();
+        emit window_->TrayIcon()->activated(reason);
+        EXPECT_TRUE(window_->isVisible()) << reason;
+    }
     window_->hide();
-    emit window_->TrayIcon()->activated(QSystemTrayIcon::Trigger);
+    emit window_->TrayIcon()->activated(QSystemTrayIcon::MiddleClick);
     EXPECT_TRUE(window_->isHidden());
-    emit window_->TrayIcon()->activated(QSystemTrayIcon::DoubleClick);
-    EXPECT_TRUE(window_->isVisible());
-    window_->hide();
     actions[0]->trigger();
+    EXPECT_TRUE(window_->isVisible());
+
+    // The icon's right click opens the menu beside the icon; the right button picks nothing.
+    window_->hide();
+    QCursor::setPos(640, 500);
+    emit window_->TrayIcon()->activated(QSystemTrayIcon::Context);
+    QMenu* menu = window_->TrayMenu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
+    EXPECT_FALSE(menu->geometry().intersects(TrayIconMenu::AssumedIcon(QPoint(640, 500))))
+        << menu->geometry().x() << "," << menu->geometry().y();
+    for (QAction* action : actions) {
+        const QPoint at = menu->actionGeometry(action).center();
+        QTest::mouseMove(menu, at);
+        QTest::mouseClick(menu, Qt::RightButton, {}, at);
+    }
+    QTest::qWait(100);
+    EXPECT_TRUE(window_->isHidden());
+    EXPECT_EQ(quits_, 0);
+    const QPoint configMouse = menu->actionGeometry(actions[0]).center();
+    QTest::mouseMove(menu, configMouse);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, configMouse);
     EXPECT_TRUE(window_->isVisible());
 
     window_->hide();
     actions[1]->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return quits_ == 1; }, 2000));
+}
+
+// The icon's menu is the bind menu's picture: the same frame, ground, font and entry rows.
+TEST_F(MainWindowTest, TrayMenuLooksAndLaysOutLikeTheBindMenu)
+{
+    Start();
+    auto* menu = static_cast<TrayIconMenu*>(window_->TrayMenu());
+    const QSize size = menu->sizeHint();
+    menu->resize(size);
+    const QList<QAction*> actions = menu->actions();
+    const int row = QFontMetrics(CreateSkinFont(16)).height();
+    EXPECT_EQ(size.height(), 2 * row + 2 * BindMenu::kMargin);
+    EXPECT_GE(size.width(), TrayIconMenu::kWidth);
+    for (int i = 0; i < actions.size(); ++i) {
+        // The rows the pointer picks are the rows painted.
+        const QRect entry = menu->actionGeometry(actions[i]);
+        EXPECT_EQ(entry.top(), BindMenu::kMargin + i * row) << i;
+        EXPECT_EQ(entry.height(), row) << i;
+    }
+
+    BindMenu bind(window_.get(), QRect(0, 0, size.width(), 10));
+    bind.AddEntry(300, QStringLiteral("Config Mouse"));
+    bind.AddEntry(301, QStringLiteral("Exit Software"));
+    bind.ShowMenu(BindMenu::kPlaceBelow, 0, 0);
+    ASSERT_EQ(bind.size(), size);
+    const QImage expected = bind.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    bind.CloseMenu();
+    const QImage painted = menu->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(painted, expected);
+}
+
+// Beside the icon wherever the tray is, inside the screen's free area, never over the icon.
+TEST(TrayIconMenuPlacement, BesideTheIconNeverOverIt)
+{
+    const QSize menu(105, 40);
+    const QRect screen(0, 0, 1280, 1024);
+    struct Case {
+        const char* tray;
+        QRect icon;
+        QRect available;
+    };
+    const Case cases[] = {
+        {"bottom right, panel reserved", QRect(1250, 996, 24, 24), QRect(0, 0, 1280, 992)},
+        {"bottom right, panel not reserved", QRect(1250, 996, 24, 24), screen},
+        {"top left", QRect(2, 2, 24, 24), QRect(0, 30, 1280, 994)},
+        {"left edge, middle", QRect(0, 500, 32, 32), QRect(36, 0, 1244, 1024)},
+        {"right edge, top", QRect(1248, 0, 32, 32), QRect(0, 0, 1244, 1024)},
+        {"unknown, pointer at the corner", TrayIconMenu::AssumedIcon(QPoint(1279, 1023)), screen},
+    };
+    for (const Case& c : cases) {
+        const QRect placed(TrayIconMenu::PlaceBeside(menu, c.icon, c.available, screen), menu);
+        EXPECT_TRUE(c.available.contains(placed)) << c.tray;
+        EXPECT_FALSE(placed.intersects(c.icon)) << c.tray;
+    }
+    // The usual bottom tray: above the icon, right edges aligned.
+    const QRect icon(1200, 996, 24, 24);
+    EXPECT_EQ(TrayIconMenu::PlaceBeside(menu, icon, screen, screen),
+              QPoint(icon.right() - 104, icon.top() - TrayIconMenu::kGap - 40));
+}
+
+// Without a notification area Close ends the program, and its tooltip and the help page say so;
+// with one, the texts are the pictures' own.
+TEST_F(MainWindowTest, CloseTextsFollowTheNotificationArea)
+{
+    Start();
+    SkinnedButton* close = Tab(main_window::kClose.id);
+    const auto tooltip = [&] {
+        QHelpEvent ask(QEvent::ToolTip, QPoint(4, 4), close->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(close, &ask);
+        QTimer::singleShot(0, [] { QToolTip::hideText(); });
+        return close->toolTip();
+    };
+    const auto helpShot = [&] {
+        Click(Tab(main_window::kButtonSetting.id));
+        Click(Tab(main_window::kHelp.id));
+        EXPECT_EQ(window_->VisiblePage(), window_->helpPage());
+        return window_->helpPage()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    EXPECT_EQ(tooltip(), QStringLiteral("minimize to system tray"));
+    const QImage withTray = helpShot();
+    EXPECT_TRUE(window_->helpPage()->CloseEndsNote() == nullptr ||
+                window_->helpPage()->CloseEndsNote()->isHidden());
+
+    trayAvailable_ = false;
+    EXPECT_EQ(tooltip(), QStringLiteral("exit the program"));
+    const QImage without = helpShot();
+    QWidget* note = window_->helpPage()->CloseEndsNote();
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->accessibleName(), QStringLiteral("CLOSING THE WINDOW ENDS THE PROGRAM"));
+    // Only the note's words changed: the rest of the page is the picture.
+    const QRect words = note->geometry();
+    int changedInside = 0;
+    int changedOutside = 0;
+    for (int y = 0; y < withTray.height(); ++y) {
+        for (int x = 0; x < withTray.width(); ++x) {
+            if (withTray.pixel(x, y) == without.pixel(x, y)) continue;
+            ++(words.contains(x, y) ? changedInside : changedOutside);
+        }
+    }
+    EXPECT_GT(changedInside, 500);
+    EXPECT_EQ(changedOutside, 0);
+    // The note's ground is the card's: its edge columns match the picture's.
+    for (int y = words.top(); y <= words.bottom(); ++y) {
+        EXPECT_LE(std::abs(qGray(without.pixel(words.right(), y)) -
+                           qGray(withTray.pixel(words.right() + 1, y))),
+                  2)
+            << y;
+    }
+
+    trayAvailable_ = true;
+    // Focus on Close words it too: a screen reader reads the tooltip.
+    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(close, &focus);
+    EXPECT_EQ(close->toolTip(), QStringLiteral("minimize to system tray"));
+    EXPECT_EQ(tooltip(), QStringLiteral("minimize to system tray"));
+    EXPECT_EQ(helpShot(), withTray);
 }
 
 TEST_F(MainWindowTest, OnlyTheWindowSurfaceDrags)
