@@ -5,7 +5,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QWindow>
+#include <QScreen>
+#include <algorithm>
+#include <utility>
 
 #include "vx7/skin/skin_common.h"
 
@@ -21,8 +23,7 @@ QColor Opaque(QRgb color)
 }  // namespace
 
 BindMenu::BindMenu(QWidget* parent, const QRect& rect)
-    : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                          Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint |
+    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
                           Qt::NoDropShadowWindowHint),
       font_(CreateSkinFont(kFontHeight))
 {
@@ -36,10 +37,7 @@ BindMenu::BindMenu(QWidget* parent, const QRect& rect)
     setGeometry(rect);
 }
 
-BindMenu::~BindMenu()
-{
-    ReleasePointer();
-}
+BindMenu::~BindMenu() = default;
 
 void BindMenu::AddEntry(int id, const QString& caption)
 {
@@ -83,50 +81,72 @@ void BindMenu::Layout()
     resize(w, static_cast<int>(entries_.size()) * h + 2 * kMargin);
 }
 
+QRect BindMenu::AnchorFor(int placement, QPoint point) const
+{
+    const QWidget* owner = parentWidget();
+    if (owner && !owner->isWindow() && placement != kPlaceAboveRight) {
+        const QRect button(owner->mapToGlobal(QPoint(0, 0)), owner->size());
+        const QPoint corner = placement == kPlaceBelow
+                                  ? QPoint(button.left(), button.top() + button.height())
+                                  : button.topLeft();
+        if (corner == point) return button;
+    }
+    return QRect(point, QSize(0, 0));
+}
+
+QPoint BindMenu::PlaceMenu(int placement, QPoint point, const QRect& anchor, QSize size,
+                           const QRect& screen)
+{
+    const bool wantAbove = placement == kPlaceAbove || placement == kPlaceAboveRight;
+    const int below = anchor.top() + anchor.height();
+    const int above = anchor.top() - size.height();
+    int x = placement == kPlaceAboveRight ? point.x() - size.width() : point.x();
+    int y = wantAbove ? above : below;
+    if (screen.isEmpty()) return {x, y};
+    const int screenBottom = screen.top() + screen.height();
+    const bool fitsBelow = below + size.height() <= screenBottom;
+    const bool fitsAbove = above >= screen.top();
+    if (wantAbove && !fitsAbove && fitsBelow) y = below;
+    if (!wantAbove && !fitsBelow && fitsAbove) y = above;
+    // Fitting on neither side, it is slid onto the screen; its top stays visible first.
+    y = std::max(screen.top(), std::min(y, screenBottom - size.height()));
+    x = std::max(screen.left(), std::min(x, screen.left() + screen.width() - size.width()));
+    return {x, y};
+}
+
 void BindMenu::ShowMenu(int placement, int x, int y)
 {
     Layout();
     hoverIndex_ = -1;
     if (entries_.isEmpty()) return;
-    QPoint corner(x, y);
-    if (placement == kPlaceAbove) corner = QPoint(x, y - height());
-    if (placement == kPlaceAboveRight) corner = QPoint(x - width(), y - height());
-    move(corner);
+    const QPoint point(x, y);
+    QRect screen;
+    // A Wayland client does not know where its windows are; the compositor keeps the popup on
+    // the screen there, relative to the parent window.
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        const QScreen* at = QGuiApplication::screenAt(point);
+        if (!at) at = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+        if (at) screen = at->availableGeometry();
+    }
+    move(PlaceMenu(placement, point, AnchorFor(placement, point), size(), screen));
     Layout();
+    open_ = true;
     show();
     update();
-    TakePointer();
 }
 
 void BindMenu::CloseMenu()
 {
     if (!isVisible()) return;
-    hide();
-    const QPointer<BindMenu> self(this);
-    emit menuClosed();
-    if (self) ReleasePointer();
-}
-
-void BindMenu::TakePointer()
-{
-    grabMouse();
-    grabbing_ = true;
-    // On X a window can take the pointer only once it is mapped; paintEvent tries again.
-    if (QWindow* window = windowHandle()) nativeGrab_ = window->setMouseGrabEnabled(true);
-}
-
-void BindMenu::ReleasePointer()
-{
-    if (!grabbing_) return;
-    grabbing_ = false;
-    nativeGrab_ = false;
-    releaseMouse();
+    hide();  // the closing notice goes out from hideEvent
 }
 
 void BindMenu::hideEvent(QHideEvent* event)
 {
-    ReleasePointer();
     QWidget::hideEvent(event);
+    // Also when the window system ended the popup (a press elsewhere on Wayland).
+    if (!std::exchange(open_, false)) return;
+    emit menuClosed();
 }
 
 bool BindMenu::BlockedByModal() const
@@ -147,9 +167,6 @@ int BindMenu::EntryAt(QPoint point) const
 
 void BindMenu::paintEvent(QPaintEvent*)
 {
-    if (grabbing_ && !nativeGrab_ && windowHandle()) {
-        nativeGrab_ = windowHandle()->setMouseGrabEnabled(true);
-    }
     QPainter painter(this);
     painter.fillRect(rect(), Opaque(kBackgroundColor));
     painter.setPen(Opaque(kBorderColor));
@@ -177,10 +194,9 @@ void BindMenu::mousePressEvent(QMouseEvent* event)
     if (BlockedByModal()) return;
     const QPoint point = event->position().toPoint();
     if (!rect().contains(point)) {
-        // Only the grab brings a press from elsewhere here.
-        if (event->button() != Qt::LeftButton) return;
-        CloseMenu();
-        ReplayPress(*event);
+        // Only the popup's hold on the pointer brings a press from elsewhere here. Closing on
+        // it makes Qt replay the press to our window beneath, if any.
+        if (event->button() == Qt::LeftButton) CloseMenu();
         return;
     }
     if (event->button() != Qt::LeftButton) return;
@@ -202,29 +218,13 @@ void BindMenu::mouseReleaseEvent(QMouseEvent* event)
     update();
     if (hoverIndex_ < 0) return;
     const int id = entries_[hoverIndex_].id;
-    // The owner may run a modal popup while handling the pick; the pointer must be free for
-    // it. The menu itself stays on screen until the handling returns.
-    ReleasePointer();
+    // The popup goes first: while it is open the pointer and the keyboard are its own, and the
+    // owner may run a popup of its own for the pick. The closing notice follows the report.
+    const bool wasOpen = std::exchange(open_, false);
+    hide();
     const QPointer<BindMenu> self(this);
     emit itemPicked(id);
-    if (self) CloseMenu();
-}
-
-void BindMenu::ReplayPress(const QMouseEvent& event)
-{
-    const QPoint global = event.globalPosition().toPoint();
-    QWidget* target = QApplication::widgetAt(global);
-    if (!target) return;  // the desktop or another program: the press ends here
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-        if (target->window() != modal && !modal->isAncestorOf(target)) return;
-    }
-    QWindow* window = target->window()->windowHandle();
-    if (!window) return;
-    const QPointF local = window->mapFromGlobal(event.globalPosition());
-    auto* press =
-        new QMouseEvent(QEvent::MouseButtonPress, local, local, event.globalPosition(),
-                        event.button(), event.buttons(), event.modifiers(), event.pointingDevice());
-    QCoreApplication::postEvent(window, press);
+    if (self && wasOpen) emit menuClosed();
 }
 
 }  // namespace vx7

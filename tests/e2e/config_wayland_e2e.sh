@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# vx7-config on Qt's native Wayland platform: weston runs nested in the private X server (its
+# X11 backend) and is driven with xdotool there; screenshots of weston's output window show
+# where the compositor put our windows. A bind menu closes on a press on the desktop, a drag
+# on the window's surface moves it, the colour popup opens over the main window, and a key
+# binding made in the hotkey popup reaches the mouse.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/config_common.sh"
+e2e_setup
+command -v weston >/dev/null || fail "weston is not installed (scripts/setup.sh installs it)"
+
+# A desktop of one flat colour, so that every other pixel is one of our windows.
+DESKTOP="#ff00ff"
+cat >"$E2E_TMP/weston.ini" <<'INI'
+[core]
+idle-time=0
+[shell]
+background-color=0xffff00ff
+panel-position=none
+locking=false
+animation=none
+close-animation=none
+startup-animation=none
+focus-animation=none
+INI
+export WAYLAND_DISPLAY=vx7-e2e
+spawn weston --backend=x11-backend.so --use-pixman --width=1200 --height=900 \
+    --socket="$WAYLAND_DISPLAY" --config="$E2E_TMP/weston.ini" --idle-time=0 \
+    --log="$E2E_TMP/weston.log"
+WESTON_WIN=$(wait_window "Weston Compositor - screen0")
+until_true 20 test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" || fail "weston did not come up"
+# The X pointer off weston's window: weston draws no pointer into the output then.
+park() { xdotool mousemove 1270 1010; sleep 0.2; }
+
+# desktop FILE: weston's output now.
+desktop() { import -window "$WESTON_WIN" "$1"; }
+# bbox FILE: "W H X Y" of everything on FILE that is not the desktop.
+bbox() {
+    convert "$1" -fuzz 2% -fill black +opaque "$DESKTOP" -fill white -opaque "$DESKTOP" \
+        -negate -format '%@' info: | sed 's/[x+]/ /g'
+}
+# changed A B: "W H X Y" of the pixels that differ between two outputs (empty: none).
+changed() {
+    local box
+    box=$(convert "$1" "$2" -compose difference -composite -threshold 8% -format '%@' info:)
+    case "$box" in 0x0*|"") echo "";; *) echo "$box" | sed 's/[x+]/ /g';; esac
+}
+# press X Y / at X Y: pointer actions at output pixels.
+at() { xdotool mousemove --window "$WESTON_WIN" "$1" "$2"; sleep 0.1; }
+press() { at "$1" "$2"; xdotool click 1; sleep 0.3; }
+
+note "the program maps its window on the Wayland compositor, not on X"
+export QT_QPA_PLATFORM=wayland
+spawn "$PROGRAMS/vx7-config"
+CONFIG_PID=$!
+unset QT_QPA_PLATFORM
+park
+main=""
+for _ in $(seq 100); do
+    desktop "$E2E_TMP/start.png"
+    main=$(bbox "$E2E_TMP/start.png")
+    [ "${main%% *}" = 1068 ] && break
+    sleep 0.2
+done
+read -r MW MH MX MY <<<"$main"
+[ "$MW $MH" = "1068 647" ] || fail "the main window is not on weston's output (found: $main)"
+! xdotool search --name "^${CONFIG_TITLE}\$" >/dev/null 2>&1 || fail "the program opened an X window"
+running "$CONFIG_PID" || fail "vx7-config ended"
+
+note "a drag on the window's surface moves it (the compositor's move)"
+xdotool mousemove --window "$WESTON_WIN" $((MX + 560)) $((MY + 20)) sleep 0.2 mousedown 1
+for step in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove --window "$WESTON_WIN" $((MX + 560 - step * 5)) $((MY + 20 + step * 6))
+    sleep 0.05
+done
+xdotool mouseup 1
+park
+desktop "$E2E_TMP/moved.png"
+read -r W H X Y <<<"$(bbox "$E2E_TMP/moved.png")"
+[ "$W $H" = "1068 647" ] && [ "$X $Y" = "$((MX - 40)) $((MY + 48))" ] ||
+    fail "the drag did not move the window by (-40, 48): $MX,$MY -> $X,$Y (${W}x$H)"
+MX=$X; MY=$Y
+
+note "the bind menu opens below its button and closes on a press on the desktop"
+expect_main_page() {
+    local until=$((SECONDS + 10)) size
+    size=$(identify -format "%wx%h" "$RESOURCES/$1")
+    while [ "$SECONDS" -le "$until" ]; do
+        desktop "$E2E_TMP/now.png"
+        convert "$E2E_TMP/now.png" -crop "${size}+$((MX + 3))+$((MY + 90))" +repage "$E2E_TMP/page.png"
+        n=$(compare -metric AE -fuzz 6% "$E2E_TMP/page.png" "$RESOURCES/$1" null: 2>&1 || true)
+        n=${n%%.*}
+        [ -n "$n" ] && [ "$n" -lt 25000 ] && return 0
+        sleep 0.2
+    done
+    fail "the page area does not show $1"
+}
+expect_main_page Buttons_Normal.bmp
+ROW3=(767 312); ROW4=(767 350); BUTTON_APPLY=(798 546)
+desktop "$E2E_TMP/closed.png"
+press $((MX + ROW3[0])) $((MY + ROW3[1]))
+park
+desktop "$E2E_TMP/menu.png"
+read -r W H X Y <<<"$(changed "$E2E_TMP/closed.png" "$E2E_TMP/menu.png")"
+[ -n "${W:-}" ] && [ "$W" -gt 200 ] && [ "$H" -gt 100 ] || fail "the bind menu did not open"
+frame=$(pixel "$E2E_TMP/menu.png" "$X" $((Y + H / 2)))
+IFS=, read -r fr fg fb <<<"$frame"
+[ "$fr" -gt 200 ] && [ "$fg" -gt 150 ] && [ "$fb" -lt 80 ] || fail "no menu frame at $X,$Y: $frame"
+[ "$Y" -gt $((MY + ROW3[1])) ] || fail "the menu is not below its button ($Y)"
+MENU=("$W" "$H" "$X" "$Y")
+press 40 $((MY + MH + 60 < 890 ? MY + MH + 60 : 20))
+park
+desktop "$E2E_TMP/after.png"
+[ -z "$(changed "$E2E_TMP/closed.png" "$E2E_TMP/after.png")" ] ||
+    fail "a press on the desktop left the bind menu open"
+running "$CONFIG_PID" || fail "vx7-config ended"
+
+note "a key binding through the hotkey popup reaches the mouse"
+before_bind=$(mouse_block)
+press $((MX + ROW4[0])) $((MY + ROW4[1]))
+park
+desktop "$E2E_TMP/menu4.png"
+read -r W H X Y <<<"$(changed "$E2E_TMP/closed.png" "$E2E_TMP/menu4.png")"
+[ -n "${W:-}" ] || fail "the bind menu of row 4 did not open"
+press $((X + W / 2)) $((Y + H * 15 / 18))   # "Keyboard key", the eighth of nine
+park
+desktop "$E2E_TMP/hotkey.png"
+read -r W H X Y <<<"$(changed "$E2E_TMP/closed.png" "$E2E_TMP/hotkey.png")"
+[ "${W:-0}" -ge 464 ] && [ "${H:-0}" -ge 262 ] || fail "the hotkey popup did not open (${W:-}x${H:-})"
+HOTKEY=("$X" "$Y")
+# The popup is the part of the change that shows its picture's size.
+if [ "$W" != 464 ] || [ "$H" != 262 ]; then
+    HOTKEY=($(compare -subimage-search -metric AE -fuzz 10% "$E2E_TMP/hotkey.png" \
+        "$RESOURCES/Key_Normal.bmp" null: 2>&1 | sed -n 's/.* @ \([0-9]*\),\([0-9]*\).*/\1 \2/p'))
+fi
+at $((HOTKEY[0] + 232)) $((HOTKEY[1] + 60))
+xdotool key a
+sleep 0.3
+press $((HOTKEY[0] + 154)) $((HOTKEY[1] + 158))   # Ctrl
+press $((HOTKEY[0] + 266)) $((HOTKEY[1] + 223))   # Save
+park
+press $((MX + BUTTON_APPLY[0])) $((MY + BUTTON_APPLY[1]))
+until_true 15 bash -c "[ \"\$('$PROGRAMS/vx7-sim' ctl --socket '$VX7_HID_SIMULATOR' dump-block | tr -d ' \n' | tr A-F a-f)\" != '$before_bind' ]" \
+    || fail "the binding did not reach the mouse"
+"$PROGRAMS/vx7ctl" profile show --json "$(profile_file)" | tr -d ' \n' \
+    | grep -q '"button":3,"kind":2,"code":1,"key":4' || fail "row 4 is not Ctrl+A in the profile"
+
+note "the colour popup opens centred over the main window, at its picture's size"
+TAB_ADVANCED=(401 61); FRAME1=(153 375)
+press $((MX + TAB_ADVANCED[0])) $((MY + TAB_ADVANCED[1]))
+park
+expect_main_page MSensor_Normal.png
+desktop "$E2E_TMP/sensor.png"
+press $((MX + FRAME1[0])) $((MY + FRAME1[1]))
+park
+desktop "$E2E_TMP/colour.png"
+read -r W H X Y <<<"$(changed "$E2E_TMP/sensor.png" "$E2E_TMP/colour.png")"
+[ -n "${W:-}" ] || fail "the colour popup did not open"
+[ "$W $H" = "420 258" ] || fail "the colour popup is ${W}x$H, not its picture's 420x258"
+[ "$X $Y" = "$((MX + (MW - W) / 2)) $((MY + (MH - H) / 2))" ] ||
+    fail "the colour popup is at $X,$Y, not centred over the main window at $MX,$MY"
+convert "$E2E_TMP/colour.png" -crop "${W}x${H}+${X}+${Y}" +repage "$E2E_TMP/popup.png"
+n=$(compare -metric AE -fuzz 6% "$E2E_TMP/popup.png" "$RESOURCES/Color_Normal.bmp" null: 2>&1 || true)
+[ "${n%%.*}" -lt 2000 ] || fail "the colour popup does not show its picture unstretched ($n pixels differ)"
+xdotool key Escape
+sleep 0.5
+desktop "$E2E_TMP/after.png"
+[ -z "$(changed "$E2E_TMP/sensor.png" "$E2E_TMP/after.png")" ] || fail "Escape left the colour popup open"
+running "$CONFIG_PID" || fail "vx7-config ended"
+note "all Wayland checks passed"
