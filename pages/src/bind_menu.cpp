@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 #include <utility>
 
@@ -32,6 +33,9 @@ BindMenu::BindMenu(QWidget* parent, const QRect& rect)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11NetWmWindowTypeDropDownMenu);
     setAttribute(Qt::WA_NoSystemBackground);
+    // The press that closes the menu goes on to our window beneath it by ReplayPress: Qt's
+    // own replay depends on the platform granting the popup a keyboard grab.
+    setAttribute(Qt::WA_NoMouseReplay);
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
     setGeometry(rect);
@@ -194,9 +198,10 @@ void BindMenu::mousePressEvent(QMouseEvent* event)
     if (BlockedByModal()) return;
     const QPoint point = event->position().toPoint();
     if (!rect().contains(point)) {
-        // Only the popup's hold on the pointer brings a press from elsewhere here. Closing on
-        // it makes Qt replay the press to our window beneath, if any.
-        if (event->button() == Qt::LeftButton) CloseMenu();
+        // Only the popup's hold on the pointer brings a press from elsewhere here.
+        if (event->button() != Qt::LeftButton) return;
+        CloseMenu();
+        ReplayPress(*event);
         return;
     }
     if (event->button() != Qt::LeftButton) return;
@@ -225,6 +230,23 @@ void BindMenu::mouseReleaseEvent(QMouseEvent* event)
     const QPointer<BindMenu> self(this);
     emit itemPicked(id);
     if (self && wasOpen) emit menuClosed();
+}
+
+void BindMenu::ReplayPress(const QMouseEvent& event)
+{
+    const QPoint global = event.globalPosition().toPoint();
+    QWidget* target = QApplication::widgetAt(global);
+    if (!target) return;  // the desktop or another program: the press ends here
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (target->window() != modal && !modal->isAncestorOf(target)) return;
+    }
+    QWindow* window = target->window()->windowHandle();
+    if (!window) return;
+    const QPointF local = window->mapFromGlobal(event.globalPosition());
+    auto* press =
+        new QMouseEvent(QEvent::MouseButtonPress, local, local, event.globalPosition(),
+                        event.button(), event.buttons(), event.modifiers(), event.pointingDevice());
+    QCoreApplication::postEvent(window, press);
 }
 
 }  // namespace vx7

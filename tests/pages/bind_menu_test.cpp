@@ -313,7 +313,8 @@ TEST_F(BindMenuTest, LeftPressOutsideClosesRightPressDoesNotAndFocusStays)
     QTest::mousePress(host_.get(), Qt::LeftButton, {}, kOnHostElsewhere);
     EXPECT_FALSE(menu->isVisible());
     EXPECT_EQ(signals_, (Signals{"menuClosed"}));
-    QTRY_COMPARE(host_->presses.size(), std::size_t{1});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host_->presses.empty(); }, 5000));
+    EXPECT_EQ(host_->presses.size(), std::size_t{1});
     EXPECT_EQ(host_->presses[0], kOnHostElsewhere);
     QTest::mouseRelease(host_.get(), Qt::LeftButton, {}, kOnHostElsewhere);
     EXPECT_EQ(QApplication::focusWidget(), edit_);

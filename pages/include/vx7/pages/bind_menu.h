@@ -94,6 +94,7 @@ private:
     [[nodiscard]] int EntryAt(QPoint point) const;
     [[nodiscard]] bool BlockedByModal() const;
     [[nodiscard]] QRect AnchorFor(int placement, QPoint point) const;
+    static void ReplayPress(const QMouseEvent& event);
 
     int hoverIndex_ = -1;
     QFont font_;
