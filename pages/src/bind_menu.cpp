@@ -120,10 +120,14 @@ QPoint BindMenu::PlaceMenu(int placement, QPoint point, const QRect& anchor, QSi
 
 void BindMenu::ShowMenu(int placement, int x, int y)
 {
+    ShowMenuBeside(placement, QPoint(x, y), AnchorFor(placement, QPoint(x, y)));
+}
+
+void BindMenu::ShowMenuBeside(int placement, QPoint point, const QRect& anchor)
+{
     Layout();
     hoverIndex_ = -1;
     if (entries_.isEmpty()) return;
-    const QPoint point(x, y);
     QRect screen;
     // A Wayland client does not know where its windows are; the compositor keeps the popup on
     // the screen there, relative to the parent window.
@@ -132,7 +136,7 @@ void BindMenu::ShowMenu(int placement, int x, int y)
         if (!at) at = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
         if (at) screen = at->availableGeometry();
     }
-    move(PlaceMenu(placement, point, AnchorFor(placement, point), size(), screen));
+    move(PlaceMenu(placement, point, anchor, size(), screen));
     Layout();
     open_ = true;
     show();

@@ -413,6 +413,21 @@ TEST_F(BindMenuTest, NearTheScreensBottomTheMenuOpensAboveItsButton)
     menu->CloseMenu();
 }
 
+TEST_F(BindMenuTest, AMenuOfItsOwnOpensBesideItsAnchorNeverOverIt)
+{
+    // As a tray menu: no combo button, the main window as parent, an icon as the anchor.
+    ShowHost();
+    BindMenu menu(host_.get(), QRect(0, 0, 120, 10));
+    menu.AddEntry(1, QStringLiteral("Open"));
+    menu.AddEntry(2, QStringLiteral("Exit"));
+    const QRect icon(700, 2, 24, 24);  // in a panel along the top of the 800×600 screen
+    menu.ShowMenuBeside(BindMenu::kPlaceAboveRight, icon.topRight() + QPoint(1, 0), icon);
+    ASSERT_TRUE(menu.isVisible());
+    EXPECT_FALSE(menu.geometry().intersects(icon)) << menu.geometry().y();
+    EXPECT_EQ(menu.geometry().top(), icon.bottom() + 1);
+    menu.CloseMenu();
+}
+
 TEST_F(BindMenuTest, ReopenGuardAndDisabledMenu)
 {
     AddNine();

@@ -64,6 +64,9 @@ public:
     // (above) corner, else the point itself: a menu that would leave the screen opens on the
     // anchor's other side, and if it does not fit there either it is slid onto the screen.
     void ShowMenu(int placement, int x, int y) override;
+    // ShowMenu against an anchor of the caller's (say, a tray icon's screen rectangle), whose
+    // other side the menu takes when it does not fit on the asked one.
+    void ShowMenuBeside(int placement, QPoint point, const QRect& anchor);
     // The top-left corner ShowMenu gives a menu of `size` on a screen whose free area is
     // `screen` (an empty `screen` is no limit).
     [[nodiscard]] static QPoint PlaceMenu(int placement, QPoint point, const QRect& anchor,
