@@ -2,8 +2,8 @@
 # vx7-config on Qt's native Wayland platform: weston runs nested in the private X server (its
 # X11 backend) and is driven with xdotool there; screenshots of weston's output window show
 # where the compositor put our windows. A bind menu closes on a press on the desktop, a drag
-# on the window's surface moves it, the colour popup opens over the main window, and a key
-# binding made in the hotkey popup reaches the mouse.
+# on the window's surface moves it (the update window's too), the colour popup opens over the
+# main window, and a key binding made in the hotkey popup reaches the mouse.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/config_common.sh"
 e2e_setup
@@ -66,10 +66,9 @@ at() { xdotool mousemove --window "$WESTON_WIN" "$1" "$2"; sleep 0.1; }
 press() { at "$1" "$2"; xdotool click 1; sleep 0.3; }
 
 note "the program maps its window on the Wayland compositor, not on X"
-export QT_QPA_PLATFORM=wayland
-spawn "$PROGRAMS/vx7-config"
+# The protocol log shows the desktop entry the window is tied to (its app id).
+QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client spawn "$PROGRAMS/vx7-config" 2>"$E2E_TMP/config.wl"
 CONFIG_PID=$!
-unset QT_QPA_PLATFORM
 park
 main=""
 for _ in $(seq 100); do
@@ -82,6 +81,8 @@ read -r MW MH MX MY <<<"$main"
 [ "$MW $MH" = "1068 647" ] || fail "the main window is not on weston's output (found: $main)"
 ! xdotool search --name "^${CONFIG_TITLE}\$" >/dev/null 2>&1 || fail "the program opened an X window"
 running "$CONFIG_PID" || fail "vx7-config ended"
+grep -q 'xdg_toplevel@[0-9]*\.set_app_id("vx7-config")' "$E2E_TMP/config.wl" ||
+    fail "the window is not tied to vx7-config.desktop"
 
 note "a drag on the window's surface moves it (the compositor's move)"
 # Towards the middle of the output, so that the whole window stays in sight.
@@ -187,4 +188,32 @@ sleep 0.5
 desktop "$E2E_TMP/after.png"
 [ -z "$(changed "$E2E_TMP/sensor.png" "$E2E_TMP/after.png")" ] || fail "Escape left the colour popup open"
 running "$CONFIG_PID" || fail "vx7-config ended"
+
+note "the update window moves by a drag on its surface too"
+park
+desktop "$E2E_TMP/no-update.png"
+QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client spawn \
+    "$PROGRAMS/VX7 Firmware Update Tool/vx7-firmware-update" 0 2>"$E2E_TMP/update.wl"
+box=""
+for _ in $(seq 100); do
+    desktop "$E2E_TMP/update.png"
+    box=$(changed "$E2E_TMP/no-update.png" "$E2E_TMP/update.png")
+    [ "${box%% *}" = 462 ] && break
+    sleep 0.2
+done
+read -r UW UH UX UY <<<"$box"
+[ "${UW:-} ${UH:-}" = "462 279" ] || fail "the update window did not open on weston (found: $box)"
+grep -q 'xdg_toplevel@[0-9]*\.set_app_id("vx7-firmware-update")' "$E2E_TMP/update.wl" ||
+    fail "the update window is not tied to vx7-firmware-update.desktop"
+DX=$((UX > (1200 - UW) / 2 ? -60 : 60)); DY=$((UY > (900 - UH) / 2 ? -30 : 30))
+xdotool mousemove --window "$WESTON_WIN" $((UX + 100)) $((UY + 30)) sleep 0.2 mousedown 1
+for step in 1 2 3 4 5 6; do
+    xdotool mousemove --window "$WESTON_WIN" $((UX + 100 + step * DX / 6)) $((UY + 30 + step * DY / 6))
+    sleep 0.05
+done
+xdotool mouseup 1
+park
+desktop "$E2E_TMP/update-moved.png"
+[ "$(changed "$E2E_TMP/no-update.png" "$E2E_TMP/update-moved.png")" = "$UW $UH $((UX + DX)) $((UY + DY))" ] ||
+    fail "the drag did not move the update window by ($DX, $DY) from $UX,$UY"
 note "all Wayland checks passed"
