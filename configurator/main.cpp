@@ -19,6 +19,8 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vx7-config"));
+    // Wayland compositors match the window to its desktop entry (icon, name) by this.
+    QGuiApplication::setDesktopFileName(QStringLiteral("vx7-config"));
     vx7::ConfigApp program;
     return program.InitInstance();
 }

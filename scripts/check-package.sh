@@ -54,6 +54,8 @@ if dpkg-deb -c "$deb" | grep -qiE '\.bin$'; then
 fi
 dpkg-deb --info "$deb" | grep -q 'Depends:.*libqt6widgets6' ||
     { echo "the package does not depend on the Qt libraries" >&2; exit 1; }
+dpkg-deb --field "$deb" Depends | grep -qw 'qt6-wayland' ||
+    { echo "the package does not bring Qt's Wayland platform" >&2; exit 1; }
 
 echo "== desktop entries and metainfo"
 desktop-file-validate "$root"/packaging/*.desktop

@@ -5,7 +5,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QWindow>
+#include <algorithm>
+#include <utility>
 
 #include "vx7/skin/skin_common.h"
 
@@ -21,8 +24,7 @@ QColor Opaque(QRgb color)
 }  // namespace
 
 BindMenu::BindMenu(QWidget* parent, const QRect& rect)
-    : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                          Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint |
+    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
                           Qt::NoDropShadowWindowHint),
       font_(CreateSkinFont(kFontHeight))
 {
@@ -31,15 +33,15 @@ BindMenu::BindMenu(QWidget* parent, const QRect& rect)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11NetWmWindowTypeDropDownMenu);
     setAttribute(Qt::WA_NoSystemBackground);
+    // The press that closes the menu goes on to our window beneath it by ReplayPress: Qt's
+    // own replay depends on the platform granting the popup a keyboard grab.
+    setAttribute(Qt::WA_NoMouseReplay);
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
     setGeometry(rect);
 }
 
-BindMenu::~BindMenu()
-{
-    ReleasePointer();
-}
+BindMenu::~BindMenu() = default;
 
 void BindMenu::AddEntry(int id, const QString& caption)
 {
@@ -83,50 +85,76 @@ void BindMenu::Layout()
     resize(w, static_cast<int>(entries_.size()) * h + 2 * kMargin);
 }
 
+QRect BindMenu::AnchorFor(int placement, QPoint point) const
+{
+    const QWidget* owner = parentWidget();
+    if (owner && !owner->isWindow() && placement != kPlaceAboveRight) {
+        const QRect button(owner->mapToGlobal(QPoint(0, 0)), owner->size());
+        const QPoint corner = placement == kPlaceBelow
+                                  ? QPoint(button.left(), button.top() + button.height())
+                                  : button.topLeft();
+        if (corner == point) return button;
+    }
+    return QRect(point, QSize(0, 0));
+}
+
+QPoint BindMenu::PlaceMenu(int placement, QPoint point, const QRect& anchor, QSize size,
+                           const QRect& screen)
+{
+    const bool wantAbove = placement == kPlaceAbove || placement == kPlaceAboveRight;
+    const int below = anchor.top() + anchor.height();
+    const int above = anchor.top() - size.height();
+    int x = placement == kPlaceAboveRight ? point.x() - size.width() : point.x();
+    int y = wantAbove ? above : below;
+    if (screen.isEmpty()) return {x, y};
+    const int screenBottom = screen.top() + screen.height();
+    const bool fitsBelow = below + size.height() <= screenBottom;
+    const bool fitsAbove = above >= screen.top();
+    if (wantAbove && !fitsAbove && fitsBelow) y = below;
+    if (!wantAbove && !fitsBelow && fitsAbove) y = above;
+    // Fitting on neither side, it is slid onto the screen; its top stays visible first.
+    y = std::max(screen.top(), std::min(y, screenBottom - size.height()));
+    x = std::max(screen.left(), std::min(x, screen.left() + screen.width() - size.width()));
+    return {x, y};
+}
+
 void BindMenu::ShowMenu(int placement, int x, int y)
+{
+    ShowMenuBeside(placement, QPoint(x, y), AnchorFor(placement, QPoint(x, y)));
+}
+
+void BindMenu::ShowMenuBeside(int placement, QPoint point, const QRect& anchor)
 {
     Layout();
     hoverIndex_ = -1;
     if (entries_.isEmpty()) return;
-    QPoint corner(x, y);
-    if (placement == kPlaceAbove) corner = QPoint(x, y - height());
-    if (placement == kPlaceAboveRight) corner = QPoint(x - width(), y - height());
-    move(corner);
+    QRect screen;
+    // A Wayland client does not know where its windows are; the compositor keeps the popup on
+    // the screen there, relative to the parent window.
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        const QScreen* at = QGuiApplication::screenAt(point);
+        if (!at) at = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+        if (at) screen = at->availableGeometry();
+    }
+    move(PlaceMenu(placement, point, anchor, size(), screen));
     Layout();
+    open_ = true;
     show();
     update();
-    TakePointer();
 }
 
 void BindMenu::CloseMenu()
 {
     if (!isVisible()) return;
-    hide();
-    const QPointer<BindMenu> self(this);
-    emit menuClosed();
-    if (self) ReleasePointer();
-}
-
-void BindMenu::TakePointer()
-{
-    grabMouse();
-    grabbing_ = true;
-    // On X a window can take the pointer only once it is mapped; paintEvent tries again.
-    if (QWindow* window = windowHandle()) nativeGrab_ = window->setMouseGrabEnabled(true);
-}
-
-void BindMenu::ReleasePointer()
-{
-    if (!grabbing_) return;
-    grabbing_ = false;
-    nativeGrab_ = false;
-    releaseMouse();
+    hide();  // the closing notice goes out from hideEvent
 }
 
 void BindMenu::hideEvent(QHideEvent* event)
 {
-    ReleasePointer();
     QWidget::hideEvent(event);
+    // Also when the window system ended the popup (a press elsewhere on Wayland).
+    if (!std::exchange(open_, false)) return;
+    emit menuClosed();
 }
 
 bool BindMenu::BlockedByModal() const
@@ -147,9 +175,6 @@ int BindMenu::EntryAt(QPoint point) const
 
 void BindMenu::paintEvent(QPaintEvent*)
 {
-    if (grabbing_ && !nativeGrab_ && windowHandle()) {
-        nativeGrab_ = windowHandle()->setMouseGrabEnabled(true);
-    }
     QPainter painter(this);
     painter.fillRect(rect(), Opaque(kBackgroundColor));
     painter.setPen(Opaque(kBorderColor));
@@ -177,7 +202,7 @@ void BindMenu::mousePressEvent(QMouseEvent* event)
     if (BlockedByModal()) return;
     const QPoint point = event->position().toPoint();
     if (!rect().contains(point)) {
-        // Only the grab brings a press from elsewhere here.
+        // Only the popup's hold on the pointer brings a press from elsewhere here.
         if (event->button() != Qt::LeftButton) return;
         CloseMenu();
         ReplayPress(*event);
@@ -202,12 +227,13 @@ void BindMenu::mouseReleaseEvent(QMouseEvent* event)
     update();
     if (hoverIndex_ < 0) return;
     const int id = entries_[hoverIndex_].id;
-    // The owner may run a modal popup while handling the pick; the pointer must be free for
-    // it. The menu itself stays on screen until the handling returns.
-    ReleasePointer();
+    // The popup goes first: while it is open the pointer and the keyboard are its own, and the
+    // owner may run a popup of its own for the pick. The closing notice follows the report.
+    const bool wasOpen = std::exchange(open_, false);
+    hide();
     const QPointer<BindMenu> self(this);
     emit itemPicked(id);
-    if (self) CloseMenu();
+    if (self && wasOpen) emit menuClosed();
 }
 
 void BindMenu::ReplayPress(const QMouseEvent& event)

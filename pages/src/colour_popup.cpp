@@ -1,6 +1,7 @@
 #include "vx7/pages/colour_popup.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include "vx7/layout/palette.h"
 #include "vx7/layout/windows.h"
@@ -31,11 +32,19 @@ SkinnedButton* MakeButton(QWidget* parent, SkinImageSet& skin, const layout::Con
 }  // namespace
 
 ColourPopup::ColourPopup(int step, QWidget* parent, SkinImageSet& skin)
-    : SkinnedPanel(parent, Qt::Dialog | Qt::FramelessWindowHint),
+    : SkinnedPanel(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
       step_(static_cast<std::uint16_t>(step))
 {
     setWindowModality(Qt::ApplicationModal);
     SetBackgroundImage(skin.Sheet(layout::SheetId::ColorNormal));
+    // Exactly the picture's size, whatever the window system or a layout would make of it.
+    setFixedSize(BackgroundImage().size());
+    // Centred over the window it belongs to. As a popup it is placed relative to that window
+    // on every platform; Wayland ignores where a client moves a window of its own.
+    if (parent) {
+        const QWidget* owner = parent->window();
+        move(owner->mapToGlobal(owner->rect().center()) - rect().center());
+    }
 
     SkinnedButton* close = MakeButton(this, skin, colour_popup::kClose);
     SkinnedButton* save = MakeButton(this, skin, colour_popup::kSave);
@@ -83,6 +92,18 @@ void ColourPopup::SaveColour()
 {
     saved_ = layout::palette::ColourRef(selectedIndex_);
     done(kResultOk);
+}
+
+void ColourPopup::mousePressEvent(QMouseEvent* event)
+{
+    // A press outside reaches the popup only through its hold on the pointer; like any modal
+    // window's surroundings, the rest of the program takes no clicks meanwhile. (Wayland's
+    // compositor ends a popup on such a press itself: that is Cancel.)
+    if (!rect().contains(event->position().toPoint())) {
+        event->accept();
+        return;
+    }
+    SkinnedPanel::mousePressEvent(event);
 }
 
 void ColourPopup::keyPressEvent(QKeyEvent* event)

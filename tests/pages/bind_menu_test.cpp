@@ -9,7 +9,9 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 #include <string>
 #include <utility>
@@ -30,6 +32,7 @@ constexpr int kId = 1025;
 constexpr QRect kPlace(20, 20, 282, 31);
 constexpr QPoint kOnButton(150, 35);
 constexpr QPoint kOnHostElsewhere(350, 250);
+constexpr QPoint kHostAt(280, 200);
 constexpr QRgb kNormalPicture = 0xFF203040;
 constexpr QRgb kHoverPicture = 0xFF405060;
 
@@ -53,7 +56,8 @@ protected:
         clock_.Advance(std::chrono::milliseconds(100000));
         host_ = std::make_unique<PressRecorder>(nullptr);
         host_->setWindowFlag(Qt::FramelessWindowHint);
-        host_->setGeometry(100, 100, 500, 400);
+        // Room above and below the button on the 800×600 offscreen screen.
+        host_->setGeometry(QRect(kHostAt, QSize(500, 400)));
         edit_ = new QLineEdit(host_.get());
         edit_->setGeometry(20, 300, 100, 24);
         button_ = new BindButton(host_.get(), &clock_);
@@ -216,7 +220,9 @@ TEST_F(BindMenuTest, PickIsReportedBeforeTheButtonAdoptsIt)
     PressMenu(EntryCentre(5));
     ReleaseMenu(EntryCentre(5));
     EXPECT_EQ(captionDuringReport, QStringLiteral("Middle click"));  // not adopted yet
-    EXPECT_TRUE(visibleDuringReport);                                // closes after the report
+    // The popup is gone before the report (a popup run for the pick gets the pointer and the
+    // keyboard); the closing notice comes after it.
+    EXPECT_FALSE(visibleDuringReport);
     EXPECT_EQ(signals_, (Signals{"itemPicked 2106", "menuClosed"}));
     EXPECT_EQ(button_->Caption(), QStringLiteral("Scroll Up"));
     EXPECT_EQ(button_->CurrentId(), 2106);
@@ -281,7 +287,12 @@ TEST_F(BindMenuTest, LeftPressOutsideClosesRightPressDoesNotAndFocusStays)
     edit_->setFocus();
     BindMenu* menu = Menu();
     ASSERT_TRUE(menu->isVisible());
-    EXPECT_FALSE(menu->isActiveWindow());
+    // A real popup of the host's window (on Wayland: placed relative to it, ended by the
+    // compositor on a press elsewhere), which leaves the keyboard focus where it was.
+    EXPECT_EQ(menu->windowType(), Qt::Popup);
+    ASSERT_NE(menu->windowHandle(), nullptr);
+    EXPECT_EQ(menu->windowHandle()->transientParent(), host_->windowHandle());
+    EXPECT_EQ(QApplication::activePopupWidget(), menu);
     EXPECT_EQ(QApplication::focusWidget(), edit_);
     EXPECT_TRUE(menu->testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_TRUE(menu->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
@@ -302,11 +313,119 @@ TEST_F(BindMenuTest, LeftPressOutsideClosesRightPressDoesNotAndFocusStays)
     QTest::mousePress(host_.get(), Qt::LeftButton, {}, kOnHostElsewhere);
     EXPECT_FALSE(menu->isVisible());
     EXPECT_EQ(signals_, (Signals{"menuClosed"}));
-    QTRY_COMPARE(host_->presses.size(), std::size_t{1});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host_->presses.empty(); }, 5000));
+    EXPECT_EQ(host_->presses.size(), std::size_t{1});
     EXPECT_EQ(host_->presses[0], kOnHostElsewhere);
     QTest::mouseRelease(host_.get(), Qt::LeftButton, {}, kOnHostElsewhere);
     EXPECT_EQ(QApplication::focusWidget(), edit_);
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);  // the pointer is free again
+}
+
+TEST_F(BindMenuTest, ClosingByTheWindowSystemIsReportedOnce)
+{
+    // Wayland's compositor ends a popup on a press anywhere else; Qt then closes the window.
+    AddNine();
+    ShowHost();
+    ClickButton();
+    ASSERT_TRUE(Menu()->isVisible());
+    Menu()->close();
+    EXPECT_FALSE(Menu()->isVisible());
+    EXPECT_EQ(signals_, (Signals{"menuClosed"}));
+    Menu()->CloseMenu();
+    EXPECT_EQ(signals_, (Signals{"menuClosed"}));
+}
+
+TEST(BindMenuPlacementTest, FlipsToTheAnchorsOtherSideOrSlidesOntoTheScreen)
+{
+    const QRect screen(0, 0, 1280, 1024);
+    const QSize size(280, 179);
+    const QRect button(100, 900, 282, 31);  // bottom-left corner (100, 931)
+    struct Case {
+        const char* what;
+        int placement;
+        QPoint point;
+        QRect anchor;
+        QRect screen;
+        QPoint corner;
+    };
+    const Case cases[] = {
+        {"room below", BindMenu::kPlaceBelow, {100, 331}, {100, 300, 282, 31}, screen, {100, 331}},
+        {"near the bottom: above the button",
+         BindMenu::kPlaceBelow,
+         {100, 931},
+         button,
+         screen,
+         {100, 900 - 179}},
+        {"near the top: below the button",
+         BindMenu::kPlaceAbove,
+         {100, 20},
+         {100, 20, 282, 31},
+         screen,
+         {100, 51}},
+        {"room on neither side: slid up",
+         BindMenu::kPlaceBelow,
+         {100, 931},
+         button,
+         QRect(0, 800, 1280, 224),
+         {100, 1024 - 179}},
+        {"right edge: slid left",
+         BindMenu::kPlaceBelow,
+         {1200, 331},
+         {1200, 300, 282, 31},
+         screen,
+         {1000, 331}},
+        {"beside a tray icon at the top: below the point",
+         BindMenu::kPlaceAboveRight,
+         {1270, 10},
+         {1270, 10, 0, 0},
+         screen,
+         {990, 10}},
+        {"beside a tray icon at the bottom: above it",
+         BindMenu::kPlaceAboveRight,
+         {1270, 1020},
+         {1270, 1020, 0, 0},
+         screen,
+         {990, 1020 - 179}},
+        {"no screen known: as asked",
+         BindMenu::kPlaceBelow,
+         {100, 931},
+         button,
+         QRect(),
+         {100, 931}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BindMenu::PlaceMenu(c.placement, c.point, c.anchor, size, c.screen), c.corner)
+            << c.what;
+    }
+}
+
+TEST_F(BindMenuTest, NearTheScreensBottomTheMenuOpensAboveItsButton)
+{
+    AddNine();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    host_->move(kHostAt.x(), screen.bottom() - 80);
+    ShowHost();
+    ClickButton();
+    BindMenu* menu = Menu();
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_TRUE(screen.contains(menu->geometry())) << menu->geometry().y();
+    EXPECT_EQ(menu->geometry().bottom() + 1, button_->mapToGlobal(QPoint(0, 0)).y());
+    menu->CloseMenu();
+}
+
+TEST_F(BindMenuTest, AMenuOfItsOwnOpensBesideItsAnchorNeverOverIt)
+{
+    // As a tray menu: no combo button, the main window as parent, an icon as the anchor.
+    ShowHost();
+    BindMenu menu(host_.get(), QRect(0, 0, 120, 10));
+    menu.AddEntry(1, QStringLiteral("Open"));
+    menu.AddEntry(2, QStringLiteral("Exit"));
+    const QRect icon(700, 2, 24, 24);  // in a panel along the top of the 800×600 screen
+    menu.ShowMenuBeside(BindMenu::kPlaceAboveRight, icon.topRight() + QPoint(1, 0), icon);
+    ASSERT_TRUE(menu.isVisible());
+    EXPECT_FALSE(menu.geometry().intersects(icon)) << menu.geometry().y();
+    EXPECT_EQ(menu.geometry().top(), icon.bottom() + 1);
+    menu.CloseMenu();
 }
 
 TEST_F(BindMenuTest, ReopenGuardAndDisabledMenu)

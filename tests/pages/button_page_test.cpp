@@ -265,7 +265,8 @@ TEST_F(ButtonPageTest, MenuUnderTheRunningPopupTakesNoSecondPick)
                          ++opened;
                          QTimer::singleShot(20, popup, [this, popup] {
                              BindMenu* menu = page_->Row(5)->Menu();
-                             EXPECT_TRUE(menu->isVisible());  // still on screen during the popup
+                             // Closed before the pick was reported: the popup has the pointer.
+                             EXPECT_FALSE(menu->isVisible());
                              const QPoint p = menu->FindEntry(1000)->rect.center();
                              QTest::mousePress(menu, Qt::LeftButton, {}, p);
                              QTest::mouseRelease(menu, Qt::LeftButton, {}, p);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QWindow>
 #include <functional>
 #include <vector>
 
@@ -85,6 +86,26 @@ TEST_F(ColourPopupTest, EveryControlOfTheLayoutStandsAtItsRectangle)
         EXPECT_EQ(popup->ColourButton(e.index) != nullptr, e.shown) << e.index;
     }
     EXPECT_EQ(SelectedButtons(*popup), 0);
+}
+
+TEST_F(ColourPopupTest, APopupOfItsWindowCentredOverItAtThePicturesSize)
+{
+    page_.move(60, 40);
+    page_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page_));
+    auto popup = Open(1);
+    // Wayland places a popup relative to its parent and ignores a window's own move.
+    EXPECT_EQ(popup->windowType(), Qt::Popup);
+    ASSERT_NE(popup->windowHandle(), nullptr);
+    EXPECT_EQ(popup->windowHandle()->transientParent(), page_.windowHandle());
+    EXPECT_EQ(popup->geometry().center(), page_.geometry().center());
+    EXPECT_EQ(popup->size(), RenderedSkin().Sheet(SheetId::ColorNormal).size());
+    EXPECT_EQ(popup->grab().size(), popup->size());
+
+    // A press beside it neither ends it nor reaches the page behind it.
+    QTest::mouseClick(popup.get(), Qt::LeftButton, {}, QPoint(-30, -30));
+    EXPECT_TRUE(popup->isVisible());
+    popup->reject();
 }
 
 TEST_F(ColourPopupTest, ClicksSelectAtMostOneColourAndSaveHandsItToTheStep)

@@ -7,9 +7,11 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -343,7 +345,13 @@ TEST_F(SensorPageTest, LiftOffMenuOpensBelowAndPicksWithClosingNotices)
     QWidget* menu = bn->Menu();
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(menu->isVisible());
-    EXPECT_EQ(menu->geometry().topLeft(), combo->mapToGlobal(QPoint(0, combo->height())));
+    // Below the combo, at its left edge as far as the screen lets it (the offscreen screen is
+    // narrower than the page: the menu slides left to stay whole).
+    const QPoint below = combo->mapToGlobal(QPoint(0, combo->height()));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(menu->geometry().topLeft(),
+              QPoint(std::min(below.x(), screen.right() + 1 - menu->width()), below.y()));
+    EXPECT_TRUE(screen.contains(menu->geometry()));
     EXPECT_EQ(menu->width(), combo->width() - 2);
 
     // The second entry, "3mm": entries start 4 pixels down and are one text line high.

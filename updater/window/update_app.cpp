@@ -60,6 +60,8 @@ int UpdateApp::Run(int argc, char** argv)
     // Qt takes its own options (-platform, -display ...) out of the list; "0" is what the
     // configuration program passes.
     QApplication app(argc, argv);
+    // Wayland compositors match the window to its desktop entry (icon, name) by this.
+    QGuiApplication::setDesktopFileName(QStringLiteral("vx7-firmware-update"));
     UpdateWindow::PrepareFirstPictures();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "0") == 0) continue;

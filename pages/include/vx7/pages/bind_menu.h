@@ -1,16 +1,18 @@
 #pragma once
 // The bind menu: a borderless drop-down list of (id, caption) entries, driven by the mouse
-// alone. It never takes the keyboard focus, and a left press anywhere outside it closes it.
+// alone. The keyboard focus stays where it was, and a left press anywhere outside closes it.
 //
-// Outside presses: while shown, the menu holds the pointer grab (QWidget::grabMouse, on X a
-// real pointer grab), so a press on another of our windows, on the desktop or on another
-// program's window reaches the menu. A left press there closes the menu; when it landed on one
-// of our own windows it is then replayed to that window, as the press would have gone on there
-// without the menu. A right press outside leaves the menu open. The window is a frameless,
-// always-on-top window of the tooltip type (override-redirect on X, never activated by any
-// platform) that accepts no focus; its flags are set once at construction and never changed
-// while it is shown, so nothing is re-created or flickers.
-
+// The window is a real popup (Qt::Popup) whose transient parent is the window of `parent`, so
+// every platform treats it as a menu of that window: on X the popup holds the pointer, so a
+// press on another of our windows, on the desktop or on another program's window reaches the
+// menu; a left press there closes it and, on one of our own windows, is replayed there as it
+// would have gone on without the menu, while a right press outside leaves it open. On Wayland
+// the compositor places the popup relative to its parent and ends it on any press outside.
+// Where the window system tells screen positions, the menu is flipped to the other side of
+// its anchor, or else slid, to stay whole on the screen.
+//
+// A pick closes the menu before it is reported, so that a popup the owner runs for the pick
+// gets the pointer and the keyboard; the closing notice follows the report.
 #include <QFont>
 #include <QList>
 #include <QRect>
@@ -41,8 +43,10 @@ public:
     static constexpr QRgb kBackgroundColor = 0xFF1A1A1A;
     static constexpr QRgb kBorderColor = 0xFFFDC415;
 
-    // `parent` keeps the menu alive (the combo button or the main window); `rect` is the menu's
-    // screen rectangle, of which only the width and the top-left corner last.
+    // `parent` keeps the menu alive and is the window it belongs to (the combo button, or the
+    // main window for a menu used on its own; null makes it belong to the window last used);
+    // `rect` is the menu's screen rectangle, of which only the width and the top-left corner
+    // last.
     BindMenu(QWidget* parent, const QRect& rect);
     ~BindMenu() override;
 
@@ -56,8 +60,18 @@ public:
     [[nodiscard]] const QFont& MenuFont() const { return font_; }
 
     // Lays out, clears the hover mark and shows the menu at the placement; an empty menu hides.
+    // The anchor is the parent widget when (x, y) is its bottom-left (below) or top-left
+    // (above) corner, else the point itself: a menu that would leave the screen opens on the
+    // anchor's other side, and if it does not fit there either it is slid onto the screen.
     void ShowMenu(int placement, int x, int y) override;
-    // Only when shown: hides, then sends menuClosed().
+    // ShowMenu against an anchor of the caller's (say, a tray icon's screen rectangle), whose
+    // other side the menu takes when it does not fit on the asked one.
+    void ShowMenuBeside(int placement, QPoint point, const QRect& anchor);
+    // The top-left corner ShowMenu gives a menu of `size` on a screen whose free area is
+    // `screen` (an empty `screen` is no limit).
+    [[nodiscard]] static QPoint PlaceMenu(int placement, QPoint point, const QRect& anchor,
+                                          QSize size, const QRect& screen);
+    // Only when shown: hides, then sends menuClosed() (also when the window system closed it).
     void CloseMenu();
 
     [[nodiscard]] bool IsMenuVisible() const override { return isVisible(); }
@@ -82,15 +96,13 @@ private:
     void Layout();
     [[nodiscard]] int EntryAt(QPoint point) const;
     [[nodiscard]] bool BlockedByModal() const;
-    void TakePointer();
-    void ReleasePointer();
+    [[nodiscard]] QRect AnchorFor(int placement, QPoint point) const;
     static void ReplayPress(const QMouseEvent& event);
 
     int hoverIndex_ = -1;
     QFont font_;
     QList<BindMenuItem> entries_;
-    bool grabbing_ = false;
-    bool nativeGrab_ = false;
+    bool open_ = false;  // shown and not yet reported closed
 };
 
 }  // namespace vx7

@@ -1,6 +1,7 @@
 #pragma once
 // The CPI LED colour popup: eight colour buttons, Save, Cancel and Close. Save ends it with the
-// selected colour, which the caller takes as the step's LED colour.
+// selected colour, which the caller takes as the step's LED colour. It is a popup of the window
+// it belongs to, centred over it, and exactly the size of its picture.
 
 #include <array>
 #include <cstdint>
@@ -32,6 +33,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void ToggleColour(int paletteIndex);
