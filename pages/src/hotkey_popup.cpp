@@ -1,5 +1,6 @@
 #include "vx7/pages/hotkey_popup.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -174,7 +175,8 @@ void HotkeyPopup::showEvent(QShowEvent* event)
     pendingModifier_ = awaitingRelease_ = 0;
     keyField_->setFocus(Qt::PopupFocusReason);
     // Keys reach a window only while it is the active one; no grab takes them from elsewhere.
-    activateWindow();
+    // A Wayland compositor gives a newly mapped dialog the keyboard itself.
+    if (QGuiApplication::platformName() != QLatin1String("wayland")) activateWindow();
 }
 
 void HotkeyPopup::hideEvent(QHideEvent* event)

@@ -134,10 +134,7 @@ desktop "$E2E_TMP/after.png"
     fail "a press on the desktop left the bind menu open"
 running "$CONFIG_PID" || fail "vx7-config ended"
 
-# Disabled until the hotkey popup captures keys without a global grab: on Wayland that grab
-# fails today, the popup tells "set hook failed." and never sees the key. Run it with
-# VX7_E2E_WAYLAND_HOTKEY=1.
-if [ "${VX7_E2E_WAYLAND_HOTKEY:-0}" = 1 ]; then
+{ # the popup captures while it has focus: no grab, which Wayland would refuse
     note "a key binding through the hotkey popup reaches the mouse"
     before_bind=$(mouse_block)
     press $((MX + ROW4[0])) $((MY + ROW4[1]))
@@ -160,8 +157,8 @@ if [ "${VX7_E2E_WAYLAND_HOTKEY:-0}" = 1 ]; then
     until_true 15 bash -c "[ \"\$('$PROGRAMS/vx7-sim' ctl --socket '$VX7_HID_SIMULATOR' dump-block | tr -d ' \n' | tr A-F a-f)\" != '$before_bind' ]" ||
         fail "the binding did not reach the mouse"
     "$PROGRAMS/vx7ctl" profile show --json "$(profile_file)" | tr -d ' \n' |
-        grep -q '"button":3,"kind":2,"code":1,"key":4' || fail "row 4 is not Ctrl+A in the profile"
-fi
+        grep -q '"button":3,"kind":2,"code":1,"key":4' || fail "row 4 is not Ctrl+A in the profile: $("$PROGRAMS/vx7ctl" profile show --json "$(profile_file)" | tr -d ' \n' | grep -o '"button":3[^}]*')"
+}
 
 note "the colour popup opens centred over the main window, at its picture's size"
 TAB_ADVANCED=(401 61); FRAME1=(153 375)
