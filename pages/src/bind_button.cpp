@@ -1,7 +1,6 @@
 #include "vx7/pages/bind_button.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 
 #include "vx7/pages/bind_menu.h"
 #include "vx7/skin/skin_common.h"
@@ -13,43 +12,10 @@ constexpr int kCaptionFontHeight = 16;
 // The menu is created this high; its layout gives it its real height when it shows.
 constexpr int kInitialMenuHeight = 10;
 
-// A screen reader reads the row's name ("Button 3") and, as its value, the binding it shows.
-class BindButtonAccessible : public QAccessibleWidget {
-public:
-    explicit BindButtonAccessible(BindButton* button)
-        : QAccessibleWidget(button, QAccessible::ComboBox)
-    {}
-    [[nodiscard]] QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Value) {
-            return static_cast<const BindButton*>(widget())->Caption();
-        }
-        return QAccessibleWidget::text(t);
-    }
-};
-
-QAccessibleInterface* BindButtonAccessibleFactory(const QString& className, QObject* object)
-{
-    if (className == QLatin1String(BindButton::staticMetaObject.className()) &&
-        object->isWidgetType()) {
-        return new BindButtonAccessible(static_cast<BindButton*>(object));
-    }
-    return nullptr;
-}
-
-void InstallAccessibleFactory()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(&BindButtonAccessibleFactory);
-        return true;
-    }();
-    (void)installed;
-}
 }  // namespace
 
 BindButton::BindButton(QWidget* parent, Clock* clock) : ComboButton(parent, clock)
 {
-    InstallAccessibleFactory();
     SetCaptionFont(CreateSkinFont(kCaptionFontHeight, kFontWeightNormal));
     SetCaptionColor(kTextColor);
     SetHoverCaptionColor(kHoverTextColor);

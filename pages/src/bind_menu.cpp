@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWindow>
 
+#include "pages_accessible.h"
 #include "vx7/skin/skin_common.h"
 
 namespace vx7 {
@@ -34,6 +35,7 @@ BindMenu::BindMenu(QWidget* parent, const QRect& rect)
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
     setGeometry(rect);
+    InstallPagesAccessibility();
 }
 
 BindMenu::~BindMenu()
