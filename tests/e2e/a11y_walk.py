@@ -5,8 +5,9 @@
                         hotkey popup and the colour popup
   a11y_walk.py updater  walks vx7-firmware-update on the screen it shows
 
-Every control must have a name and a role; every checkable control its checked state; every
-combo box a value; progress bars a value; labels a text. Exits 1 with every problem listed.
+Every control must have a name and a role; every check control its checked state, seen to
+follow clicks; every combo box a value; progress bars a value; labels a text. Exits 1 with every
+problem listed.
 """
 import subprocess
 import sys
@@ -17,6 +18,8 @@ import pyatspi
 PROBLEMS = []
 # Roles a control never has: nothing a screen reader could call it by.
 NAMELESS_ROLES = {pyatspi.ROLE_INVALID, pyatspi.ROLE_UNKNOWN, pyatspi.ROLE_FILLER}
+# Tabs mark the open page, menu items the current choice, as Qt's own tabs and menus do.
+MARKED_ROLES = {pyatspi.ROLE_PAGE_TAB, pyatspi.ROLE_MENU_ITEM}
 LABEL_ROLES = {pyatspi.ROLE_LABEL, pyatspi.ROLE_STATIC}
 MENU_ROLES = {pyatspi.ROLE_MENU, pyatspi.ROLE_POPUP_MENU}
 CHECK_ROLES = {pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_RADIO_BUTTON,
@@ -103,8 +106,10 @@ def walk(acc, where, seen=None, depth=0):
             problem("%s has no role (%s)" % (label, acc.getRoleName()))
         if not name:
             problem("%s has no name" % label)
-        if role in CHECK_ROLES and not state.contains(pyatspi.STATE_CHECKABLE):
-            problem("%s is a check control without a checkable state" % label)
+        # A check role is checkable by its role (Qt 6.4 sends no checkable state of its
+        # own); a checked state on any other role would be read as nothing.
+        if state.contains(pyatspi.STATE_CHECKED) and role not in CHECK_ROLES | MARKED_ROLES:
+            problem("%s is checked but no check control" % label)
         if role == pyatspi.ROLE_COMBO_BOX and not text_of(acc):
             problem("%s is a combo box without a value" % label)
         if role == pyatspi.ROLE_PROGRESS_BAR:
@@ -154,7 +159,7 @@ def click(acc):
 
 
 def checked(acc):
-    return acc.getState().contains(pyatspi.STATE_CHECKED)
+    return acc is not None and acc.getState().contains(pyatspi.STATE_CHECKED)
 
 
 def expect(cond, text):
@@ -183,7 +188,10 @@ def walk_config():
         tab = until(10, lambda: find(main, named(tab_name, pyatspi.ROLE_PAGE_TAB)))
         if tab is None:
             problem("no tab named %s" % tab_name)
-            continue
+            # Go on with whatever carries the name, to see the page all the same.
+            tab = find(main, named(tab_name))
+            if tab is None:
+                continue
         click(tab)
         page = until(10, lambda: find(main, lambda a: named(page_name)(a)
                                       and a.getRole() != pyatspi.ROLE_PAGE_TAB))
@@ -209,9 +217,26 @@ def check_sensor_page(page):
         mark = find(page, named("Enable %d" % n))
         expect(mark is not None and mark.getRole() == pyatspi.ROLE_CHECK_BOX,
                "Enable %d is not a check box" % n)
+    # Every mark starts on, smoothing off; a click on Enable 2 turns it and its step off.
+    for n in range(1, 5):
+        expect(checked(find(page, named("Enable %d" % n))), "Enable %d is not checked" % n)
+        expect(checked(find(page, named("Step %d" % n))), "Step %d is not checked" % n)
     smoothing = find(page, named("Smoothing"))
     expect(smoothing is not None and smoothing.getRole() == pyatspi.ROLE_CHECK_BOX,
            "Smoothing is not a check box")
+    expect(smoothing is not None and not checked(smoothing), "Smoothing is checked")
+    enable2 = find(page, named("Enable 2"))
+    if enable2 is not None:
+        click(enable2)
+        expect(until(5, lambda: not checked(enable2)), "a cleared mark is still checked")
+        expect(until(5, lambda: not checked(find(page, named("Step 2")))),
+               "the cleared step is still checked")
+        click(enable2)
+        expect(until(5, lambda: checked(enable2)), "a set mark is not checked")
+    if smoothing is not None:
+        click(smoothing)
+        expect(until(5, lambda: checked(smoothing)), "smoothing turned on is not checked")
+        click(smoothing)
     lift = find(page, named("Lift-off", pyatspi.ROLE_COMBO_BOX))
     expect(lift is not None and text_of(lift) in ("2mm [default]", "3mm"),
            "the lift-off combo does not say its distance")
@@ -231,6 +256,7 @@ def check_sensor_page(page):
         expect(colour in names, "no swatch named %s" % colour)
     red = find(popup, named("Red"))
     if red is not None:
+        expect(not checked(red), "a swatch nobody picked is checked")
         click(red)
         expect(until(5, lambda: checked(red)), "a picked swatch is not checked")
     cancel = find(popup, named("Cancel"))
@@ -274,6 +300,7 @@ def check_bind_menu_and_hotkey_popup(app, main, page):
                "%s is not a check box" % box)
     ctrl = find(popup, named("Ctrl"))
     if ctrl is not None:
+        expect(not checked(ctrl), "an unticked modifier box is checked")
         click(ctrl)
         expect(until(5, lambda: checked(ctrl)), "a ticked modifier box is not checked")
     cancel = find(popup, named("Cancel"))
