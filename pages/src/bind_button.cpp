@@ -1,7 +1,5 @@
 #include "vx7/pages/bind_button.h"
 
-#include <QAccessible>
-
 #include "vx7/pages/bind_menu.h"
 #include "vx7/skin/skin_common.h"
 
@@ -11,7 +9,6 @@ namespace {
 constexpr int kCaptionFontHeight = 16;
 // The menu is created this high; its layout gives it its real height when it shows.
 constexpr int kInitialMenuHeight = 10;
-
 }  // namespace
 
 BindButton::BindButton(QWidget* parent, Clock* clock) : ComboButton(parent, clock)
@@ -49,7 +46,6 @@ void BindButton::SelectMenuItem(int id)
     if (!entry) return;
     SetCaption(entry->caption);
     SetChosenItem(id);
-    CaptionChanged();
 }
 
 void BindButton::SetBinding(const QString& caption, int id, int modifiers)
@@ -58,7 +54,6 @@ void BindButton::SetBinding(const QString& caption, int id, int modifiers)
     SetChosenItem(id);
     modifiers_ = modifiers;
     update();
-    CaptionChanged();
 }
 
 void BindButton::AfterPress()
@@ -67,13 +62,6 @@ void BindButton::AfterPress()
     // A press on the button itself closes its open menu; the reopen guard keeps the release
     // from opening it again.
     if (bindMenu_) bindMenu_->CloseMenu();
-}
-
-void BindButton::CaptionChanged()
-{
-    if (!QAccessible::isActive()) return;
-    QAccessibleValueChangeEvent event(this, Caption());
-    QAccessible::updateAccessibility(&event);
 }
 
 }  // namespace vx7

@@ -52,10 +52,6 @@ ColourPopup::ColourPopup(int step, QWidget* parent, SkinImageSet& skin)
         const colour_popup::Swatch& swatch = colour_popup::kSwatches[i];
         swatches_[i] = MakeButton(this, skin, swatch.control);
         swatchIndex_[i] = swatch.paletteIndex;
-        // A screen reader says the colour, not the swatch's place.
-        const std::string_view colour = layout::palette::Name(swatch.paletteIndex);
-        swatches_[i]->setAccessibleName(
-            QString::fromUtf8(colour.data(), static_cast<qsizetype>(colour.size())));
         connect(swatches_[i], &SkinnedButton::clicked, this,
                 [this, index = swatch.paletteIndex] { ToggleColour(index); });
     }

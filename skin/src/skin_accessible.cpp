@@ -315,17 +315,6 @@ void InstallSkinAccessibility()
     (void)installed;
 }
 
-bool DescribeChild(QWidget& parent, const QString& name, const QString& description)
-{
-    bool found = false;
-    for (QWidget* child : parent.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (child->accessibleName() != name) continue;
-        child->setAccessibleDescription(description);
-        found = true;
-    }
-    return found;
-}
-
 QString ColourName(unsigned int rgb)
 {
     const std::uint32_t colourRef = ColorRefFromRgb(static_cast<QRgb>(rgb) | 0xFF000000u);

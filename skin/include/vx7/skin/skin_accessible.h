@@ -19,11 +19,6 @@ void InstallSkinAccessibility();
 // The skin's factory itself (for a program that chains factories of its own).
 QAccessibleInterface* SkinAccessibleFactory(const QString& className, QObject* object);
 
-// Gives the direct child of `parent` whose accessible name is `name` that description; the
-// texts baked into a window's pictures reach screen readers this way. Returns false when no
-// such child exists.
-bool DescribeChild(QWidget& parent, const QString& name, const QString& description);
-
 // A colour's name for screen readers: the palette's colours by name ("Red"), others as
 // "#RRGGBB".
 [[nodiscard]] QString ColourName(unsigned int rgb);
