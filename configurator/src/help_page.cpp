@@ -100,6 +100,33 @@ HelpPage::HelpPage(SkinImageSet& skin, QString supportHost, QWidget* parent)
     }
     connect(faq_, &SkinnedButton::clicked, this, &HelpPage::OpenFaq);
     connect(email_, &SkinnedButton::clicked, this, &HelpPage::WriteSupportMail);
+
+    // What the page's picture says, word for word, for screen readers.
+    const auto lines = [](std::initializer_list<QString> texts) {
+        return QStringList(texts).join(QLatin1Char('\n'));
+    };
+    setAccessibleDescription(lines(
+        {QStringLiteral("HELP"), QStringLiteral("Getting the most out of your VX7"),
+         QStringLiteral("BUTTON SETTING"),
+         QStringLiteral("Choose what the wheel and side buttons do, or bind a key."),
+         QStringLiteral("ADVANCED"),
+         QStringLiteral("Set up to four CPI steps with their LED colours, the lift-off distance "
+                        "and smoothing."),
+         QStringLiteral("SUPPORT"),
+         QStringLiteral("See the versions, update the firmware or restore the defaults."),
+         QStringLiteral("APPLY"),
+         QStringLiteral("Sends your changes to the mouse, which keeps them on board."),
+         QStringLiteral("CLOSING THE WINDOW KEEPS THE PROGRAM RUNNING"),
+         QStringLiteral("It waits in the notification area. To end it, choose Exit Software in "
+                        "the menu of its icon.")}));
+    emblem_->setAccessibleDescription(QStringLiteral("VX7 HELP"));
+    faq_->setAccessibleDescription(lines(
+        {QStringLiteral("FREQUENTLY ASKED QUESTIONS"),
+         QStringLiteral("Quick answers about buttons, CPI, LED colours and firmware updates."),
+         QStringLiteral("FAQ  \u2013  open the answers online")}));
+    email_->setAccessibleDescription(
+        lines({QStringLiteral("CONTACT"), QStringLiteral("Still stuck? Write to our support team."),
+               QStringLiteral("E-MAIL SUPPORT")}));
 }
 
 HelpPage::~HelpPage() = default;

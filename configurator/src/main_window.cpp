@@ -196,6 +196,16 @@ bool MainWindow::OnInitDialog()
     buttonSetting_ = MakeButton(main_window::kButtonSetting.id, "Button Setting");
     advanced_ = MakeButton(main_window::kAdvanced.id, "Advanced");
     support_ = MakeButton(main_window::kSupport.id, "Support");
+    // The tabs are tabs to a screen reader, with the tab text the picture shows.
+    const std::pair<SkinnedButton*, const char*> tabs[] = {{buttonSetting_, "BUTTON SETTING"},
+                                                           {advanced_, "ADVANCED"},
+                                                           {support_, "SUPPORT"},
+                                                           {help_, "HELP"}};
+    for (const auto& [tab, shown] : tabs) {
+        tab->SetControlLook(layout::Look::Tab);
+        tab->setAccessibleDescription(QString::fromLatin1(shown));
+    }
+    setAccessibleDescription(QStringLiteral("VX7\nQUORVEX\nConfiguration Software"));
     place(min_, main_window::kMin);
     place(close_, main_window::kClose);
     place(help_, main_window::kHelp);

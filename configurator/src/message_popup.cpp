@@ -36,7 +36,9 @@ struct ButtonLook {
 struct MessageLook {
     int number;
     SheetId background;
-    const char* description;  // what the picture says, for screen readers
+    // What the picture says, word for word, for screen readers.
+    const char* title;
+    const char* text;
     ButtonLook close;
     ButtonLook no;
     ButtonLook yes;
@@ -63,7 +65,9 @@ constexpr std::array kMessages{
     MessageLook{
         message_popup::kResetConfirm,
         SheetId::ResetMsgNormal,
-        "Reset the active profile to its default settings and write them to the mouse?",
+        "RESET TO DEFAULT",
+        "Reset the active profile to its default settings and write them to the mouse? Your "
+        "changes to it are lost.",
         Dressed(message_popup::kResetConfirmClose, SheetId::ResetMsgNormal, SheetId::ResetMsgOver,
                 SheetId::ResetMsgDown),
         Dressed(message_popup::kResetConfirmNo, SheetId::ResetMsgNormal, SheetId::ResetMsgOver,
@@ -75,7 +79,9 @@ constexpr std::array kMessages{
     MessageLook{
         message_popup::kDefaultConfirm,
         SheetId::SystemMsgNormal,
-        "Restore the default settings of the active profile and write them to the mouse?",
+        "RESTORE DEFAULTS",
+        "Restore the default settings of the active profile? Its buttons, CPI steps and sensor "
+        "options are reset and written to the mouse.",
         Hidden(),
         Dressed(message_popup::kDefaultConfirmNo, SheetId::SystemMsgNormal, SheetId::SystemMsgOver,
                 SheetId::SystemMsgDown),
@@ -86,6 +92,7 @@ constexpr std::array kMessages{
     MessageLook{
         message_popup::kNoMouse,
         SheetId::NodevNormal,
+        "NO MOUSE FOUND",
         "No VX7 mouse is connected. Connect the mouse to a USB port and try again.",
         Hidden(),
         // NO has no picture here: a button the user cannot see is not offered at all.
@@ -147,7 +154,8 @@ void MessagePopup::LayOut()
     // A number the popup does not know keeps its own places and draws no picture.
     if (look == nullptr) return;
 
-    setAccessibleName(QString::fromLatin1(look->description));
+    setAccessibleName(QString::fromLatin1(look->title));
+    setAccessibleDescription(QString::fromLatin1(look->text));
     SetBackgroundImage(skin_.Sheet(look->background));
 
     const std::pair<SkinnedButton*, const ButtonLook*> buttons[] = {

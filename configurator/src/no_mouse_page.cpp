@@ -11,6 +11,12 @@ NoMousePage::NoMousePage(SkinImageSet& skin, QWidget* parent)
     : SkinnedPanel(parent, Qt::Widget), skin_(skin)
 {
     setAccessibleName(QStringLiteral("No mouse connected"));
+    // What the page's picture says.
+    setAccessibleDescription(
+        QStringList{QStringLiteral("NO MOUSE DETECTED"),
+                    QStringLiteral("Connect your VX7 gaming mouse to a USB port of this computer."),
+                    QStringLiteral("Its settings appear here as soon as the mouse is found.")}
+            .join(QLatin1Char('\n')));
     if (const auto sheet = SkinImageSet::WholeSheetOf(layout::no_mouse_page::kBackgroundElement))
         skin_.Require(*sheet);
     SetBackgroundSource(

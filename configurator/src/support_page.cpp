@@ -72,6 +72,32 @@ SupportPage::SupportPage(SkinImageSet& skin, QString supportHost, QString progra
     connect(download_, &SkinnedButton::clicked, this, &SupportPage::OpenDownloads);
     connect(update_, &SkinnedButton::clicked, this, &SupportPage::updateRequested);
     connect(default_, &SkinnedButton::clicked, this, &SupportPage::RestoreDefaultProfile);
+
+    // What the page's picture says, word for word, for screen readers.
+    const auto lines = [](std::initializer_list<QString> texts) {
+        return QStringList(texts).join(QLatin1Char('\n'));
+    };
+    setAccessibleDescription(
+        lines({QStringLiteral("SUPPORT & UPDATE"), QStringLiteral("HOW TO UPDATE THE FIRMWARE"),
+               QStringLiteral("1"), QStringLiteral("Keep the mouse connected"),
+               QStringLiteral("Plug the VX7 straight into a USB port of this computer."),
+               QStringLiteral("2"), QStringLiteral("Press UPDATE"),
+               QStringLiteral("The firmware update tool opens and finds the mouse by itself."),
+               QStringLiteral("3"), QStringLiteral("Wait for the result"),
+               QStringLiteral("Do not unplug the mouse until the tool reports that it is done.")}));
+    firmwareVersion_->setAccessibleDescription(lines(
+        {QStringLiteral("FIRMWARE VERSION"), QStringLiteral("The program inside your mouse")}));
+    softwareVersion_->setAccessibleDescription(
+        lines({QStringLiteral("SOFTWARE VERSION"), QStringLiteral("This configuration program")}));
+    update_->setAccessibleDescription(QStringLiteral("UPDATE"));
+    download_->setAccessibleDescription(
+        lines({QStringLiteral("DOWNLOAD"),
+               QStringLiteral("DOWNLOAD opens the downloads page of our support site with the "
+                              "newest software and firmware.")}));
+    default_->setAccessibleDescription(
+        lines({QStringLiteral("DEFAULT"), QStringLiteral("RESTORE DEFAULTS"),
+               QStringLiteral("Sets the buttons, CPI steps and sensor options of the active "
+                              "profile back to their defaults and writes them to the mouse.")}));
 }
 
 SupportPage::~SupportPage() = default;

@@ -1,8 +1,5 @@
 #include "vx7/pages/bind_button.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
-
 #include "vx7/pages/bind_menu.h"
 #include "vx7/skin/skin_common.h"
 
@@ -12,44 +9,10 @@ namespace {
 constexpr int kCaptionFontHeight = 16;
 // The menu is created this high; its layout gives it its real height when it shows.
 constexpr int kInitialMenuHeight = 10;
-
-// A screen reader reads the row's name ("Button 3") and, as its value, the binding it shows.
-class BindButtonAccessible : public QAccessibleWidget {
-public:
-    explicit BindButtonAccessible(BindButton* button)
-        : QAccessibleWidget(button, QAccessible::ComboBox)
-    {}
-    [[nodiscard]] QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Value) {
-            return static_cast<const BindButton*>(widget())->Caption();
-        }
-        return QAccessibleWidget::text(t);
-    }
-};
-
-QAccessibleInterface* BindButtonAccessibleFactory(const QString& className, QObject* object)
-{
-    if (className == QLatin1String(BindButton::staticMetaObject.className()) &&
-        object->isWidgetType()) {
-        return new BindButtonAccessible(static_cast<BindButton*>(object));
-    }
-    return nullptr;
-}
-
-void InstallAccessibleFactory()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(&BindButtonAccessibleFactory);
-        return true;
-    }();
-    (void)installed;
-}
 }  // namespace
 
 BindButton::BindButton(QWidget* parent, Clock* clock) : ComboButton(parent, clock)
 {
-    InstallAccessibleFactory();
     SetCaptionFont(CreateSkinFont(kCaptionFontHeight, kFontWeightNormal));
     SetCaptionColor(kTextColor);
     SetHoverCaptionColor(kHoverTextColor);
@@ -83,7 +46,6 @@ void BindButton::SelectMenuItem(int id)
     if (!entry) return;
     SetCaption(entry->caption);
     SetChosenItem(id);
-    CaptionChanged();
 }
 
 void BindButton::SetBinding(const QString& caption, int id, int modifiers)
@@ -92,7 +54,6 @@ void BindButton::SetBinding(const QString& caption, int id, int modifiers)
     SetChosenItem(id);
     modifiers_ = modifiers;
     update();
-    CaptionChanged();
 }
 
 void BindButton::AfterPress()
@@ -101,13 +62,6 @@ void BindButton::AfterPress()
     // A press on the button itself closes its open menu; the reopen guard keeps the release
     // from opening it again.
     if (bindMenu_) bindMenu_->CloseMenu();
-}
-
-void BindButton::CaptionChanged()
-{
-    if (!QAccessible::isActive()) return;
-    QAccessibleValueChangeEvent event(this, Caption());
-    QAccessible::updateAccessibility(&event);
 }
 
 }  // namespace vx7

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "pages_accessible.h"
 #include "vx7/skin/skin_common.h"
 
 namespace vx7 {
@@ -39,6 +40,7 @@ BindMenu::BindMenu(QWidget* parent, const QRect& rect)
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
     setGeometry(rect);
+    InstallPagesAccessibility();
 }
 
 BindMenu::~BindMenu() = default;

@@ -8,6 +8,7 @@
 #include "vx7/pages/hotkey_popup.h"
 #include "vx7/profiles/actions.h"
 #include "vx7/skin/layout_controls.h"
+#include "vx7/skin/skin_accessible.h"
 #include "vx7/skin/skin_images.h"
 #include "vx7/skin/skinned_button.h"
 
@@ -79,6 +80,29 @@ ButtonPage::ButtonPage(SkinImageSet& skin, QWidget* parent, Clock* clock)
     apply_->setObjectName(NameOf(button_page::kApply));
     apply_->setToolTip(kApplyTooltip);
     connect(apply_, &QAbstractButton::clicked, this, &ButtonPage::applyRequested);
+    DescribeForScreenReaders();
+}
+
+void ButtonPage::DescribeForScreenReaders()
+{
+    // The page's picture carries these texts; screen readers get them word for word.
+    setAccessibleName(QStringLiteral("Button Setting"));
+    setAccessibleDescription(
+        QStringList{QStringLiteral("BUTTON ASSIGNMENT"),
+                    QStringLiteral("Choose what each button of your VX7 does."),
+                    QStringLiteral("Left and right button stay as they are. Pick Keyboard key to "
+                                   "bind a key with Ctrl, Shift, Alt or Win to buttons 3 to 5."),
+                    QStringLiteral("BUTTON"), QStringLiteral("ACTION")}
+            .join(QLatin1Char('\n')));
+    const std::array<QString, kRowCount> rowLabels{
+        QStringLiteral("Left button"), QStringLiteral("Right button"),
+        QStringLiteral("Wheel button"), QStringLiteral("Forward button"),
+        QStringLiteral("Backward button")};
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        rows_[i]->setAccessibleDescription(rowLabels[i]);
+    }
+    apply_->setAccessibleDescription(
+        QStringLiteral("Apply stores the settings in the mouse's on-board memory."));
 }
 
 ButtonPage::~ButtonPage() = default;

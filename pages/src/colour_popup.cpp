@@ -45,6 +45,8 @@ ColourPopup::ColourPopup(int step, QWidget* parent, SkinImageSet& skin)
         const QWidget* owner = parent->window();
         move(owner->mapToGlobal(owner->rect().center()) - rect().center());
     }
+    // The picture's heading, for screen readers.
+    setAccessibleName(QStringLiteral("CPI LED COLOUR"));
 
     SkinnedButton* close = MakeButton(this, skin, colour_popup::kClose);
     SkinnedButton* save = MakeButton(this, skin, colour_popup::kSave);

@@ -11,6 +11,7 @@
 #include "vx7/pages/virtual_keys.h"
 #include "vx7/profiles/actions.h"
 #include "vx7/skin/layout_controls.h"
+#include "vx7/skin/skin_accessible.h"
 #include "vx7/skin/skin_images.h"
 #include "vx7/skin/skinned_button.h"
 #include "vx7/skin/skinned_label.h"
@@ -160,6 +161,11 @@ HotkeyPopup::HotkeyPopup(SkinImageSet& skin, QWidget* parent)
 
     connect(save_, &QAbstractButton::clicked, this, &HotkeyPopup::SaveBinding);
     connect(cancel_, &QAbstractButton::clicked, this, [this] { done(2); });
+
+    // The picture's heading and help, for screen readers.
+    setAccessibleName(QStringLiteral("CUSTOM HOTKEY"));
+    setAccessibleDescription(QStringLiteral("Press a key, tick its modifiers, then save."));
+    keyField_->setAccessibleDescription(QStringLiteral("KEY"));
 }
 
 HotkeyPopup::~HotkeyPopup() = default;

@@ -10,6 +10,7 @@
 #include "vx7/pages/colour_popup.h"
 #include "vx7/profiles/settings_words.h"
 #include "vx7/skin/layout_controls.h"
+#include "vx7/skin/skin_accessible.h"
 #include "vx7/skin/skin_images.h"
 #include "vx7/skin/skinned_button.h"
 #include "vx7/skin/skinned_edit.h"
@@ -155,6 +156,42 @@ SensorPage::SensorPage(SkinImageSet& skin, QWidget* parent)
     correction_->setSingleShot(true);
     correction_->setInterval(kCorrectionDelayMs);
     connect(correction_, &QTimer::timeout, this, &SensorPage::CorrectCpiEdits);
+    DescribeForScreenReaders();
+}
+
+void SensorPage::DescribeForScreenReaders()
+{
+    // The page's picture carries these texts; screen readers get them word for word.
+    const auto lines = [](std::initializer_list<QString> texts) {
+        return QStringList(texts).join(QLatin1Char('\n'));
+    };
+    setAccessibleName(QStringLiteral("Advanced"));
+    setAccessibleDescription(lines(
+        {QStringLiteral("CPI STEPS"), QStringLiteral("Sensitivity levels"),
+         QStringLiteral("CPI BUTTON"),
+         QStringLiteral("The CPI button steps through the enabled levels. Its light takes the "
+                        "colour of the active step."),
+         QStringLiteral("SENSOR SETTINGS"), QStringLiteral("Tracking behaviour")}));
+    const QString cpiHelp = lines(
+        {QStringLiteral("CPI"), QStringLiteral("CPI RANGE"), QStringLiteral("50 \u2013 16000"),
+         QStringLiteral("In steps of 50. Use the arrows, type a value or turn the wheel "
+                        "over it.")});
+    const QString frameHelp =
+        lines({QStringLiteral("LED COLOUR"), QStringLiteral("Click the frame to change it")});
+    for (std::size_t n = 0; n < tiles_.size(); ++n) {
+        const Tile& tile = tiles_[n];
+        const QString step = QStringLiteral("STEP %1").arg(n + 1);
+        tile.edit->setAccessibleDescription(step + QLatin1Char('\n') + cpiHelp);
+        tile.enableMark->setAccessibleDescription(step);
+        tile.stepLabel->setAccessibleDescription(step);
+        for (SkinnedLabel* frame : tile.frame) frame->setAccessibleDescription(frameHelp);
+    }
+    smoothing_->setAccessibleDescription(lines(
+        {QStringLiteral("SMOOTHING"), QStringLiteral("Evens out small jitters of the cursor.")}));
+    liftOff_->setAccessibleDescription(lines(
+        {QStringLiteral("LIFT-OFF DISTANCE"),
+         QStringLiteral("How high you can lift the mouse before the sensor stops tracking.")}));
+    apply_->setAccessibleDescription(QStringLiteral("Stored in the mouse's on-board memory."));
 }
 
 SensorPage::~SensorPage() = default;

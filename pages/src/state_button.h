@@ -2,6 +2,7 @@
 // A skinned button whose drawing state the page sets: the step labels and the smoothing
 // indicator are disabled buttons drawn normal (off) or pressed (on).
 
+#include "vx7/skin/skin_accessible.h"
 #include "vx7/skin/skinned_button.h"
 
 namespace vx7 {
@@ -16,6 +17,7 @@ public:
         if (State() == state) return;
         SetStateValue(state);
         Invalidate();
+        NotifyCheckedChanged(this, state == kStatePressed);
     }
 };
 

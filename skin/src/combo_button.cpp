@@ -5,6 +5,7 @@
 #include <QTimerEvent>
 
 #include "vx7/base/clock.h"
+#include "vx7/skin/skin_accessible.h"
 
 namespace vx7 {
 
@@ -37,6 +38,7 @@ void ComboButton::SetCaption(const QString& caption)
     if (caption_ == caption) return;
     caption_ = caption;
     update();
+    NotifyValueChanged(this, caption_);
 }
 
 void ComboButton::SetCaptionFont(const QFont& font)

@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "vx7/skin/skin_accessible.h"
+
 namespace vx7 {
 
 namespace {
@@ -23,6 +25,7 @@ void SkinnedButton::SetSelected(bool selected)
     if (selected_ == selected) return;
     selected_ = selected;
     update();
+    NotifyCheckedChanged(this, selected_);
 }
 
 void SkinnedButton::SetCaption(const QString& caption)
@@ -97,6 +100,7 @@ void SkinnedCheckBox::SetChecked(bool checked)
     if (checked_ == checked) return;
     checked_ = checked;
     update();
+    NotifyCheckedChanged(this, checked_);
     emit toggled(checked_);
 }
 

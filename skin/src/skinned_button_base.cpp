@@ -2,6 +2,8 @@
 
 #include <QMouseEvent>
 
+#include "vx7/skin/skin_accessible.h"
+
 namespace vx7 {
 
 SkinnedButtonBase::SkinnedButtonBase(QWidget* parent) : QAbstractButton(parent)
@@ -10,6 +12,7 @@ SkinnedButtonBase::SkinnedButtonBase(QWidget* parent) : QAbstractButton(parent)
     setMouseTracking(true);
     // The pictures cover the whole control; nothing needs erasing first.
     setAttribute(Qt::WA_NoSystemBackground);
+    InstallSkinAccessibility();
 }
 
 SkinnedButtonBase::~SkinnedButtonBase() = default;

@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "vx7/skin/skin_accessible.h"
+
 namespace vx7 {
 
 namespace {
@@ -18,6 +20,7 @@ SkinnedLabel::SkinnedLabel(QWidget* parent, SkinFlavour flavour)
       centerHorizontally_(flavour == SkinFlavour::Configurator)
 {
     if (flavour_ == SkinFlavour::Updater) setAttribute(Qt::WA_OpaquePaintEvent);
+    InstallSkinAccessibility();
 }
 
 SkinnedLabel::~SkinnedLabel() = default;
@@ -31,6 +34,7 @@ void SkinnedLabel::SetText(const QString& text)
     }
     textIndex_ = 0;
     update();
+    NotifyValueChanged(this, text);
 }
 
 QString SkinnedLabel::GetText() const

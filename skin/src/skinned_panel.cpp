@@ -5,6 +5,7 @@
 #include <QWindow>
 #include <utility>
 
+#include "vx7/skin/skin_accessible.h"
 #include "vx7/skin/skin_common.h"
 
 namespace vx7 {
@@ -13,6 +14,7 @@ SkinnedPanel::SkinnedPanel(QWidget* parent, Qt::WindowFlags flags) : QDialog(par
 {
     // QDialog turns a plain widget type into a dialog window; a page asked for a child.
     if ((flags & Qt::WindowType_Mask) == Qt::Widget) setWindowFlags(flags);
+    InstallSkinAccessibility();
 }
 
 SkinnedPanel::~SkinnedPanel() = default;

@@ -4,11 +4,15 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "vx7/skin/skin_accessible.h"
 #include "vx7/skin/skin_common.h"
 
 namespace vx7 {
 
-SkinnedProgressBar::SkinnedProgressBar(QWidget* parent) : QWidget(parent) {}
+SkinnedProgressBar::SkinnedProgressBar(QWidget* parent) : QWidget(parent)
+{
+    InstallSkinAccessibility();
+}
 
 SkinnedProgressBar::~SkinnedProgressBar() = default;
 
@@ -37,6 +41,7 @@ void SkinnedProgressBar::SetPosition(int position)
     if (position_ == position) return;
     position_ = position;
     update();
+    NotifyValueChanged(this, QString::number(position_));
 }
 
 int SkinnedProgressBar::FillWidth() const

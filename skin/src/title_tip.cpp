@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QTimerEvent>
 
+#include "vx7/skin/skin_accessible.h"
+
 namespace vx7 {
 
 namespace {
@@ -22,6 +24,7 @@ constexpr qreal kTipFontPoints = 9.0;
 TitleTip::TitleTip() : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("ZTitleTip"));
+    InstallSkinAccessibility();
     font_ = QFont(QStringLiteral("Liberation Sans"));
     font_.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     font_.setStyleHint(QFont::SansSerif);

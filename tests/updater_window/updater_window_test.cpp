@@ -2,6 +2,7 @@
 // in-memory mouse (its clock never waits), on Qt's offscreen platform.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEventLoop>
 #include <QMessageBox>
@@ -615,6 +616,48 @@ TEST_F(UpdaterWindowTest, NoReleaseAnywhereSaysWhereToPutOne)
     EXPECT_TRUE(w.CancelButton().isEnabled());
     EXPECT_TRUE(w.LatestVersionLabel().GetText().isEmpty());
     EXPECT_TRUE(w.CanClose());
+}
+
+}  // namespace
+}  // namespace vx7::test
+
+namespace vx7::test {
+namespace {
+
+// What a screen reader hears on each screen: the button under Cancel named for what the screen
+// shows on it, the screen's texts, the versions as text and the progress as a value.
+TEST_F(UpdaterWindowTest, ScreenReadersHearWhatEachScreenShows)
+{
+    UpdateWindow& w = Ready();
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&w);
+    EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("VX7 Firmware Update Tool"));
+    EXPECT_TRUE(window->text(QAccessible::Description).startsWith("FIRMWARE UPDATE"));
+    QAccessibleInterface* cancel = QAccessible::queryAccessibleInterface(&w.CancelButton());
+    EXPECT_EQ(cancel->text(QAccessible::Name), QStringLiteral("Cancel"));
+    EXPECT_EQ(cancel->role(), QAccessible::Button);
+
+    QAccessibleInterface* latest = QAccessible::queryAccessibleInterface(&w.LatestVersionLabel());
+    EXPECT_EQ(latest->role(), QAccessible::StaticText);
+    EXPECT_EQ(latest->text(QAccessible::Value), QStringLiteral("1.10"));
+    ASSERT_NE(latest->textInterface(), nullptr);
+    EXPECT_EQ(latest->textInterface()->text(0, -1), QStringLiteral("1.10"));
+
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(&w.ProgressBar());
+    EXPECT_EQ(bar->role(), QAccessible::ProgressBar);
+    ASSERT_NE(bar->valueInterface(), nullptr);
+    w.ProgressBar().SetPosition(40);
+    EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), 40);
+    EXPECT_EQ(bar->valueInterface()->maximumValue().toInt(), 100);
+    EXPECT_EQ(bar->text(QAccessible::Value), QStringLiteral("40%"));
+
+    w.ShowSuccessScreen();
+    EXPECT_EQ(cancel->text(QAccessible::Name), QStringLiteral("OK"));
+    EXPECT_TRUE(window->text(QAccessible::Description).startsWith("UPDATE COMPLETE"));
+    w.ShowFailureScreen();
+    EXPECT_EQ(cancel->text(QAccessible::Name), QStringLiteral("OK"));
+    EXPECT_TRUE(window->text(QAccessible::Description).startsWith("UPDATE ERROR"));
+    w.ShowReadyScreen();
+    EXPECT_EQ(cancel->text(QAccessible::Name), QStringLiteral("Cancel"));
 }
 
 }  // namespace

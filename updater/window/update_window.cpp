@@ -1,5 +1,6 @@
 #include "vx7/updater_window/update_window.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -179,6 +180,8 @@ UpdateWindow::UpdateWindow(HidChannel& channel, updater::ReleaseSource source, Q
     progress_.setAccessibleName(QStringLiteral("Progress"));
     currentVersion_.setAccessibleName(QStringLiteral("Current version"));
     latestVersion_.setAccessibleName(QStringLiteral("Latest version"));
+    currentVersion_.setAccessibleDescription(QStringLiteral("Current firmware version:"));
+    latestVersion_.setAccessibleDescription(QStringLiteral("Latest firmware version:"));
 
     connect(&close_, &QAbstractButton::clicked, this, &QWidget::close);
     connect(&cancel_, &QAbstractButton::clicked, this, &QWidget::close);
@@ -280,6 +283,9 @@ void UpdateWindow::ShowReadyScreen()
                     updater_window::kReadyCancel.rect);
     cancel_.setEnabled(false);
     cancel_.show();
+    DescribeScreen(updater_window::kReadyCancel,
+                   {QStringLiteral("FIRMWARE UPDATE"),
+                    QStringLiteral("Keep the mouse connected until the update is done.")});
 
     const layout::Rect current = updater_window::kReadyCurrentVersion.rect;
     Place(currentVersion_, current);
@@ -313,6 +319,9 @@ void UpdateWindow::ShowSuccessScreen()
                     updater_window::kSuccessOk.rect);
     cancel_.show();
     cancel_.update();
+    DescribeScreen(updater_window::kSuccessOk,
+                   {QStringLiteral("UPDATE COMPLETE"),
+                    QStringLiteral("Your VX7 runs the new firmware and is ready to use.")});
 
     const layout::Rect current = updater_window::kSuccessCurrentVersion.rect;
     Place(currentVersion_, current);
@@ -336,11 +345,30 @@ void UpdateWindow::ShowFailureScreen()
                     updater_window::kFailureOk.rect);
     cancel_.show();
     cancel_.update();
+    DescribeScreen(
+        updater_window::kFailureOk,
+        {QStringLiteral("UPDATE ERROR"), QStringLiteral("The update tool has met an error."),
+         QStringLiteral("Please reconnect the device\nand restart the tool.")});
 
     progress_.hide();
     currentVersion_.hide();
     latestVersion_.hide();
     update_.hide();
+}
+
+void UpdateWindow::DescribeScreen(const layout::Control& cancelPlace,
+                                  std::initializer_list<QString> pictureTexts)
+{
+    // The control under Cancel reads OK on the last screens: a screen reader says what it shows.
+    cancel_.setAccessibleName(QString::fromUtf8(cancelPlace.name.data(),
+                                                static_cast<qsizetype>(cancelPlace.name.size())));
+    const QString description = QStringList(pictureTexts).join(QLatin1Char('\n'));
+    if (accessibleDescription() == description) return;
+    setAccessibleDescription(description);
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void UpdateWindow::StartUpdate()

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace vx7::layout::palette {
 
@@ -14,26 +15,28 @@ struct Entry {
     int index;
     std::uint32_t colourRef;
     bool shown;  // A5-A8 and B5-B8 exist in the palette but have no visible button
+    // What a screen reader calls the colour.
+    std::string_view name;
 };
 
 inline constexpr std::array<Entry, kLast + 1> kEntries{{
-    {0, 0x000000, false},
-    {1, 0x0000FF, true},    // A1 (255, 0, 0)
-    {2, 0x00FF00, true},    // A2 (0, 255, 0)
-    {3, 0xFF0000, true},    // A3 (0, 0, 255)
-    {4, 0x00EBFF, true},    // A4 (255, 235, 0)
-    {5, 0x15C4FD, false},   // A5 (253, 196, 21)
-    {6, 0x847553, false},   // A6 (83, 117, 132)
-    {7, 0x96F7FD, false},   // A7 (253, 247, 150)
-    {8, 0x44FFFC, false},   // A8 (252, 255, 68)
-    {9, 0x0096FF, true},    // B1 (255, 150, 0)
-    {10, 0xFF009B, true},   // B2 (155, 0, 255)
-    {11, 0xFFFF00, true},   // B3 (0, 255, 255)
-    {12, 0xFFFFFF, true},   // B4 (255, 255, 255)
-    {13, 0x99178F, false},  // B5 (143, 23, 153)
-    {14, 0x6B6BC9, false},  // B6 (201, 107, 107)
-    {15, 0x47C600, false},  // B7 (0, 198, 71)
-    {16, 0xFFFFFF, false},  // B8 (255, 255, 255)
+    {0, 0x000000, false, "Black"},
+    {1, 0x0000FF, true, "Red"},           // A1 (255, 0, 0)
+    {2, 0x00FF00, true, "Green"},         // A2 (0, 255, 0)
+    {3, 0xFF0000, true, "Blue"},          // A3 (0, 0, 255)
+    {4, 0x00EBFF, true, "Yellow"},        // A4 (255, 235, 0)
+    {5, 0x15C4FD, false, "Amber"},        // A5 (253, 196, 21)
+    {6, 0x847553, false, "Slate"},        // A6 (83, 117, 132)
+    {7, 0x96F7FD, false, "Pale yellow"},  // A7 (253, 247, 150)
+    {8, 0x44FFFC, false, "Lemon"},        // A8 (252, 255, 68)
+    {9, 0x0096FF, true, "Orange"},        // B1 (255, 150, 0)
+    {10, 0xFF009B, true, "Purple"},       // B2 (155, 0, 255)
+    {11, 0xFFFF00, true, "Cyan"},         // B3 (0, 255, 255)
+    {12, 0xFFFFFF, true, "White"},        // B4 (255, 255, 255)
+    {13, 0x99178F, false, "Plum"},        // B5 (143, 23, 153)
+    {14, 0x6B6BC9, false, "Rose"},        // B6 (201, 107, 107)
+    {15, 0x47C600, false, "Emerald"},     // B7 (0, 198, 71)
+    {16, 0xFFFFFF, false, "White"},       // B8 (255, 255, 255)
 }};
 
 // Any index outside the palette gives black.
@@ -41,6 +44,13 @@ inline constexpr std::array<Entry, kLast + 1> kEntries{{
 {
     if (index < 0 || index > kLast) return 0x000000;
     return kEntries[static_cast<std::size_t>(index)].colourRef;
+}
+
+// The colour's name; empty outside the palette.
+[[nodiscard]] constexpr std::string_view Name(int index)
+{
+    if (index < 0 || index > kLast) return {};
+    return kEntries[static_cast<std::size_t>(index)].name;
 }
 
 static_assert([] {

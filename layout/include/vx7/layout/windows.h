@@ -259,16 +259,17 @@ struct Swatch {
     int paletteIndex;  // 1-4 the A row, 9-12 the B row
 };
 
-// The shown colour buttons, in palette order.
+// The shown colour buttons, in palette order (A1-A4, B1-B4), named by their colour as a screen
+// reader says them.
 inline constexpr std::array<Swatch, 8> kSwatches{{
-    {{1142, Xywh(13, 47, 101, 64), Look::Toggle, "A1"}, 1},
-    {{1143, Xywh(113, 47, 99, 64), Look::Toggle, "A2"}, 2},
-    {{1144, Xywh(211, 49, 99, 62), Look::Toggle, "A3"}, 3},
-    {{1145, Xywh(309, 49, 99, 62), Look::Toggle, "A4"}, 4},
-    {{1128, Xywh(13, 110, 101, 63), Look::Toggle, "B1"}, 9},
-    {{1129, Xywh(113, 110, 99, 63), Look::Toggle, "B2"}, 10},
-    {{1130, Xywh(211, 110, 99, 63), Look::Toggle, "B3"}, 11},
-    {{1131, Xywh(309, 110, 99, 63), Look::Toggle, "B4"}, 12},
+    {{1142, Xywh(13, 47, 101, 64), Look::Toggle, "Red"}, 1},
+    {{1143, Xywh(113, 47, 99, 64), Look::Toggle, "Green"}, 2},
+    {{1144, Xywh(211, 49, 99, 62), Look::Toggle, "Blue"}, 3},
+    {{1145, Xywh(309, 49, 99, 62), Look::Toggle, "Yellow"}, 4},
+    {{1128, Xywh(13, 110, 101, 63), Look::Toggle, "Orange"}, 9},
+    {{1129, Xywh(113, 110, 99, 63), Look::Toggle, "Purple"}, 10},
+    {{1130, Xywh(211, 110, 99, 63), Look::Toggle, "Cyan"}, 11},
+    {{1131, Xywh(309, 110, 99, 63), Look::Toggle, "White"}, 12},
 }};
 
 inline constexpr auto kControls = [] {

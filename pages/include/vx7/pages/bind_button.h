@@ -44,8 +44,6 @@ protected:
     void AfterPress() override;
 
 private:
-    void CaptionChanged();
-
     BindMenu* bindMenu_ = nullptr;
     int modifiers_ = -1;
 };

@@ -59,6 +59,8 @@ private:
     void TakeRowPick(int row, int entry);
     void RunHotkeyPopup(int row);
     void RefreshTooltip(int row);
+    // Names and describes the page and its controls for screen readers.
+    void DescribeForScreenReaders();
 
     SkinImageSet& skin_;
     MouseSettings settings_;

@@ -70,6 +70,8 @@ private:
     void CorrectCpiEdits();
     void OpenColourPopup(int step);
     void ShowStepColour(std::size_t tile, QRgb fill);
+    // Names and describes the page and its controls for screen readers.
+    void DescribeForScreenReaders();
 
     SkinImageSet& skin_;
     MouseSettings settings_;

@@ -5,6 +5,7 @@
 
 #include <QRect>
 #include <QString>
+#include <type_traits>
 
 #include "vx7/layout/geometry.h"
 #include "vx7/layout/sheets.h"
@@ -33,6 +34,9 @@ Control* PlaceControl(Control* widget, const layout::Control& control)
     widget->setControlId(control.id);
     widget->setGeometry(ToQRect(control.rect));
     widget->setAccessibleName(NameOf(control));
+    if constexpr (std::is_base_of_v<SkinnedButtonBase, Control>) {
+        widget->SetControlLook(control.look);
+    }
     return widget;
 }
 

@@ -10,6 +10,8 @@
 #include <QAbstractButton>
 #include <QImage>
 
+#include "vx7/layout/windows.h"
+
 namespace vx7 {
 
 class SkinnedButtonBase : public QAbstractButton {
@@ -25,6 +27,12 @@ public:
 
     void setControlId(int id) { controlId_ = id; }
     [[nodiscard]] int controlId() const { return controlId_; }
+
+    // How the control uses its pictures, which is also what a screen reader calls it: a push
+    // button, a check box or toggle (its mark or its selected flag is the checked state), an
+    // indicator, a tab.
+    void SetControlLook(layout::Look look) { look_ = look; }
+    [[nodiscard]] layout::Look ControlLook() const { return look_; }
 
     // Replaces all four pictures; the disabled one is left empty.
     void SetImages(const QImage& normal, const QImage& over, const QImage& down);
@@ -91,6 +99,7 @@ private:
     bool clickCancelled_ = false;
     int state_ = kStateNormal;
     int controlId_ = 0;
+    layout::Look look_ = layout::Look::Button;
 };
 
 }  // namespace vx7

@@ -8,9 +8,11 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 
 #include "vx7/device/hid_channel.h"
 #include "vx7/layout/geometry.h"
+#include "vx7/layout/windows.h"
 #include "vx7/skin/skinned_button.h"
 #include "vx7/skin/skinned_label.h"
 #include "vx7/skin/skinned_panel.h"
@@ -98,6 +100,10 @@ private:
     void SetButtonImages(SkinnedButton& button, int normal, int over, int down,
                          const layout::Rect& rect);
     void StartUpdate();
+    // The screen's picture texts as the window's description; the button at `cancelPlace`
+    // named for what the screen shows on it.
+    void DescribeScreen(const layout::Control& cancelPlace,
+                        std::initializer_list<QString> pictureTexts);
     void ShowMessageBox(const QString& text);
 
     SkinnedButton close_;
