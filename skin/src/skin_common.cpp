@@ -61,4 +61,11 @@ void DrawSkinImage(QPainter& painter, const QRect& target, const QImage& image)
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
+QSize SkinImageSize(const QImage& image)
+{
+    const qreal ratio = image.devicePixelRatio();
+    if (ratio == 1.0) return image.size();
+    return {qRound(image.width() / ratio), qRound(image.height() / ratio)};
+}
+
 }  // namespace vx7

@@ -1,14 +1,19 @@
 #include "vx7/skin/skin_images.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
 
 #include "vx7/base/program_folders.h"
 #include "vx7/layout/skin_elements.h"
+#include "vx7/layout/windows.h"
 #include "vx7/skin/image_file.h"
+#include "vx7/skin/skin_common.h"
 
 namespace vx7 {
 
@@ -85,15 +90,69 @@ void SkinImageSet::LoadSkinImages()
     if (neededFailed) ReportMissingSheet();
 }
 
+qreal SkinImageSet::DevicePixelRatio()
+{
+    if (ratio_ <= 0) {
+        // The windows open on the primary screen; another screen's ratio would make the cuts
+        // of this one soft.
+        const QScreen* screen =
+            qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr
+                ? QGuiApplication::primaryScreen()
+                : nullptr;
+        ratio_ = screen != nullptr ? std::max<qreal>(1, screen->devicePixelRatio()) : 1;
+    }
+    return ratio_;
+}
+
 const PictureFile* SkinImageSet::File(layout::SheetId id)
 {
     const std::size_t i = layout::SheetIndex(id);
     if (!opened_[i]) {
         opened_[i] = true;
+        scales_[i] = 1;
         const QString path = resourceFolder_ + QLatin1Char('/') + FileName(layout::Sheet(id));
-        if (files_[i].Open(path, &problems_[i])) ForgetDecodedSoon();
+        // The plain sheet is the one that must be there, on every screen: without it the
+        // program stops with the same message wherever it runs.
+        if (DevicePixelRatio() > 1 && QFileInfo::exists(path) && OpenHiDpi(id)) {
+            scales_[i] = layout::kHiDpiScale;
+            ForgetDecodedSoon();
+        } else if (files_[i].Open(path, &problems_[i])) {
+            ForgetDecodedSoon();
+        }
     }
     return files_[i].IsOpen() ? &files_[i] : nullptr;
+}
+
+bool SkinImageSet::OpenHiDpi(layout::SheetId id)
+{
+    const std::size_t i = layout::SheetIndex(id);
+    const std::string name = layout::HiDpiFile(layout::Sheet(id).file);
+    QString ignored;  // the plain sheet's own problems are the ones told
+    if (!files_[i].Open(resourceFolder_ + QLatin1Char('/') + QString::fromStdString(name),
+                        &ignored)) {
+        return false;
+    }
+    // Its cuts must be the doubled rectangles of the plain ones, which a stale file of another
+    // size would not give.
+    const layout::Size size = layout::SheetSize(id);
+    return files_[i].Size() ==
+           QSize(size.width * layout::kHiDpiScale, size.height * layout::kHiDpiScale);
+}
+
+QImage SkinImageSet::ForScreen(QImage image, int fileScale, QSize points)
+{
+    if (image.isNull() || fileScale == 1) return image;
+    const qreal ratio = DevicePixelRatio();
+    if (ratio < fileScale) {
+        // Between 1 and 2: shrunk once here, smoothly, to the screen's own pixels, rather than
+        // at every paint.
+        const QSize pixels(qRound(points.width() * ratio), qRound(points.height() * ratio));
+        image = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        image.setDevicePixelRatio(ratio);
+    } else {
+        image.setDevicePixelRatio(fileScale);
+    }
+    return image;
 }
 
 void SkinImageSet::ForgetDecodedSoon()
@@ -132,7 +191,8 @@ QImage SkinImageSet::Sheet(layout::SheetId id)
         return {};
     }
     ForgetDecodedSoon();
-    return file->ReadAll();
+    const int scale = scales_[layout::SheetIndex(id)];
+    return ForScreen(file->ReadAll(), scale, file->Size() / scale);
 }
 
 void SkinImageSet::ReportMissingSheet()
@@ -157,11 +217,19 @@ QImage SkinImageSet::CutSkinImage(const QImage& sheet, int left, int top, int ri
         ReportMissingSheet();
         return {};
     }
-    if (left < 0 || top < 0 || right <= left || bottom <= top || right > sheet.width() ||
-        bottom > sheet.height()) {
+    const QSize points = SkinImageSize(sheet);
+    if (left < 0 || top < 0 || right <= left || bottom <= top || right > points.width() ||
+        bottom > points.height()) {
         return {};
     }
-    return sheet.copy(left, top, right - left, bottom - top);
+    const qreal ratio = sheet.devicePixelRatio();
+    if (ratio == 1.0) return sheet.copy(left, top, right - left, bottom - top);
+    // A sheet for a high-density screen: the same area in its pixels.
+    const QPoint topLeft(qRound(left * ratio), qRound(top * ratio));
+    const QPoint bottomRight(qRound(right * ratio), qRound(bottom * ratio));
+    QImage cut = sheet.copy(QRect(topLeft, bottomRight - QPoint(1, 1)));
+    cut.setDevicePixelRatio(ratio);
+    return cut;
 }
 
 QImage SkinImageSet::CutSkinImage(layout::SheetId sheet, const layout::Rect& rect)
@@ -171,13 +239,16 @@ QImage SkinImageSet::CutSkinImage(layout::SheetId sheet, const layout::Rect& rec
         ReportMissingSheet();
         return {};
     }
-    const QSize size = file->Size();
+    const int scale = scales_[layout::SheetIndex(sheet)];
+    const QSize size = file->Size() / scale;
     if (rect.left < 0 || rect.top < 0 || rect.right <= rect.left || rect.bottom <= rect.top ||
         rect.right > size.width() || rect.bottom > size.height()) {
         return {};
     }
     ForgetDecodedSoon();
-    return file->Read(QRect(rect.left, rect.top, rect.Width(), rect.Height()));
+    const QRect points(rect.left, rect.top, rect.Width(), rect.Height());
+    const QRect pixels(points.topLeft() * scale, points.size() * scale);
+    return ForScreen(file->Read(pixels), scale, points.size());
 }
 
 QImage SkinImageSet::GetSkinImage(int element, int state, int left, int top, int right, int bottom)
