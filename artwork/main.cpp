@@ -14,12 +14,14 @@
 #include <QSaveFile>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "contact_sheet.h"
 #include "kit.h"
 #include "pictures.h"
 #include "program_icons.h"
+#include "vx7/layout/hidpi_sheets.h"
 #include "vx7/layout/sheets.h"
 #include "vx7/layout/windows.h"
 
@@ -89,19 +91,22 @@ QString UpdaterPictureName(int id)
     return QStringLiteral("%1.png").arg(id);
 }
 
+// Each sheet twice: at the window's size, and at twice that beside it for high-density screens.
 void AddSkinSheets(const Options& options, std::vector<Output>& plan)
 {
     for (const vx7::layout::SheetInfo& sheet : vx7::layout::kSheets) {
-        const QString name =
-            QString::fromUtf8(sheet.file.data(), static_cast<qsizetype>(sheet.file.size()));
-        const bool png = name.endsWith(QLatin1String(".png"));
+        const bool png = sheet.file.ends_with(".png");
         const vx7::layout::SheetId id = sheet.id;
-        plan.push_back(
-            {options.resources + QLatin1Char('/') + name, png ? "png" : "bmp", [id, png] {
-                 QImage image = vx7::artwork::RenderSheet(id);
-                 // Bitmaps carry no alpha: write them as plain 24-bit BMP files.
-                 return png ? image : image.convertToFormat(QImage::Format_RGB888);
-             }});
+        for (const int scale : {1, vx7::layout::kHiDpiScale}) {
+            const std::string file =
+                scale == 1 ? std::string(sheet.file) : vx7::layout::HiDpiFile(sheet.file);
+            plan.push_back({options.resources + QLatin1Char('/') + QString::fromStdString(file),
+                            png ? "png" : "bmp", [id, png, scale] {
+                                QImage image = vx7::artwork::RenderSheet(id, scale);
+                                // Bitmaps carry no alpha: write them as plain 24-bit BMP files.
+                                return png ? image : image.convertToFormat(QImage::Format_RGB888);
+                            }});
+        }
     }
 }
 

@@ -5,10 +5,10 @@
 
 namespace vx7::artwork {
 
-QImage RenderSheet(layout::SheetId id)
+QImage RenderSheet(layout::SheetId id, int scale)
 {
     const layout::SheetInfo& info = layout::Sheet(id);
-    QImage image = NewCanvas(layout::SheetSize(id));
+    QImage image = NewCanvas(layout::SheetSize(id), scale);
     QPainter p(&image);
     Prepare(p);
     const Paint state = PaintOf(info.state);

@@ -5,9 +5,10 @@
 
 namespace vx7::artwork {
 
-QImage NewCanvas(layout::Size size)
+QImage NewCanvas(layout::Size size, int scale)
 {
-    QImage image(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size.width * scale, size.height * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
     image.fill(colour::kSurface);
     return image;
 }

@@ -11,8 +11,9 @@
 
 namespace vx7::artwork {
 
-// A canvas of a window's size, filled with the surface colour.
-QImage NewCanvas(layout::Size size);
+// A canvas of a window's size, filled with the surface colour. At a scale above 1 it has that
+// many pixels a point and a painter on it draws in points, so one drawing serves every scale.
+QImage NewCanvas(layout::Size size, int scale = 1);
 
 // Smooth lines, text and scaled pictures.
 void Prepare(QPainter& p);

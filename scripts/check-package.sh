@@ -52,6 +52,15 @@ if dpkg-deb -c "$deb" | grep -qiE '\.bin$'; then
     echo "the package ships a firmware image" >&2
     exit 1
 fi
+# Every skin sheet ships with its twice-size drawing beside it, for high-density screens.
+contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
+sheets=$(grep -E '^\./opt/vx7/Resources/[^/]+\.bmp$|MSensor_Normal\.png$' <<<"$contents" |
+    grep -v '@2x\.' || true)
+[ -n "$sheets" ] || { echo "the package ships no skin sheets" >&2; exit 1; }
+for sheet in $sheets; do
+    grep -qxF "${sheet%.*}@2x.${sheet##*.}" <<<"$contents" ||
+        { echo "no 2x sheet beside $sheet" >&2; exit 1; }
+done
 dpkg-deb --info "$deb" | grep -q 'Depends:.*libqt6widgets6' ||
     { echo "the package does not depend on the Qt libraries" >&2; exit 1; }
 dpkg-deb --field "$deb" Depends | grep -qw 'qt6-wayland' ||

@@ -5,6 +5,9 @@
 # of the pair is what counts (the median over the pairs). Resident memory of vx7-config is read
 # after start and again after every page and popup has been shown.
 #   bench/startup/startup_bench.sh BUILD_DIR [PAIRS]
+# VX7_BENCH_SCALE=2 runs everything on a screen of two device pixels a point (QT_SCALE_FACTOR,
+# a screen twice as large, clicks at doubled places); VX7_BENCH_ONLY=memory measures the
+# resident memory alone.
 set -euo pipefail
 build=$(cd "${1:?usage: startup_bench.sh BUILD_DIR [PAIRS]}" && pwd)
 pairs=${2:-7}
@@ -24,7 +27,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$tmp/display" >/dev/null 2>&1 &
+scale=${VX7_BENCH_SCALE:-1}
+only=${VX7_BENCH_ONLY:-}
+if [ "$scale" != 1 ]; then
+    export QT_SCALE_FACTOR="$scale"
+    echo "screen of $scale device pixels a point (QT_SCALE_FACTOR=$scale)"
+fi
+screen="$((1280 * scale))x$((1024 * scale))x24"
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$tmp/display" >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 200); do [ -s "$tmp/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(cat "$tmp/display")"
@@ -69,13 +79,15 @@ measure() {  # measure LABEL PROGRAM...
 
 rss_mb() { awk '/^VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
 
-echo "== first frame (paired with an empty Qt window of the same size)"
-measure "vx7-config, mouse present:" "$config"
-measure "vx7-firmware-update, mouse present:" "$updater"
-sim unplug
-measure "vx7-config, no mouse:" "$config"
-measure "vx7-firmware-update, no mouse:" "$updater"
-sim plug
+if [ "$only" != memory ]; then
+    echo "== first frame (paired with an empty Qt window of the same size)"
+    measure "vx7-config, mouse present:" "$config"
+    measure "vx7-firmware-update, mouse present:" "$updater"
+    sim unplug
+    measure "vx7-config, no mouse:" "$config"
+    measure "vx7-firmware-update, no mouse:" "$updater"
+    sim plug
+fi
 
 echo "== resident memory"
 out=$("$frame" --keep --timeout 30 -- "$empty" 1070 700)
@@ -89,7 +101,9 @@ pids+=("$pid")
 sleep 1.5
 echo "vx7-config after start: $(rss_mb "$pid") MB"
 win=$(xdotool search --onlyvisible --name '^VX7 Configuration Software$' | head -1)
-clickw() { xdotool mousemove --window "$win" "$1" "$2" sleep 0.05 click 1 sleep 0.4; }
+clickw() {  # at window points
+    xdotool mousemove --window "$win" $(($1 * scale)) $(($2 * scale)) sleep 0.05 click 1 sleep 0.4
+}
 # The resident memory after each step, and the largest of them.
 worst=$(rss_mb "$pid")
 step() {  # step NAME: reads the memory after the step just taken
@@ -114,5 +128,6 @@ sleep 0.5
 step "every page and popup"
 echo "vx7-config largest after any page or popup: $worst MB"
 
+[ "$only" != memory ] || exit 0
 echo "== page switch and popups (the window thread's time from the press to the painted window)"
 "$build/bench/startup/vx7-page-switch" "$programs" 2>/dev/null

@@ -56,9 +56,23 @@ void DrawSkinImage(QPainter& painter, const QRect& target, const QImage& image)
 {
     if (image.isNull() || target.isEmpty()) return;
     const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // A picture with one pixel for each screen pixel it covers (a 2x cut on a 2x screen) is
+    // copied as it is: smoothing would only cost time there.
+    const QTransform& toDevice = painter.deviceTransform();
+    const QRectF covered = toDevice.mapRect(QRectF(target));
+    const bool oneToOne = toDevice.type() <= QTransform::TxScale &&
+                          qFuzzyCompare(covered.width(), qreal(image.width())) &&
+                          qFuzzyCompare(covered.height(), qreal(image.height()));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, !oneToOne);
     painter.drawImage(target, image);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+}
+
+QSize SkinImageSize(const QImage& image)
+{
+    const qreal ratio = image.devicePixelRatio();
+    if (ratio == 1.0) return image.size();
+    return {qRound(image.width() / ratio), qRound(image.height() / ratio)};
 }
 
 }  // namespace vx7

@@ -1,7 +1,10 @@
 #include "vx7/skin/skin_images.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +12,9 @@
 
 #include "vx7/base/program_folders.h"
 #include "vx7/layout/skin_elements.h"
+#include "vx7/layout/windows.h"
 #include "vx7/skin/image_file.h"
+#include "vx7/skin/skin_common.h"
 
 namespace vx7 {
 
@@ -86,15 +91,69 @@ void SkinImageSet::LoadSkinImages()
     if (neededFailed) ReportMissingSheet();
 }
 
+qreal SkinImageSet::DevicePixelRatio()
+{
+    if (ratio_ <= 0) {
+        // The windows open on the primary screen; another screen's ratio would make the cuts
+        // of this one soft.
+        const QScreen* screen =
+            qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr
+                ? QGuiApplication::primaryScreen()
+                : nullptr;
+        ratio_ = screen != nullptr ? std::max<qreal>(1, screen->devicePixelRatio()) : 1;
+    }
+    return ratio_;
+}
+
 const PictureFile* SkinImageSet::File(layout::SheetId id)
 {
     const std::size_t i = layout::SheetIndex(id);
     if (!opened_[i]) {
         opened_[i] = true;
+        scales_[i] = 1;
         const QString path = resourceFolder_ + QLatin1Char('/') + FileName(layout::Sheet(id));
-        if (files_[i].Open(path, &problems_[i])) ForgetDecodedSoon();
+        // The plain sheet is the one that must be there, on every screen: without it the
+        // program stops with the same message wherever it runs.
+        if (DevicePixelRatio() > 1 && QFileInfo::exists(path) && OpenHiDpi(id)) {
+            scales_[i] = layout::kHiDpiScale;
+            ForgetDecodedSoon();
+        } else if (files_[i].Open(path, &problems_[i])) {
+            ForgetDecodedSoon();
+        }
     }
     return files_[i].IsOpen() ? &files_[i] : nullptr;
+}
+
+bool SkinImageSet::OpenHiDpi(layout::SheetId id)
+{
+    const std::size_t i = layout::SheetIndex(id);
+    const std::string name = layout::HiDpiFile(layout::Sheet(id).file);
+    QString ignored;  // the plain sheet's own problems are the ones told
+    if (!files_[i].Open(resourceFolder_ + QLatin1Char('/') + QString::fromStdString(name),
+                        &ignored)) {
+        return false;
+    }
+    // Its cuts must be the doubled rectangles of the plain ones, which a stale file of another
+    // size would not give.
+    const layout::Size size = layout::SheetSize(id);
+    return files_[i].Size() ==
+           QSize(size.width * layout::kHiDpiScale, size.height * layout::kHiDpiScale);
+}
+
+QImage SkinImageSet::ForScreen(QImage image, int fileScale, QSize points)
+{
+    if (image.isNull() || fileScale == 1) return image;
+    const qreal ratio = DevicePixelRatio();
+    if (ratio < fileScale) {
+        // Between 1 and 2: shrunk once here, smoothly, to the screen's own pixels, rather than
+        // at every paint.
+        const QSize pixels(qRound(points.width() * ratio), qRound(points.height() * ratio));
+        image = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        image.setDevicePixelRatio(ratio);
+    } else {
+        image.setDevicePixelRatio(fileScale);
+    }
+    return image;
 }
 
 void SkinImageSet::ForgetDecodedSoon()
@@ -133,7 +192,8 @@ QImage SkinImageSet::Sheet(layout::SheetId id)
         return {};
     }
     ForgetDecodedSoon();
-    return file->ReadAll();
+    const int scale = scales_[layout::SheetIndex(id)];
+    return ForScreen(file->ReadAll(), scale, file->Size() / scale);
 }
 
 bool SkinImageSet::Require(layout::SheetId id)
@@ -147,29 +207,37 @@ void SkinImageSet::PaintSheet(QPainter& painter, layout::SheetId id, const QRect
 {
     const PictureFile* file = File(id);
     if (file == nullptr) return;
-    const QRect inside = area & QRect(QPoint(0, 0), file->Size());
+    // `area` and `at` are in points; a 2x sheet has two pixels a point.
+    const int scale = std::max(1, scales_[layout::SheetIndex(id)]);
+    const QRect inside = area & QRect(QPoint(0, 0), file->Size() / scale);
     if (inside.isEmpty()) return;
     at += inside.topLeft() - area.topLeft();
+    const QRect pixels(inside.topLeft() * scale, inside.size() * scale);
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    // Between 1x and 2x screens the 2x pixels are shrunk as they are drawn.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, DevicePixelRatio() != scale);
     if (!file->IsPlainBitmap()) {
         ForgetDecodedSoon();
-        painter.drawImage(at, file->DecodedPicture(), inside);
-        return;
+        painter.drawImage(QRectF(at, inside.size()), file->DecodedPicture(), QRectF(pixels));
+    } else {
+        // About 256 KB a band: few reads and draws, and the same memory every time.
+        constexpr qsizetype kBandBytes = 256 * 1024;
+        const qsizetype bytesPerLine = static_cast<qsizetype>(pixels.width()) * 4;
+        int rows = static_cast<int>(std::max<qsizetype>(scale, kBandBytes / bytesPerLine));
+        rows = std::min(rows - rows % scale, pixels.height());
+        static thread_local std::vector<QRgb> band;
+        band.resize(static_cast<std::size_t>(pixels.width()) * static_cast<std::size_t>(rows));
+        for (int y = 0; y < pixels.height(); y += rows) {
+            const int height = std::min(rows, pixels.height() - y);
+            const QRect part(pixels.left(), pixels.top() + y, pixels.width(), height);
+            auto* bits = reinterpret_cast<uchar*>(band.data());
+            if (!file->ReadInto(part, bits, bytesPerLine)) break;
+            QImage image(bits, part.width(), height, bytesPerLine, QImage::Format_RGB32);
+            image.setDevicePixelRatio(scale);
+            painter.drawImage(at + QPoint(0, y / scale), image);
+        }
     }
-    // About 256 KB a band: few reads and draws, and the same memory every time.
-    constexpr qsizetype kBandBytes = 256 * 1024;
-    const qsizetype bytesPerLine = static_cast<qsizetype>(inside.width()) * 4;
-    const int bandRows = static_cast<int>(std::max<qsizetype>(1, kBandBytes / bytesPerLine));
-    static thread_local std::vector<QRgb> band;
-    const int rows = std::min(bandRows, inside.height());
-    band.resize(static_cast<std::size_t>(inside.width()) * static_cast<std::size_t>(rows));
-    for (int y = 0; y < inside.height(); y += rows) {
-        const int height = std::min(rows, inside.height() - y);
-        const QRect part(inside.left(), inside.top() + y, inside.width(), height);
-        auto* bits = reinterpret_cast<uchar*>(band.data());
-        if (!file->ReadInto(part, bits, bytesPerLine)) return;
-        const QImage image(bits, part.width(), height, bytesPerLine, QImage::Format_RGB32);
-        painter.drawImage(at + QPoint(0, y), image);
-    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
 void SkinImageSet::ReportMissingSheet()
@@ -194,11 +262,19 @@ QImage SkinImageSet::CutSkinImage(const QImage& sheet, int left, int top, int ri
         ReportMissingSheet();
         return {};
     }
-    if (left < 0 || top < 0 || right <= left || bottom <= top || right > sheet.width() ||
-        bottom > sheet.height()) {
+    const QSize points = SkinImageSize(sheet);
+    if (left < 0 || top < 0 || right <= left || bottom <= top || right > points.width() ||
+        bottom > points.height()) {
         return {};
     }
-    return sheet.copy(left, top, right - left, bottom - top);
+    const qreal ratio = sheet.devicePixelRatio();
+    if (ratio == 1.0) return sheet.copy(left, top, right - left, bottom - top);
+    // A sheet for a high-density screen: the same area in its pixels.
+    const QPoint topLeft(qRound(left * ratio), qRound(top * ratio));
+    const QPoint bottomRight(qRound(right * ratio), qRound(bottom * ratio));
+    QImage cut = sheet.copy(QRect(topLeft, bottomRight - QPoint(1, 1)));
+    cut.setDevicePixelRatio(ratio);
+    return cut;
 }
 
 QImage SkinImageSet::CutSkinImage(layout::SheetId sheet, const layout::Rect& rect)
@@ -208,13 +284,16 @@ QImage SkinImageSet::CutSkinImage(layout::SheetId sheet, const layout::Rect& rec
         ReportMissingSheet();
         return {};
     }
-    const QSize size = file->Size();
+    const int scale = scales_[layout::SheetIndex(sheet)];
+    const QSize size = file->Size() / scale;
     if (rect.left < 0 || rect.top < 0 || rect.right <= rect.left || rect.bottom <= rect.top ||
         rect.right > size.width() || rect.bottom > size.height()) {
         return {};
     }
     ForgetDecodedSoon();
-    return file->Read(QRect(rect.left, rect.top, rect.Width(), rect.Height()));
+    const QRect points(rect.left, rect.top, rect.Width(), rect.Height());
+    const QRect pixels(points.topLeft() * scale, points.size() * scale);
+    return ForScreen(file->Read(pixels), scale, points.size());
 }
 
 std::optional<SheetId> SkinImageSet::WholeSheetOf(int element)

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 
 #include "vx7/skin/skin_accessible.h"
+#include "vx7/skin/skin_common.h"
 
 namespace vx7 {
 
@@ -19,7 +20,7 @@ SkinnedButtonBase::~SkinnedButtonBase() = default;
 
 QSize SkinnedButtonBase::sizeHint() const
 {
-    return imageNormal_.isNull() ? QSize(16, 16) : imageNormal_.size();
+    return imageNormal_.isNull() ? QSize(16, 16) : SkinImageSize(imageNormal_);
 }
 
 void SkinnedButtonBase::SetImages(const QImage& normal, const QImage& over, const QImage& down)

@@ -28,8 +28,8 @@ void SkinnedPanel::SetBackgroundImage(const QImage& image)
     if (!background_.isNull()) {
         const QRect outer = isWindow() ? frameGeometry() : geometry();
         const QSize frame = outer.size() - geometry().size();
-        windowRect_ = QRect(outer.topLeft(), background_.size());
-        resize((background_.size() - frame).expandedTo(QSize(0, 0)));
+        windowRect_ = QRect(outer.topLeft(), SkinImageSize(background_));
+        resize((SkinImageSize(background_) - frame).expandedTo(QSize(0, 0)));
     }
     update();
 }

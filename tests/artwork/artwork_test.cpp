@@ -8,7 +8,9 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QString>
+#include <cmath>
 
+#include "vx7/layout/hidpi_sheets.h"
 #include "vx7/layout/windows.h"
 #include "vx7/updater_window/updater_pictures.h"
 
@@ -152,6 +154,69 @@ TEST_F(RenderedSheets, SensorFramesAreTheOnlySeeThroughPixels)
     for (int clear : clearPerTile) EXPECT_GT(clear, 500);
 }
 
+QString HiDpiSheetPath(SheetId id)
+{
+    return QStringLiteral(VX7_BUILD_DIR "/opt/vx7/Resources/") +
+           QString::fromStdString(HiDpiFile(Sheet(id).file));
+}
+
+// Every sheet is drawn a second time at twice the size, in the same format, a plain 24-bit
+// bitmap where the plain sheet is one; shrunk back it is the plain sheet but for the finer
+// edges of text and curves, and the sensor sheet's see-through pixels lie in the doubled frames.
+TEST_F(RenderedSheets, EverySheetIsAlsoDrawnAtTwiceTheSize)
+{
+    for (const SheetInfo& info : kSheets) {
+        SCOPED_TRACE(std::string(info.file));
+        const QString path = HiDpiSheetPath(info.id);
+        const QImage twice = Read(path);
+        ASSERT_FALSE(twice.isNull());
+        const Size size = SheetSize(info.id);
+        EXPECT_EQ(twice.size(), QSize(size.width * kHiDpiScale, size.height * kHiDpiScale));
+        if (info.file.ends_with(".png")) {
+            EXPECT_EQ(Magic(path, 8), QByteArray("\x89PNG\r\n\x1a\n", 8));
+        } else {
+            const QByteArray head = Magic(path, 30);
+            ASSERT_EQ(head.size(), 30);
+            EXPECT_EQ(head.left(2), QByteArray("BM"));
+            EXPECT_EQ(static_cast<int>(head[28]), 24);  // bits a pixel
+        }
+        const QImage shrunk =
+            twice.scaled(size.width, size.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage& plain = Of(info.id);
+        double sum = 0;
+        for (int y = 0; y < plain.height(); ++y) {
+            for (int x = 0; x < plain.width(); ++x) {
+                const QRgb a = plain.pixel(x, y);
+                const QRgb b = shrunk.pixel(x, y);
+                sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                       std::abs(qBlue(a) - qBlue(b)) + std::abs(qAlpha(a) - qAlpha(b));
+            }
+        }
+        EXPECT_LE(sum / (4.0 * plain.width() * plain.height()), 4.0);
+    }
+
+    const QImage sensor = Read(HiDpiSheetPath(SheetId::MSensorNormal));
+    ASSERT_TRUE(sensor.hasAlphaChannel());
+    int stray = 0;
+    int clear = 0;
+    for (int y = 0; y < sensor.height(); ++y) {
+        for (int x = 0; x < sensor.width(); ++x) {
+            const int alpha = qAlpha(sensor.pixel(x, y));
+            if (alpha == 255) continue;
+            if (alpha == 0) ++clear;
+            bool inFrame = false;
+            for (const auto& tile : sensor_page::kTiles) {
+                for (const Control& bar : tile.frame) {
+                    if (bar.rect.Contains(x / kHiDpiScale, y / kHiDpiScale)) inFrame = true;
+                }
+            }
+            if (!inFrame) ++stray;
+        }
+    }
+    EXPECT_EQ(stray, 0);
+    EXPECT_GT(clear, 4 * 4 * 500);
+}
+
 TEST(UpdaterPictures, CompiledInAtTheWindowsSizeWithDistinctStates)
 {
     for (int id : updater_window::kPictureIds) {
@@ -206,8 +271,9 @@ TEST(ArtworkTool, ListNamesEveryPictureTheBuildWrote)
                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 
     const qsizetype icons = 2 * (1 + 8);
-    EXPECT_EQ(listed.size(),
-              qsizetype{kSheetCount} + qsizetype{updater_window::kPictureIds.size()} + icons + 1);
+    // Each sheet at its window's size and at twice that.
+    EXPECT_EQ(listed.size(), qsizetype{kSheetCount} * 2 +
+                                 qsizetype{updater_window::kPictureIds.size()} + icons + 1);
     QImageReader::setAllocationLimit(512);
     for (const QString& path : listed) {
         QImageReader reader(path);

@@ -10,10 +10,15 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "vx7/layout/windows.h"
+#include "vx7/skin/skin_common.h"
 
 namespace vx7 {
 namespace {
@@ -502,6 +507,161 @@ TEST_F(RenderedSetTest, SheetCutShortIsReportedByNameWhenTheSetIsRead)
     EXPECT_TRUE(set.Sheet(SheetId::ButtonsNormal).isNull());
     EXPECT_EQ(set.FailureDetails(),
               path + QStringLiteral(": cut short: %1 of %2 bytes").arg(size / 2).arg(size));
+}
+
+// ---------------------------------------------------------------------------------------------
+// High-density screens: the sheets drawn at twice the size.
+
+QString HiDpiFileOf(SheetId id)
+{
+    return QString::fromStdString(layout::HiDpiFile(layout::Sheet(id).file));
+}
+
+QImage Rgb32(const QImage& image)
+{
+    QImage plain = image.convertToFormat(QImage::Format_RGB32);
+    plain.setDevicePixelRatio(1);
+    return plain;
+}
+
+// The mean difference a channel, 0-255, of two pictures of one size.
+double MeanDifference(const QImage& a, const QImage& b)
+{
+    const QImage x = Rgb32(a);
+    const QImage y = Rgb32(b);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            sum += std::abs(qRed(p[col]) - qRed(q[col])) +
+                   std::abs(qGreen(p[col]) - qGreen(q[col])) +
+                   std::abs(qBlue(p[col]) - qBlue(q[col]));
+        }
+    }
+    return sum / (3.0 * x.width() * x.height());
+}
+
+class HiDpiSetTest : public RenderedSetTest {
+protected:
+    void SetUp() override
+    {
+        RenderedSetTest::SetUp();
+        const QDir source(RenderedResources());
+        for (const layout::SheetInfo& info : layout::kSheets) {
+            const QString name = HiDpiFileOf(info.id);
+            ASSERT_TRUE(QFile::copy(source.filePath(name), dir_.filePath(name)))
+                << "not rendered: " << name.toStdString();
+        }
+    }
+};
+
+// Every cut a window takes on a 2x screen is the doubled rectangle of the 2x sheet, exactly,
+// covers the points of the plain cut, and shrunk back is the plain cut but for the finer
+// edges of text and curves.
+TEST_F(HiDpiSetTest, EveryCutIsTheDoubledRectangleOfTheTwiceSizeSheet)
+{
+    SkinImageSet plain(dir_.path(), recorder_.Hooks());
+    plain.SetDevicePixelRatio(1);
+    SkinImageSet set(dir_.path(), recorder_.Hooks());
+    set.SetDevicePixelRatio(2);
+    int cuts = 0;
+    double worst = 0;
+    for (const layout::SkinnedWindow& window : layout::kSkinnedWindows) {
+        for (SheetId sheet : {window.normal, window.hover, window.pressed}) {
+            const QImage decoded = Rgb32(QImage(dir_.filePath(HiDpiFileOf(sheet))));
+            ASSERT_FALSE(decoded.isNull()) << window.name;
+            const QImage whole = set.Sheet(sheet);
+            EXPECT_EQ(set.FileScale(sheet), 2) << window.name;
+            EXPECT_EQ(whole.devicePixelRatio(), 2.0);
+            EXPECT_EQ(Rgb32(whole), decoded) << window.name;
+            for (const layout::Control& control : window.controls) {
+                const layout::Rect& r = control.rect;
+                if (!r.LiesInside(layout::SheetSize(sheet))) continue;
+                SCOPED_TRACE(std::string(window.name) + " " + std::to_string(control.id));
+                const QImage cut = set.CutSkinImage(sheet, r);
+                ASSERT_FALSE(cut.isNull());
+                EXPECT_EQ(cut.devicePixelRatio(), 2.0);
+                EXPECT_EQ(SkinImageSize(cut), QSize(r.Width(), r.Height()));
+                EXPECT_EQ(Rgb32(cut),
+                          decoded.copy(2 * r.left, 2 * r.top, 2 * r.Width(), 2 * r.Height()));
+                const QImage shrunk = Rgb32(cut).scaled(
+                    r.Width(), r.Height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                const double difference = MeanDifference(shrunk, plain.CutSkinImage(sheet, r));
+                EXPECT_LE(difference, 10.0);
+                worst = std::max(worst, difference);
+                ++cuts;
+            }
+        }
+    }
+    EXPECT_GT(cuts, 100);
+    EXPECT_EQ(recorder_.messages, 0);
+    std::printf("%d cuts; the largest mean difference of a shrunk cut: %.2f\n", cuts, worst);
+}
+
+// Between 1 and 2 the 2x cut is brought to the screen's own pixels once, and still covers the
+// plain cut's points; only the sheets a window asks for are opened.
+TEST_F(HiDpiSetTest, FractionalRatiosShrinkTheTwiceSizeCutAndOpenOnlyWhatIsAsked)
+{
+    SkinImageSet set(dir_.path(), recorder_.Hooks());
+    set.SetDevicePixelRatio(1.5);
+    for (const layout::Control& control : layout::main_window::kControls) {
+        const layout::Rect& r = control.rect;
+        const QImage cut = set.CutSkinImage(SheetId::MainNormal, r);
+        ASSERT_FALSE(cut.isNull());
+        EXPECT_EQ(cut.devicePixelRatio(), 1.5);
+        EXPECT_EQ(cut.size(), QSize(qRound(r.Width() * 1.5), qRound(r.Height() * 1.5)));
+        EXPECT_EQ(SkinImageSize(cut), QSize(r.Width(), r.Height()));
+    }
+    EXPECT_EQ(set.FileScale(SheetId::MainNormal), 2);
+    EXPECT_EQ(set.FileScale(SheetId::MainOver), 0);  // not asked for: not opened
+    EXPECT_EQ(set.FileScale(SheetId::ButtonsNormal), 0);
+
+    // At 1 the plain sheets serve, with the 2x files beside them.
+    SkinImageSet plain(dir_.path(), recorder_.Hooks());
+    plain.SetDevicePixelRatio(1);
+    const QImage cut = plain.CutSkinImage(SheetId::MainNormal, layout::main_window::kClose.rect);
+    EXPECT_EQ(plain.FileScale(SheetId::MainNormal), 1);
+    EXPECT_EQ(cut.devicePixelRatio(), 1.0);
+    EXPECT_EQ(recorder_.messages, 0);
+}
+
+// A 2x sheet that is missing, or not twice the window's size, gives way to the plain sheet
+// without a word; a missing plain sheet stops the program as on any screen.
+TEST_F(HiDpiSetTest, MissingOrWrongTwiceSizeSheetFallsBackAndMissingPlainSheetIsTold)
+{
+    ASSERT_TRUE(QFile::remove(dir_.filePath(HiDpiFileOf(SheetId::MainNormal))));
+    ASSERT_TRUE(QFile::remove(dir_.filePath(HiDpiFileOf(SheetId::MainOver))));
+    ASSERT_TRUE(QFile::copy(dir_.filePath(FileOf(SheetId::MainOver)),
+                            dir_.filePath(HiDpiFileOf(SheetId::MainOver))));
+    {
+        SkinImageSet set(dir_.path(), recorder_.Hooks());
+        set.SetDevicePixelRatio(2);
+        int nullCuts = 0;
+        CutEveryWindow(set, &nullCuts);
+        EXPECT_EQ(nullCuts, 0);
+        EXPECT_EQ(recorder_.messages, 0);
+        EXPECT_EQ(recorder_.quits, 0);
+        const layout::Rect& r = layout::main_window::kClose.rect;
+        for (SheetId sheet : {SheetId::MainNormal, SheetId::MainOver}) {
+            EXPECT_EQ(set.FileScale(sheet), 1);
+            const QImage cut = set.CutSkinImage(sheet, r);
+            EXPECT_EQ(cut.devicePixelRatio(), 1.0);
+            EXPECT_EQ(cut, Rgb32(QImage(dir_.filePath(FileOf(sheet))))
+                               .copy(r.left, r.top, r.Width(), r.Height()));
+        }
+        EXPECT_EQ(set.FileScale(SheetId::MainDown), 2);
+        EXPECT_TRUE(set.FailureDetails().isEmpty());
+    }
+
+    Remove(SheetId::ButtonsNormal);  // its 2x sheet stays
+    SkinImageSet set(dir_.path(), recorder_.Hooks());
+    set.SetDevicePixelRatio(2);
+    EXPECT_TRUE(set.Sheet(SheetId::ButtonsNormal).isNull());
+    EXPECT_EQ(recorder_.messages, 1);
+    EXPECT_GE(recorder_.quits, 1);
+    EXPECT_EQ(set.FailureDetails(),
+              dir_.filePath(FileOf(SheetId::ButtonsNormal)) + QStringLiteral(": missing"));
 }
 
 // The real message box and quit request, as the program gets them.

@@ -32,7 +32,8 @@ e2e_setup() {
     # A private X server per case: it writes its display number into a file once it is up.
     # -noreset: by default the server resets when its last client leaves, and a program that
     # connects during the reset is turned away ("could not connect to display").
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$E2E_TMP/display" \
+    # E2E_SCREEN: another screen size, e.g. for a window drawn at twice its size.
+    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x1024x24}" -nolisten tcp -noreset 3>"$E2E_TMP/display" \
         >"$E2E_TMP/xvfb.log" 2>&1 &
     E2E_PIDS+=($!)
     local number="" i

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "skin_test_support.h"
+#include "vx7/skin/skinned_button.h"
 #include "vx7/skin/skinned_panel.h"
 
 namespace vx7 {
@@ -34,6 +35,26 @@ TEST(SkinnedPanelTest, BackgroundSizesTheWindowAndKeepsItsCorner)
     ASSERT_EQ(second.size(), QSize(200, 100));
     EXPECT_FALSE(test::ContainsColor(second, kFirst));
     EXPECT_EQ(Rgb(second.pixel(199, 99)), Rgb(kSecond));
+}
+
+// A picture for a screen of two device pixels a point covers its size in points: the window
+// keeps its size, and a button its size hint.
+TEST(SkinnedPanelTest, HighDensityPictureSizesByItsPoints)
+{
+    QImage twice = Solid({924, 558}, kFirst);
+    twice.setDevicePixelRatio(2);
+    SkinnedPanel dialog(nullptr, Qt::FramelessWindowHint);
+    dialog.setGeometry(100, 50, 300, 200);
+    dialog.SetBackgroundImage(twice);
+    EXPECT_EQ(dialog.size(), QSize(462, 279));
+    EXPECT_EQ(dialog.WindowRect().size(), QSize(462, 279));
+    EXPECT_EQ(Rgb(dialog.grab().toImage().pixel(461, 278)), Rgb(kFirst));
+
+    SkinnedButton button;
+    QImage face = Solid({42, 20}, kSecond);
+    face.setDevicePixelRatio(2);
+    button.SetImages(face, face, face);
+    EXPECT_EQ(button.sizeHint(), QSize(21, 10));
 }
 
 TEST(SkinnedPanelTest, KeepsItsOwnCopyOfThePicture)

@@ -52,4 +52,8 @@ void DrawTextInRect(const QString& text, QRgb color, bool centerHorizontally, bo
 // Draws `image` stretched to `target` with smooth scaling; a null image draws nothing.
 void DrawSkinImage(QPainter& painter, const QRect& target, const QImage& image);
 
+// The size in points a skin picture covers: its pixels over its device pixel ratio (a cut for
+// a high-density screen has more pixels than points).
+[[nodiscard]] QSize SkinImageSize(const QImage& image);
+
 }  // namespace vx7

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "vx7/layout/geometry.h"
+#include "vx7/layout/hidpi_sheets.h"
 #include "vx7/layout/sheets.h"
 #include "vx7/skin/image_file.h"
 
@@ -45,6 +46,13 @@ void PostQuitRequest();
 
 // The sheets are opened when a window first needs them and never decoded whole for a cut: a
 // cut reads its rectangle from the file, so what stays in memory is the cuts the controls hold.
+//
+// On a screen of more than one device pixel a point the cuts come from the sheets drawn at
+// twice the size ("Main_BK@2x.bmp"): a cut is the doubled rectangle, brought to the screen's
+// ratio when that lies between 1 and 2, and carries its device pixel ratio, so it covers the
+// same points as the plain cut and paints one picture pixel a screen pixel. Only the file the
+// screen needs is opened; a 2x sheet that is missing or not twice the window's size gives way
+// to the plain one, which alone decides whether a sheet failed.
 class SkinImageSet {
 public:
     // The executable's own folder (symbolic links resolved) + "/Resources".
@@ -60,6 +68,18 @@ public:
     // Takes effect for the sheets not opened yet.
     void SetResourceFolder(QString folder) { resourceFolder_ = std::move(folder); }
     void SetFailureHooks(SkinFailureHooks hooks);
+
+    // The device pixel ratio the cuts are made for: unless set, the primary screen's, read at
+    // the first cut (1 without a screen). Takes effect for the sheets not opened yet.
+    void SetDevicePixelRatio(qreal ratio) { ratio_ = ratio; }
+    [[nodiscard]] qreal DevicePixelRatio();
+    // How many pixels a point the file a sheet is cut from has: layout::kHiDpiScale when its 2x
+    // file is used, 1 for the plain file; 0 before the sheet is opened or when it failed.
+    [[nodiscard]] int FileScale(layout::SheetId id) const
+    {
+        const std::size_t i = layout::SheetIndex(id);
+        return files_[i].IsOpen() ? scales_[i] : 0;
+    }
 
     // True once every sheet has been opened and checked.
     [[nodiscard]] bool IsLoaded() const;
@@ -113,6 +133,11 @@ public:
 private:
     // The sheet's open file, or null (its problem recorded) when it gives no picture.
     const PictureFile* File(layout::SheetId id);
+    // Opens the sheet's 2x file if it is there and twice the window's size.
+    bool OpenHiDpi(layout::SheetId id);
+    // A picture read from a sheet's file, made ready for the screen: `points` is its size in
+    // points.
+    QImage ForScreen(QImage image, int fileScale, QSize points);
     // A decoded copy kept by a file that is not a plain bitmap is dropped once the event loop
     // runs again, when the window that asked has what it needs.
     void ForgetDecodedSoon();
@@ -123,6 +148,8 @@ private:
     bool failureShown_ = false;
     std::array<PictureFile, layout::kSheetCount> files_;
     std::array<bool, layout::kSheetCount> opened_{};
+    std::array<int, layout::kSheetCount> scales_{};
+    qreal ratio_ = 0;  // not chosen yet
     std::array<QString, layout::kSheetCount> problems_;
     std::unique_ptr<QObject> forgetContext_;  // ends a pending drop with the set
 };
