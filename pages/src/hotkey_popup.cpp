@@ -27,12 +27,6 @@ constexpr QRgb kKeyTextColor = 0xFFFFFFFF;
 constexpr ButtonSheets kSheets{layout::SheetId::KeyNormal, layout::SheetId::KeyDown,
                                layout::SheetId::KeyDown};
 
-// Told to screen readers on the key field and the popup: the field takes any key, so how to
-// leave it must be said.
-constexpr auto kHowToLeave =
-    "Press the key to bind. Then the focus moves to Save: Enter saves, Escape cancels, "
-    "Shift+Tab reaches the modifiers.";
-
 // What identifies one physical key between its press and its release.
 std::uint32_t KeyIdentity(const QKeyEvent& event)
 {
@@ -149,8 +143,6 @@ HotkeyPopup::HotkeyPopup(SkinImageSet& skin, QWidget* parent)
     keyField_->SetTextColor(kKeyTextColor);
     keyField_->setFocusPolicy(Qt::StrongFocus);
     keyField_->installEventFilter(this);
-    keyField_->setAccessibleDescription(QString::fromLatin1(kHowToLeave));
-    setAccessibleDescription(QString::fromLatin1(kHowToLeave));
 
     // Left to right as they stand, after the field: the boxes, then Save and Cancel.
     QWidget* const order[] = {keyField_, shift_, ctrl_, alt_, win_, save_, cancel_};
@@ -162,10 +154,12 @@ HotkeyPopup::HotkeyPopup(SkinImageSet& skin, QWidget* parent)
     connect(save_, &QAbstractButton::clicked, this, &HotkeyPopup::SaveBinding);
     connect(cancel_, &QAbstractButton::clicked, this, [this] { done(2); });
 
-    // The picture's heading and help, for screen readers.
+    // The picture's heading and help for screen readers, and how to leave the key field.
     setAccessibleName(QStringLiteral("CUSTOM HOTKEY"));
-    setAccessibleDescription(QStringLiteral("Press a key, tick its modifiers, then save."));
-    keyField_->setAccessibleDescription(QStringLiteral("KEY"));
+    const QString howToLeave = QString::fromLatin1(HotkeyPopup::kHowToLeave);
+    setAccessibleDescription(QStringLiteral("Press a key, tick its modifiers, then save.\n") +
+                             howToLeave);
+    keyField_->setAccessibleDescription(QStringLiteral("KEY\n") + howToLeave);
 }
 
 HotkeyPopup::~HotkeyPopup() = default;

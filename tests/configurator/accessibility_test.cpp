@@ -289,6 +289,8 @@ void ExpectDrawnWordForWord(const QSet<QString>& drawn, QWidget& window)
         const QStringList lines = w->accessibleDescription().split(QLatin1Char('\n'));
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (lines[i].isEmpty()) continue;
+            // Said in words, not drawn: how a keyboard user leaves the hotkey popup's key field.
+            if (lines[i] == QLatin1String(HotkeyPopup::kHowToLeave)) continue;
             SCOPED_TRACE(w->accessibleName().toStdString() + ": " + lines[i].toStdString());
             // A drawn text may itself hold a line break.
             if (i + 1 < lines.size() && drawn.contains(lines[i] + "\n" + lines[i + 1])) {

@@ -39,6 +39,11 @@ class HotkeyPopup : public SkinnedPanel {
     Q_OBJECT
 public:
     static constexpr int kNoKey = 500;
+    // Told to screen readers on the key field and the popup: the field takes any key, so how
+    // to leave it must be said.
+    static constexpr const char* kHowToLeave =
+        "Press the key to bind. Then the focus moves to Save: Enter saves, Escape cancels, "
+        "Shift+Tab reaches the modifiers.";
 
     explicit HotkeyPopup(SkinImageSet& skin, QWidget* parent = nullptr);
     ~HotkeyPopup() override;
