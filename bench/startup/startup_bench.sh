@@ -9,6 +9,11 @@
 # a screen twice as large, clicks at doubled places); VX7_BENCH_ONLY=memory measures the
 # resident memory alone.
 set -euo pipefail
+# A desktop has a session bus. Without one Qt starts a bus of its own (dbus-launch) in every
+# program it runs, which would time that instead of the windows.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
+    exec dbus-run-session -- bash "$0" "$@"
+fi
 build=$(cd "${1:?usage: startup_bench.sh BUILD_DIR [PAIRS]}" && pwd)
 pairs=${2:-7}
 programs="$build/opt/vx7"
