@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "config_app.h"
+#include "vx7/skin/skin_common.h"
 
 int main(int argc, char** argv)
 {
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
             break;
     }
     QApplication app(argc, argv);
+    const vx7::SkinFontWarmUp fonts;
     QApplication::setApplicationName(QStringLiteral("vx7-config"));
     // Wayland compositors match the window to its desktop entry (icon, name) by this.
     QGuiApplication::setDesktopFileName(QStringLiteral("vx7-config"));

@@ -1,5 +1,6 @@
 #include "help_page.h"
 
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -35,10 +36,11 @@ QFont NoteFont(bool heading)
     return font;
 }
 
-// The note laid over the picture's: the card's ground cut from the sheet, the words live.
-class ClosingNote : public QWidget {
+// The note laid over the picture's: the card's ground cut from the sheet, the words live. A
+// label, so screen readers read it as text.
+class ClosingNote : public QLabel {
 public:
-    ClosingNote(QImage ground, QWidget* parent) : QWidget(parent), ground_(std::move(ground))
+    ClosingNote(QImage ground, QWidget* parent) : QLabel(parent), ground_(std::move(ground))
     {
         setObjectName(QStringLiteral("close note"));
         setAccessibleName(QString::fromLatin1(kCloseEndsHeading));

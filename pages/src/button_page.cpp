@@ -1,7 +1,6 @@
 #include "vx7/pages/button_page.h"
 
 #include <QEvent>
-#include <QTimer>
 
 #include "vx7/layout/windows.h"
 #include "vx7/pages/bind_button.h"
@@ -119,15 +118,12 @@ void ButtonPage::TakeRowPick(int row, int entry)
 
 void ButtonPage::RunHotkeyPopup(int row)
 {
-    auto* popup = new HotkeyPopup(skin_, this);
-    emit hotkeyPopupOpened(popup);
-    popup->exec();
-    if (const std::optional<HotkeyBinding> binding = popup->SavedBinding()) {
+    HotkeyPopup popup(skin_, this);
+    emit hotkeyPopupOpened(&popup);
+    popup.exec();
+    if (const std::optional<HotkeyBinding> binding = popup.SavedBinding()) {
         Row(row)->SetBinding(binding->caption, binding->id, binding->modifiers);
     }
-    // Not at once: Qt 6.4's Wayland client still points at the closed popup until the
-    // compositor has moved the keyboard away from it, and crashes if the window is gone.
-    QTimer::singleShot(1000, popup, &QObject::deleteLater);
     RefreshTooltip(row);
 }
 

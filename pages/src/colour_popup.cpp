@@ -6,6 +6,7 @@
 #include "vx7/layout/palette.h"
 #include "vx7/layout/windows.h"
 #include "vx7/skin/layout_controls.h"
+#include "vx7/skin/skin_common.h"
 #include "vx7/skin/skin_images.h"
 #include "vx7/skin/skinned_button.h"
 
@@ -38,7 +39,7 @@ ColourPopup::ColourPopup(int step, QWidget* parent, SkinImageSet& skin)
     setWindowModality(Qt::ApplicationModal);
     SetBackgroundImage(skin.Sheet(layout::SheetId::ColorNormal));
     // Exactly the picture's size, whatever the window system or a layout would make of it.
-    setFixedSize(BackgroundImage().size());
+    setFixedSize(SkinImageSize(BackgroundImage()));
     // Centred over the window it belongs to. As a popup it is placed relative to that window
     // on every platform; Wayland ignores where a client moves a window of its own.
     if (parent) {

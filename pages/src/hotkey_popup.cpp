@@ -175,8 +175,7 @@ void HotkeyPopup::showEvent(QShowEvent* event)
     pendingModifier_ = awaitingRelease_ = 0;
     keyField_->setFocus(Qt::PopupFocusReason);
     // Keys reach a window only while it is the active one; no grab takes them from elsewhere.
-    // A Wayland compositor gives a newly mapped dialog the keyboard itself.
-    if (QGuiApplication::platformName() != QLatin1String("wayland")) activateWindow();
+    activateWindow();
 }
 
 void HotkeyPopup::hideEvent(QHideEvent* event)

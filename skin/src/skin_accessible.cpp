@@ -267,6 +267,40 @@ public:
         return widget()->parentWidget() || widget()->isModal() ? QAccessible::Dialog
                                                                : QAccessible::Window;
     }
+    // A popup window opened over the panel (the colour popup) is one of its children: Qt lists
+    // no popup among the application's windows, so a screen reader would not find it else.
+    [[nodiscard]] int childCount() const override
+    {
+        return QAccessibleWidget::childCount() + static_cast<int>(OpenPopups().size());
+    }
+    [[nodiscard]] QAccessibleInterface* child(int index) const override
+    {
+        const int own = QAccessibleWidget::childCount();
+        if (index < own) return QAccessibleWidget::child(index);
+        const QList<QWidget*> popups = OpenPopups();
+        return index - own < popups.size()
+                   ? QAccessible::queryAccessibleInterface(popups.at(index - own))
+                   : nullptr;
+    }
+    [[nodiscard]] int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const int own = QAccessibleWidget::indexOfChild(child);
+        if (own >= 0 || child == nullptr) return own;
+        const qsizetype at = OpenPopups().indexOf(qobject_cast<QWidget*>(child->object()));
+        return at < 0 ? -1 : QAccessibleWidget::childCount() + static_cast<int>(at);
+    }
+
+private:
+    [[nodiscard]] QList<QWidget*> OpenPopups() const
+    {
+        QList<QWidget*> popups;
+        for (QObject* object : widget()->children()) {
+            auto* w = qobject_cast<QWidget*>(object);
+            if (w != nullptr && w->isWindow() && w->windowType() == Qt::Popup && w->isVisible())
+                popups << w;
+        }
+        return popups;
+    }
 };
 
 // The tip window reads its text.

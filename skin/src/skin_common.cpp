@@ -28,6 +28,15 @@ QFont CreateSkinFont(int height, int weight)
     return font;
 }
 
+SkinFontWarmUp::SkinFontWarmUp()
+    : thread_([] { (void)QFontMetrics(CreateSkinFont(16)).horizontalAdvance(QLatin1Char('A')); })
+{}
+
+SkinFontWarmUp::~SkinFontWarmUp()
+{
+    if (thread_.joinable()) thread_.join();
+}
+
 QPoint TextOrigin(QSize textSize, const QRect& rect, bool centerHorizontally, bool centerVertically)
 {
     const int right = rect.x() + rect.width();

@@ -246,7 +246,10 @@ def check_sensor_page(page):
         return
     app = page.getApplication()
     click(frame)
-    popup = top_window(app, lambda w: w.name == "CPI LED COLOUR")
+    # A popup is not among the application's windows: it is a child of the page it opens over.
+    opened = lambda a: a.name == "CPI LED COLOUR" and showing(a)  # noqa: E731
+    popup = until(10, lambda: next((w for w in children(app) if opened(w)), None)
+                  or find(page, opened))
     if popup is None:
         problem("the colour popup has no name (or did not open)")
         return

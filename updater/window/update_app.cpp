@@ -10,6 +10,7 @@
 #include "vx7/device/transport_factory.h"
 #include "vx7/profiles/program_paths.h"
 #include "vx7/skin/single_instance.h"
+#include "vx7/skin/skin_common.h"
 #include "vx7/updater_window/update_window.h"
 #include "vx7/version.h"
 
@@ -63,6 +64,7 @@ int UpdateApp::Run(int argc, char** argv)
     // Wayland compositors match the window to its desktop entry (icon, name) by this.
     QGuiApplication::setDesktopFileName(QStringLiteral("vx7-firmware-update"));
     UpdateWindow::PrepareFirstPictures();
+    const SkinFontWarmUp fonts;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "0") == 0) continue;
         std::fprintf(stderr, "vx7-firmware-update: unknown argument '%s'\n%s", argv[i], kUsage);

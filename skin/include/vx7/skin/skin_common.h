@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QString>
 #include <cstdint>
+#include <thread>
 
 class QPainter;
 
@@ -38,6 +39,21 @@ inline constexpr int kFontWeightBold = 700;
 // "Arial" (Liberation Sans, metric-compatible) whose line height -- ascent plus descent --
 // is `height` pixels.
 [[nodiscard]] QFont CreateSkinFont(int height, int weight = kFontWeightNormal);
+
+// Finds and loads the skin's font on a thread of its own while the window is being built: the
+// font system's first start (reading its configuration and caches) is otherwise paid on the
+// window's thread before the first frame. Made right after the application object; waits for
+// the thread when it ends.
+class SkinFontWarmUp {
+public:
+    SkinFontWarmUp();
+    ~SkinFontWarmUp();
+    SkinFontWarmUp(const SkinFontWarmUp&) = delete;
+    SkinFontWarmUp& operator=(const SkinFontWarmUp&) = delete;
+
+private:
+    std::thread thread_;
+};
 
 // Top-left corner of a text of `textSize` laid into `rect`. The half differences truncate
 // toward zero, so a text larger than the rectangle starts left of or above it.
