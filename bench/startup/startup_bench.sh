@@ -6,7 +6,7 @@
 # after start and again after every page and popup has been shown.
 #   bench/startup/startup_bench.sh BUILD_DIR [PAIRS]
 # VX7_BENCH_SCALE=2 runs everything on a screen of two device pixels a point (QT_SCALE_FACTOR,
-# a screen twice as large, clicks at doubled places); VX7_BENCH_ONLY=memory measures the
+# a screen twice as large, clicks at doubled places); VX7_BENCH_ONLY=frame or =memory measures only the first frames or the
 # resident memory alone.
 set -euo pipefail
 # A desktop has a session bus. Without one Qt starts a bus of its own (dbus-launch) in every
@@ -93,6 +93,7 @@ if [ "$only" != memory ]; then
     measure "vx7-firmware-update, no mouse:" "$updater"
     sim plug
 fi
+[ "$only" != frame ] || exit 0
 
 echo "== resident memory"
 out=$("$frame" --keep --timeout 30 -- "$empty" 1070 700)

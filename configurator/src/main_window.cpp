@@ -176,7 +176,18 @@ bool MainWindow::OnInitDialog()
     setAttribute(Qt::WA_AlwaysShowToolTips);
     // A page always covers the page area, so only the frame around it is ever painted of the
     // background (a sixth of the picture), straight from the file.
-    skin_.Require(layout::SheetId::MainBk);
+    // Every sheet the window itself cuts from is opened (and a missing one told) before the
+    // session starts, so no answer of the mouse arrives while a message box waits.
+    for (const layout::SheetId sheet : {layout::SheetId::MainBk, layout::SheetId::MainNormal,
+                                        layout::SheetId::MainOver, layout::SheetId::MainDown}) {
+        if (!skin_.Require(sheet)) break;
+    }
+    // The session looks for the mouse while the window is built; the page that fits is built
+    // once it is known. The mouse is read once the first frame is painted: the read would only
+    // compete with it.
+    ConnectSession();
+    session_->SetReadAtStart(false);
+    session_->Start();
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(main_window::kSize.width, main_window::kSize.height);
 
@@ -239,12 +250,7 @@ bool MainWindow::OnInitDialog()
     connect(apply_, &QAbstractButton::clicked, this, [this] { ApplyActiveProfile(); });
     connect(reset, &QAbstractButton::clicked, this, [this] { ResetActiveProfile(); });
 
-    ConnectSession();
     ShowRecordOnPages(*activeProfile_);
-    // The session looks for the mouse meanwhile; the page that fits is built once it is known.
-    // The mouse is read once the first frame is painted: the read would only compete with it.
-    session_->SetReadAtStart(false);
-    session_->Start();
     {
         // The first show opens on the page that fits the mouse, yet never waits long for it.
         QEventLoop loop;
@@ -254,12 +260,12 @@ bool MainWindow::OnInitDialog()
             loop.quit();
         };
         QTimer::singleShot(kStartupPresenceWaitMs, &loop, done);
-        // Whether the mouse is there is all the first frame needs: its settings follow.
-        const auto known =
-            connect(bridge_, &SessionBridge::presenceKnown, &loop, done, Qt::QueuedConnection);
+        // Whether the mouse is there is all the first frame needs: its settings follow. The
+        // answer may already be on its way, so it is the handlers that end the wait.
+        startupSettledNow_ = done;
         const bool ran = !startupSettled_;
         const int code = ran ? loop.exec() : 0;
-        disconnect(known);
+        startupSettledNow_ = nullptr;
         // The program was asked to end meanwhile (pictures that failed to load): that ended this
         // loop, so it is asked again of the program's own.
         if (ran && !ours) {
@@ -519,6 +525,7 @@ void MainWindow::OnPresence(bool present, int firmwareNumber)
     if (!startupDone_) {
         startupDeviceState_ = present ? 3 : 0;
         startupSettled_ = true;
+        if (startupSettledNow_) startupSettledNow_();
     }
     if (!present && !startupReadAsked_) startupReadEnded_ = true;
     const bool follow = arrivalPending_ || !startupDone_ || !ignoreNextPresence_;
@@ -562,7 +569,10 @@ void MainWindow::OnMouseGone()
 
 void MainWindow::OnMouseRead(const FlowResult& result, const std::optional<MouseReading>& reading)
 {
-    if (!startupDone_) startupSettled_ = true;
+    if (!startupDone_) {
+        startupSettled_ = true;
+        if (startupSettledNow_) startupSettledNow_();
+    }
     startupReadEnded_ = true;
     if (exiting_) return;
     if (!reading) {

@@ -257,6 +257,7 @@ private:
     bool mouseShown_ = false;
     bool startupDone_ = false;
     bool startupSettled_ = false;
+    std::function<void()> startupSettledNow_;  // ends the start-up's wait for the presence
     bool startupReadEnded_ = false;
     bool startupReadDue_ = false;    // the first frame is painted, or it took too long
     bool startupReadAsked_ = false;  // the session was asked to read the mouse
