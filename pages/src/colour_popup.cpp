@@ -23,8 +23,9 @@ SkinnedButton* MakeButton(QWidget* parent, SkinImageSet& skin, const layout::Con
     auto* button = BuildButton<SkinnedButton>(
         parent, skin, control,
         {layout::SheetId::ColorNormal, layout::SheetId::ColorOver, layout::SheetId::ColorDown});
-    // The keyboard stays with the popup, where Enter and Escape end it.
-    button->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab; a focused button takes Enter as a click, elsewhere Enter and Escape
+    // end the popup.
+    button->SetClickOnEnter(true);
     return button;
 }
 
@@ -53,6 +54,20 @@ ColourPopup::ColourPopup(int step, QWidget* parent, SkinImageSet& skin)
         connect(swatches_[i], &SkinnedButton::clicked, this,
                 [this, index = swatch.paletteIndex] { ToggleColour(index); });
     }
+    // The swatches first, then Save, Cancel and Close.
+    QWidget* previous = swatches_.front();
+    for (std::size_t i = 1; i < swatches_.size(); ++i) {
+        setTabOrder(previous, swatches_[i]);
+        previous = swatches_[i];
+    }
+    for (QWidget* next : {static_cast<QWidget*>(save), static_cast<QWidget*>(cancel),
+                          static_cast<QWidget*>(close)}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
+    // The popup itself holds the keyboard when it opens, so Enter and Escape answer it until
+    // the user tabs to a control.
+    setFocus(Qt::OtherFocusReason);
 }
 
 ColourPopup::~ColourPopup() = default;

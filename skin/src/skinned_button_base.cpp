@@ -1,6 +1,9 @@
 #include "vx7/skin/skinned_button_base.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+
+#include "vx7/skin/focus_ring.h"
 
 namespace vx7 {
 
@@ -10,6 +13,9 @@ SkinnedButtonBase::SkinnedButtonBase(QWidget* parent) : QAbstractButton(parent)
     setMouseTracking(true);
     // The pictures cover the whole control; nothing needs erasing first.
     setAttribute(Qt::WA_NoSystemBackground);
+    // Reached with Tab; a click leaves the focus where it was (a CPI field keeps it while its
+    // arrows are clicked).
+    setFocusPolicy(Qt::TabFocus);
 }
 
 SkinnedButtonBase::~SkinnedButtonBase() = default;
@@ -92,6 +98,7 @@ void SkinnedButtonBase::mousePressEvent(QMouseEvent* event)
         return;
     }
     clickCancelled_ = false;
+    focus_ring::NotePointer();
     QAbstractButton::mousePressEvent(event);
     captured_ = true;  // the base button takes the mouse on button-down
     pressed_ = true;
@@ -149,6 +156,7 @@ void SkinnedButtonBase::leaveEvent(QEvent* event)
 
 void SkinnedButtonBase::focusInEvent(QFocusEvent* event)
 {
+    focus_ring::NoteFocusIn(event->reason());
     QAbstractButton::focusInEvent(event);
     update();
 }
@@ -157,6 +165,16 @@ void SkinnedButtonBase::focusOutEvent(QFocusEvent* event)
 {
     QAbstractButton::focusOutEvent(event);
     update();
+}
+
+void SkinnedButtonBase::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && clickOnEnter_ && event->modifiers() == Qt::NoModifier) {
+        if (!event->isAutoRepeat()) click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 }  // namespace vx7

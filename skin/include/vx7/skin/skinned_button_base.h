@@ -43,6 +43,11 @@ public:
 
     [[nodiscard]] QSize sizeHint() const override;
 
+    // Enter and Return click the control as Space does (off unless set: where Enter answers
+    // the whole window, a focused button must not take it).
+    void SetClickOnEnter(bool click) { clickOnEnter_ = click; }
+    [[nodiscard]] bool ClickOnEnter() const { return clickOnEnter_; }
+
 signals:
     // The mouse came over the control. SkinnedButton sends it before it takes its hover
     // picture in the configuration program, after it in the update program; the check box
@@ -77,6 +82,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QImage imageNormal_;
@@ -91,6 +97,7 @@ private:
     bool clickCancelled_ = false;
     int state_ = kStateNormal;
     int controlId_ = 0;
+    bool clickOnEnter_ = false;
 };
 
 }  // namespace vx7
