@@ -23,8 +23,8 @@ SkinnedButton* MakeButton(QWidget* parent, SkinImageSet& skin, const layout::Con
     auto* button = BuildButton<SkinnedButton>(
         parent, skin, control,
         {layout::SheetId::ColorNormal, layout::SheetId::ColorOver, layout::SheetId::ColorDown});
-    // Reached with Tab; a focused button takes Enter as a click, elsewhere Enter and Escape
-    // end the popup.
+    // Reached with Tab; a button the keyboard moved to takes Enter as a click, otherwise Enter
+    // and Escape end the popup.
     button->SetClickOnEnter(true);
     return button;
 }
@@ -38,13 +38,7 @@ ColourPopup::ColourPopup(int step, QWidget* parent, SkinImageSet& skin)
     setWindowModality(Qt::ApplicationModal);
     SetBackgroundImage(skin.Sheet(layout::SheetId::ColorNormal));
 
-    SkinnedButton* close = MakeButton(this, skin, colour_popup::kClose);
-    SkinnedButton* save = MakeButton(this, skin, colour_popup::kSave);
-    SkinnedButton* cancel = MakeButton(this, skin, colour_popup::kCancel);
-    connect(close, &SkinnedButton::clicked, this, [this] { done(kResultCancel); });
-    connect(cancel, &SkinnedButton::clicked, this, [this] { done(kResultCancel); });
-    connect(save, &SkinnedButton::clicked, this, &ColourPopup::SaveColour);
-
+    // Made in the order Tab visits them: the swatches, then Save, Cancel and Close.
     // The hidden colour buttons (A5-A8, B5-B8) are never shown and never selected, so they
     // need no widget. No button starts selected, whatever the step's colour is now.
     for (std::size_t i = 0; i < colour_popup::kSwatches.size(); ++i) {
@@ -54,20 +48,12 @@ ColourPopup::ColourPopup(int step, QWidget* parent, SkinImageSet& skin)
         connect(swatches_[i], &SkinnedButton::clicked, this,
                 [this, index = swatch.paletteIndex] { ToggleColour(index); });
     }
-    // The swatches first, then Save, Cancel and Close.
-    QWidget* previous = swatches_.front();
-    for (std::size_t i = 1; i < swatches_.size(); ++i) {
-        setTabOrder(previous, swatches_[i]);
-        previous = swatches_[i];
-    }
-    for (QWidget* next : {static_cast<QWidget*>(save), static_cast<QWidget*>(cancel),
-                          static_cast<QWidget*>(close)}) {
-        setTabOrder(previous, next);
-        previous = next;
-    }
-    // The popup itself holds the keyboard when it opens, so Enter and Escape answer it until
-    // the user tabs to a control.
-    setFocus(Qt::OtherFocusReason);
+    SkinnedButton* save = MakeButton(this, skin, colour_popup::kSave);
+    SkinnedButton* cancel = MakeButton(this, skin, colour_popup::kCancel);
+    SkinnedButton* close = MakeButton(this, skin, colour_popup::kClose);
+    connect(close, &SkinnedButton::clicked, this, [this] { done(kResultCancel); });
+    connect(cancel, &SkinnedButton::clicked, this, [this] { done(kResultCancel); });
+    connect(save, &SkinnedButton::clicked, this, &ColourPopup::SaveColour);
 }
 
 ColourPopup::~ColourPopup() = default;

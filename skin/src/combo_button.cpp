@@ -127,6 +127,18 @@ bool ComboButton::IsOpenKey(const QKeyEvent& event)
     }
 }
 
+bool ComboButton::event(QEvent* event)
+{
+    // Tab moves the focus before any key handler sees it: the open menu hears of it first.
+    if (event->type() == QEvent::KeyPress && menu_ && menu_->IsMenuVisible()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            if (menu_->HandleMenuKey(*key)) return true;
+        }
+    }
+    return SkinnedButtonBase::event(event);
+}
+
 void ComboButton::keyPressEvent(QKeyEvent* event)
 {
     if (menu_ && menu_->IsMenuVisible()) {

@@ -170,7 +170,8 @@ void SkinnedButtonBase::focusOutEvent(QFocusEvent* event)
 void SkinnedButtonBase::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && clickOnEnter_ && event->modifiers() == Qt::NoModifier) {
+    if (enter && clickOnEnter_ && focus_ring::Visible() &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         if (!event->isAutoRepeat()) click();
         return;
     }

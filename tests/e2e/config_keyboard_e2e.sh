@@ -7,6 +7,8 @@ source "$(dirname "$0")/config_common.sh"
 e2e_setup
 
 FACTORY=$(mouse_block)
+before_cpi=$("$PROGRAMS/vx7ctl" show | sed -n 's/^cpi 1: \(-\?[0-9]*\).*/\1/p')
+[ -n "$before_cpi" ] || fail "vx7ctl show gave no CPI 1"
 start_config
 expect_page Buttons_Normal.bmp
 # The pointer away from the window, and the keyboard given to it.
@@ -34,17 +36,16 @@ expect_page MSensor_Normal.png
 note "on into the page: step 1's frame, its CPI field, one step up"
 keys Tab Tab Tab Tab Tab   # Support, Help, Min, Close, frame 1
 keys Tab                   # CPI 1
-before_cpi=$("$PROGRAMS/vx7ctl" show | sed -n 's/^cpi 1: \(-\?[0-9]*\).*/\1/p')
 keys Up
 keys shift+Tab             # back to the frame
 
-note "Space on the frame: the colour popup; Tab twice to A2, Space, on to Save, Enter"
+note "Space on the frame: the colour popup on A1; Tab to A2, Space, on to Save, Enter"
 before=$(top_windows)
 keys space
 colour=$(new_window "$before") || fail "the colour popup did not open"
 xdotool windowfocus --sync "$colour" 2>/dev/null || true
 sleep 0.3
-keys Tab Tab space
+keys Tab space
 keys Tab Tab Tab Tab Tab Tab Tab
 keys Return
 until_true 5 bash -c "! xwininfo -id $colour | grep -q IsViewable" || fail "the colour popup stayed open"

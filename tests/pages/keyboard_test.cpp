@@ -82,6 +82,9 @@ protected:
         return seenStep;
     }
 
+    // A control as the page draws it, its ground included.
+    QImage Shot(const QWidget* control) { return page_.grab(control->geometry()).toImage(); }
+
     SensorPage page_{RenderedSkin()};
 };
 
@@ -143,31 +146,39 @@ TEST_F(KeyboardPageTest, RingShowsOnlyWhenTheKeyboardMovedTheFocus)
 {
     SkinnedEdit* edit = page_.CpiEdit(1);
     SkinnedButton* apply = page_.ApplyButton();
-    const QImage plainEdit = edit->grab().toImage();
-    const QImage plainApply = apply->grab().toImage();
+    const QImage plainEdit = Shot(edit);
+    const QImage plainApply = Shot(apply);
 
-    // Focus given by the window (activation) or by a click: the pictures are unchanged.
+    // Focus given by the window (activation) or by a click: no ring (the field shows its
+    // caret, as ever).
     edit->setFocus(Qt::ActiveWindowFocusReason);
-    EXPECT_EQ(edit->grab().toImage(), plainEdit);
+    EXPECT_FALSE(RingAt(Shot(edit), QPoint(edit->width() / 2, 1)));
+    EXPECT_FALSE(RingAt(Shot(edit), QPoint(edit->width() - 2, edit->height() / 2)));
     edit->setFocus(Qt::MouseFocusReason);
-    EXPECT_EQ(edit->grab().toImage(), plainEdit);
+    EXPECT_FALSE(RingAt(Shot(edit), QPoint(edit->width() / 2, 1)));
+    page_.ColourFrame(1)->setFocus(Qt::TabFocusReason);
+    Key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    EXPECT_TRUE(RingAt(Shot(edit), QPoint(edit->width() / 2, 1)));
+    EXPECT_TRUE(RingAt(Shot(edit), QPoint(edit->width() - 2, edit->height() / 2)));
+    EXPECT_NE(Shot(edit), plainEdit);
 
     // Tab: a ring of the accent colour one pixel inside the control.
     apply->setFocus(Qt::TabFocusReason);
-    const QImage ringed = apply->grab().toImage();
+    const QImage ringed = Shot(apply);
     EXPECT_TRUE(RingAt(ringed, QPoint(ringed.width() / 2, 1)));
     EXPECT_TRUE(RingAt(ringed, QPoint(1, ringed.height() / 2)));
     EXPECT_TRUE(RingAt(ringed, QPoint(ringed.width() - 2, ringed.height() - 2)));
     Key(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(FocusName(), Name(sensor_page::kSmoothing.name));
-    EXPECT_EQ(apply->grab().toImage(), plainApply);  // gone with the focus
+    EXPECT_EQ(Shot(apply), plainApply);  // gone with the focus
 
     // A click anywhere on a control hides the ring again.
     Key(Qt::Key_Tab);
-    EXPECT_NE(apply->grab().toImage(), plainApply);
+    EXPECT_NE(Shot(apply), plainApply);
     QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
-    EXPECT_EQ(apply->grab().toImage(), plainApply);
-    EXPECT_FALSE(RingAt(edit->grab().toImage(), QPoint(edit->width() / 2, 1)));
+    EXPECT_EQ(Shot(apply), plainApply);
+    EXPECT_FALSE(RingAt(Shot(edit), QPoint(edit->width() / 2, 1)));
 
     // The colour frame's ring goes round the whole frame, drawn on its four bars.
     page_.ColourFrame(2)->setFocus(Qt::TabFocusReason);
@@ -196,10 +207,9 @@ TEST_F(KeyboardPageTest, ColourFramesOpenWithSpaceOrEnterAndSwatchesPickWithTheK
         const int seen =
             WithPopup([&] { Key(c.openKey); },
                       [&](ColourPopup& popup) {
-                          // The popup holds the keys at first; Tab reaches the
-                          // swatches, the second is picked, Save saves it.
-                          EXPECT_EQ(QApplication::focusWidget(), &popup);
-                          Key(Qt::Key_Tab);
+                          // The first swatch has the keys at first; Tab goes on to the
+                          // second, which is picked, then on to Save, which saves it.
+                          EXPECT_EQ(FocusName(), QStringLiteral("A1"));
                           Key(Qt::Key_Tab);
                           EXPECT_EQ(QApplication::focusWidget(),
                                     popup.ColourButton(colour_popup::kSwatches[1].paletteIndex));
@@ -214,37 +224,46 @@ TEST_F(KeyboardPageTest, ColourFramesOpenWithSpaceOrEnterAndSwatchesPickWithTheK
         EXPECT_EQ(seen, c.step);
         EXPECT_EQ(page_.StepColour(c.step),
                   layout::palette::ColourRef(colour_popup::kSwatches[1].paletteIndex));
-        // The keyboard is back on the frame.
-        EXPECT_EQ(QApplication::focusWidget(), page_.ColourFrame(c.step));
+        // The keyboard is back on the frame once the page is active again (offscreen, nothing
+        // activates it on its own).
+        page_.activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return QApplication::focusWidget() == page_.ColourFrame(c.step); }, 2000));
     }
 }
 
-TEST_F(KeyboardPageTest, ASwatchTakesEnterButThePopupStillAnswersEnterAndEscapeAtFirst)
+TEST_F(KeyboardPageTest, EnterPicksATabbedSwatchAndAnswersThePopupForTheMouseUser)
 {
     page_.SetStepColour(3, 0x0000FF);
-    // Enter at once: the popup's OK, nothing saved.
     page_.ColourFrame(3)->setFocus(Qt::TabFocusReason);
+    // From the keyboard: the first swatch, ringed, takes Enter and Space; Escape cancels.
     WithPopup([&] { Key(Qt::Key_Space); },
               [&](ColourPopup& popup) {
-                  Key(Qt::Key_Return);
-                  EXPECT_EQ(popup.result(), 1);
-              });
-    EXPECT_EQ(page_.StepColour(3), 0x0000FFu);
-    // A swatch focused: Enter toggles it, twice unpicks it, Escape cancels.
-    WithPopup([&] { Key(Qt::Key_Space); },
-              [&](ColourPopup& popup) {
-                  Key(Qt::Key_Tab);
                   SkinnedButton* first =
                       popup.ColourButton(colour_popup::kSwatches[0].paletteIndex);
                   ASSERT_EQ(QApplication::focusWidget(), first);
                   Key(Qt::Key_Return);
-                  EXPECT_TRUE(QTest::qWaitFor([&] { return first->IsSelected(); }, 1000));
+                  EXPECT_TRUE(first->IsSelected());
                   EXPECT_TRUE(popup.isVisible());
                   Key(Qt::Key_Space);
                   EXPECT_FALSE(first->IsSelected());
                   Key(Qt::Key_Escape);
                   EXPECT_EQ(popup.result(), 2);
               });
+    EXPECT_EQ(page_.StepColour(3), 0x0000FFu);
+    page_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page_.isActiveWindow(); }, 2000));
+    // Opened with a click, no ring: Enter answers the popup as OK and saves nothing.
+    WithPopup(
+        [&] {
+            QWidget* frame = page_.ColourFrame(3);
+            QTest::mouseClick(frame, Qt::LeftButton, {}, frame->rect().center());
+        },
+        [&](ColourPopup& popup) {
+            EXPECT_FALSE(focus_ring::Visible());
+            Key(Qt::Key_Return);
+            EXPECT_EQ(popup.result(), 1);
+        });
     EXPECT_EQ(page_.StepColour(3), 0x0000FFu);
 }
 

@@ -125,6 +125,7 @@ protected:
     void StartHover(bool leftButtonHeld) override;
     void AfterPress() override;
     void HandleRelease(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

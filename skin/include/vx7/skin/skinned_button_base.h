@@ -43,8 +43,9 @@ public:
 
     [[nodiscard]] QSize sizeHint() const override;
 
-    // Enter and Return click the control as Space does (off unless set: where Enter answers
-    // the whole window, a focused button must not take it).
+    // Enter and Return click the control as Space does while it shows the focus ring (off
+    // unless set: where Enter answers the whole window, a focused button must not take it; and
+    // a control the window focused on its own leaves Enter to the window).
     void SetClickOnEnter(bool click) { clickOnEnter_ = click; }
     [[nodiscard]] bool ClickOnEnter() const { return clickOnEnter_; }
 
