@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -167,7 +168,6 @@ SkinnedButton* MainWindow::MakeButton(int controlId, const char* name)
     button->setObjectName(QString::fromLatin1(name));
     button->setAccessibleName(QString::fromLatin1(name));
     button->setToolTip(TooltipText(controlId));
-    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
@@ -247,6 +247,12 @@ bool MainWindow::OnInitDialog()
             [this] { ShowPage(sensorPage(), advanced_); });
     connect(support_, &QAbstractButton::clicked, this,
             [this] { ShowPage(supportPage(), support_); });
+    // Tab visits the tabs in their strip order, then Min and Close, then the page shown.
+    setTabOrder(buttonSetting_, advanced_);
+    setTabOrder(advanced_, support_);
+    setTabOrder(support_, help_);
+    setTabOrder(help_, min_);
+    setTabOrder(min_, close_);
     connect(apply_, &QAbstractButton::clicked, this, [this] { ApplyActiveProfile(); });
     connect(reset, &QAbstractButton::clicked, this, [this] { ResetActiveProfile(); });
 
@@ -288,6 +294,8 @@ bool MainWindow::OnInitDialog()
     // The other pages are built while the user looks at the first, one an event-loop turn,
     // so that no tab waits for its page when first pressed.
     RunAfterFirstFrame([this] { BuildNextPage(); });
+    // The window itself holds the keyboard at first: no control is focused until the user tabs.
+    setFocus(Qt::OtherFocusReason);
     move(0, 0);
     return true;
 }
@@ -865,6 +873,48 @@ bool MainWindow::TrayAvailable() const
 {
     if (hooks_.trayAvailable) return hooks_.trayAvailable();
     return tray_ != nullptr && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+int MainWindow::TabStep(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::ControlModifier) {
+        if (event.key() == Qt::Key_Tab || event.key() == Qt::Key_PageDown) return 1;
+        if (event.key() == Qt::Key_PageUp) return -1;
+    }
+    if (mods == (Qt::ControlModifier | Qt::ShiftModifier) &&
+        (event.key() == Qt::Key_Backtab || event.key() == Qt::Key_Tab)) {
+        return -1;
+    }
+    return 0;
+}
+
+void MainWindow::SwitchTab(int step)
+{
+    const std::array<SkinnedButton*, 4> tabs{buttonSetting_, advanced_, support_, help_};
+    const int count = static_cast<int>(tabs.size());
+    int current = step > 0 ? -1 : count;
+    for (int i = 0; i < count; ++i) {
+        if (tabs[static_cast<std::size_t>(i)]->IsSelected()) current = i;
+    }
+    for (int n = 1; n <= count; ++n) {
+        const int i = (((current + step * n) % count) + count) % count;
+        SkinnedButton* tab = tabs[static_cast<std::size_t>(i)];
+        if (!tab->isEnabled()) continue;
+        tab->click();
+        tab->setFocus(Qt::ShortcutFocusReason);
+        return;
+    }
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (const int step = TabStep(*event); step != 0) {
+        SwitchTab(step);
+        event->accept();
+        return;
+    }
+    SkinnedPanel::keyPressEvent(event);
 }
 
 void MainWindow::mousePressEvent(QMouseEvent* event)

@@ -29,6 +29,7 @@
 #include "vx7/skin/skinned_button.h"
 #include "vx7/skin/skinned_panel.h"
 
+class QKeyEvent;
 class QMenu;
 class QSystemTrayIcon;
 
@@ -177,6 +178,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // Ctrl+Tab and Ctrl+Page Down go to the next tab, Ctrl+Shift+Tab and Ctrl+Page Up to the
+    // one before (round the ends, skipping disabled tabs).
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 public slots:
@@ -187,6 +191,9 @@ public slots:
 private:
     SkinnedButton* MakeButton(int controlId, const char* name);
     void ShowPage(QWidget* page, SkinnedButton* tab);
+    // +1 or -1 for a tab-switching key, else 0.
+    [[nodiscard]] static int TabStep(const QKeyEvent& event);
+    void SwitchTab(int step);
     void PlacePage(QWidget* page, layout::main_window::Page which);
     void SetFirmwareNumber(int firmwareNumber);
     void BuildNextPage();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -228,7 +229,12 @@ void BindMenu::mouseReleaseEvent(QMouseEvent* event)
     hoverIndex_ = EntryAt(event->position().toPoint());
     update();
     if (hoverIndex_ < 0) return;
-    const int id = entries_[hoverIndex_].id;
+    PickIndex(hoverIndex_);
+}
+
+void BindMenu::PickIndex(int index)
+{
+    const int id = entries_[index].id;
     // The popup goes first: while it is open the pointer and the keyboard are its own, and the
     // owner may run a popup of its own for the pick. The closing notice follows the report.
     const bool wasOpen = std::exchange(open_, false);
@@ -236,6 +242,83 @@ void BindMenu::mouseReleaseEvent(QMouseEvent* event)
     const QPointer<BindMenu> self(this);
     emit itemPicked(id);
     if (self && wasOpen) emit menuClosed();
+}
+
+void BindMenu::MarkItem(int id)
+{
+    hoverIndex_ = -1;
+    for (int i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].id == id) hoverIndex_ = i;
+    }
+    if (hoverIndex_ < 0 && !entries_.isEmpty()) hoverIndex_ = 0;
+    update();
+}
+
+bool BindMenu::HandleMenuKey(QKeyEvent& event)
+{
+    if (!isVisible() || entries_.isEmpty() || BlockedByModal()) return false;
+    const int last = static_cast<int>(entries_.size()) - 1;
+    const bool alt = event.modifiers().testFlag(Qt::AltModifier);
+    int mark = hoverIndex_;
+    switch (event.key()) {
+        case Qt::Key_Down:
+            if (alt) {
+                CloseMenu();
+                return true;
+            }
+            mark = hoverIndex_ < 0 || hoverIndex_ >= last ? 0 : hoverIndex_ + 1;
+            break;
+        case Qt::Key_Up:
+            if (alt) {
+                CloseMenu();
+                return true;
+            }
+            mark = hoverIndex_ <= 0 ? last : hoverIndex_ - 1;
+            break;
+        case Qt::Key_Home:
+        case Qt::Key_PageUp:
+            mark = 0;
+            break;
+        case Qt::Key_End:
+        case Qt::Key_PageDown:
+            mark = last;
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (event.isAutoRepeat()) return true;
+            if (hoverIndex_ >= 0) {
+                PickIndex(hoverIndex_);
+            } else {
+                CloseMenu();
+            }
+            return true;
+        case Qt::Key_Escape:
+        case Qt::Key_F4:
+            CloseMenu();
+            return true;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            CloseMenu();
+            return false;
+        default:
+            // Other keys do nothing while the menu is open.
+            return true;
+    }
+    if (mark != hoverIndex_) {
+        hoverIndex_ = mark;
+        update();
+    }
+    return true;
+}
+
+void BindMenu::keyPressEvent(QKeyEvent* event)
+{
+    if (HandleMenuKey(*event)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void BindMenu::ReplayPress(const QMouseEvent& event)

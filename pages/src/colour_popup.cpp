@@ -25,8 +25,9 @@ SkinnedButton* MakeButton(QWidget* parent, SkinImageSet& skin, const layout::Con
     auto* button = BuildButton<SkinnedButton>(
         parent, skin, control,
         {layout::SheetId::ColorNormal, layout::SheetId::ColorOver, layout::SheetId::ColorDown});
-    // The keyboard stays with the popup, where Enter and Escape end it.
-    button->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab; a button the keyboard moved to takes Enter as a click, otherwise Enter
+    // and Escape end the popup.
+    button->SetClickOnEnter(true);
     return button;
 }
 
@@ -49,13 +50,7 @@ ColourPopup::ColourPopup(int step, QWidget* parent, SkinImageSet& skin)
     // The picture's heading, for screen readers.
     setAccessibleName(QStringLiteral("CPI LED COLOUR"));
 
-    SkinnedButton* close = MakeButton(this, skin, colour_popup::kClose);
-    SkinnedButton* save = MakeButton(this, skin, colour_popup::kSave);
-    SkinnedButton* cancel = MakeButton(this, skin, colour_popup::kCancel);
-    connect(close, &SkinnedButton::clicked, this, [this] { done(kResultCancel); });
-    connect(cancel, &SkinnedButton::clicked, this, [this] { done(kResultCancel); });
-    connect(save, &SkinnedButton::clicked, this, &ColourPopup::SaveColour);
-
+    // Made in the order Tab visits them: the swatches, then Save, Cancel and Close.
     // The hidden colour buttons (A5-A8, B5-B8) are never shown and never selected, so they
     // need no widget. No button starts selected, whatever the step's colour is now.
     for (std::size_t i = 0; i < colour_popup::kSwatches.size(); ++i) {
@@ -65,6 +60,12 @@ ColourPopup::ColourPopup(int step, QWidget* parent, SkinImageSet& skin)
         connect(swatches_[i], &SkinnedButton::clicked, this,
                 [this, index = swatch.paletteIndex] { ToggleColour(index); });
     }
+    SkinnedButton* save = MakeButton(this, skin, colour_popup::kSave);
+    SkinnedButton* cancel = MakeButton(this, skin, colour_popup::kCancel);
+    SkinnedButton* close = MakeButton(this, skin, colour_popup::kClose);
+    connect(close, &SkinnedButton::clicked, this, [this] { done(kResultCancel); });
+    connect(cancel, &SkinnedButton::clicked, this, [this] { done(kResultCancel); });
+    connect(save, &SkinnedButton::clicked, this, &ColourPopup::SaveColour);
 }
 
 ColourPopup::~ColourPopup() = default;

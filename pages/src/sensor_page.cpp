@@ -1,6 +1,7 @@
 #include "vx7/pages/sensor_page.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -9,6 +10,7 @@
 #include "vx7/pages/bind_button.h"
 #include "vx7/pages/colour_popup.h"
 #include "vx7/profiles/settings_words.h"
+#include "vx7/skin/focus_ring.h"
 #include "vx7/skin/layout_controls.h"
 #include "vx7/skin/skin_accessible.h"
 #include "vx7/skin/skin_images.h"
@@ -26,6 +28,8 @@ namespace {
 // The model's CPI range and step are the core's (settings_words.h).
 
 constexpr int kCpiFontHeight = 24;
+// Page Up and Page Down in a CPI field; the arrows step by the model's CPI step.
+constexpr int kCpiKeyPageStep = 500;
 constexpr int kStateOff = SkinnedButtonBase::kStateNormal;
 constexpr int kStateOn = SkinnedButtonBase::kStatePressed;
 
@@ -90,6 +94,13 @@ SensorPage::SensorPage(SkinImageSet& skin, QWidget* parent)
             frame->installEventFilter(this);
             tile.frame[side] = frame;
         }
+        // The top bar takes the keyboard for the whole frame; all four carry its ring.
+        const layout::Rect bounds = layout.Bounds();
+        const QRect ring(bounds.left, bounds.top, bounds.Width(), bounds.Height());
+        tile.frame[0]->setFocusPolicy(Qt::TabFocus);
+        for (SkinnedLabel* frame : tile.frame) {
+            frame->SetFocusRing(tile.frame[0], ring.translated(-frame->pos()));
+        }
     }
 
     liftOff_ = MakeButton<BindButton>(this, skin_, sensor_page::kLiftOff);
@@ -111,6 +122,7 @@ SensorPage::SensorPage(SkinImageSet& skin, QWidget* parent)
         tile.edit->SetWheelMaximum(kCpiMax);
         tile.edit->SetWheelMinimum(kCpiMin);
         tile.edit->SetWheelEnabled(true);
+        tile.edit->SetPageStep(kCpiKeyPageStep);
         tile.edit->setText(CpiText(kDefaultCpi[n]));
         tile.edit->installEventFilter(this);
         connect(tile.edit, &QLineEdit::textChanged, this, [this] { correction_->start(); });
@@ -156,6 +168,25 @@ SensorPage::SensorPage(SkinImageSet& skin, QWidget* parent)
     correction_->setSingleShot(true);
     correction_->setInterval(kCorrectionDelayMs);
     connect(correction_, &QTimer::timeout, this, &SensorPage::CorrectCpiEdits);
+
+    // Tab goes tile by tile (its colour frame, CPI field, arrows, enable mark), then lift-off,
+    // smoothing and Apply.
+    QWidget* previous = nullptr;
+    const auto chain = [&previous](QWidget* next) {
+        if (previous != nullptr) setTabOrder(previous, next);
+        previous = next;
+    };
+    for (Tile& tile : tiles_) {
+        for (QWidget* w : {static_cast<QWidget*>(tile.frame[0]), static_cast<QWidget*>(tile.edit),
+                           static_cast<QWidget*>(tile.up), static_cast<QWidget*>(tile.down),
+                           static_cast<QWidget*>(tile.enableMark)}) {
+            chain(w);
+        }
+    }
+    chain(liftOff_);
+    chain(smoothing_);
+    chain(apply_);
+
     DescribeForScreenReaders();
 }
 
@@ -248,6 +279,18 @@ void SensorPage::SetStepColour(int step, std::uint32_t colourRef)
     ShowStepColour(n, RgbFromColorRef(colourRef));
 }
 
+QWidget* SensorPage::ColourFrame(int step) const
+{
+    if (step < 1 || step > static_cast<int>(tiles_.size())) return nullptr;
+    return tiles_[static_cast<std::size_t>(step - 1)].frame[0];
+}
+
+SkinnedEdit* SensorPage::CpiEdit(int step) const
+{
+    if (step < 1 || step > static_cast<int>(tiles_.size())) return nullptr;
+    return tiles_[static_cast<std::size_t>(step - 1)].edit;
+}
+
 std::uint32_t SensorPage::StepColour(int step) const
 {
     if (step < 1 || step > static_cast<int>(tiles_.size())) return 0;
@@ -322,8 +365,32 @@ void SensorPage::mousePressEvent(QMouseEvent* event)
     event->accept();
 }
 
+bool SensorPage::FrameKeyEvent(QObject* watched, QEvent* event)
+{
+    for (std::size_t n = 0; n < tiles_.size(); ++n) {
+        const Tile& tile = tiles_[n];
+        if (watched != tile.frame[0]) continue;
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            if (event->type() == QEvent::FocusIn) {
+                focus_ring::NoteFocusIn(static_cast<QFocusEvent*>(event)->reason());
+            }
+            for (SkinnedLabel* frame : tile.frame) frame->update();
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool pick = key->key() == Qt::Key_Space || key->key() == Qt::Key_Return ||
+                          key->key() == Qt::Key_Enter;
+        if (!pick || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+        if (!key->isAutoRepeat()) OpenColourPopup(static_cast<int>(n) + 1);
+        return true;
+    }
+    return false;
+}
+
 bool SensorPage::eventFilter(QObject* watched, QEvent* event)
 {
+    if (FrameKeyEvent(watched, event)) return true;
     if (event->type() == QEvent::FocusOut) {
         for (const Tile& tile : tiles_) {
             if (watched == tile.edit) correction_->start();
@@ -339,6 +406,7 @@ bool SensorPage::eventFilter(QObject* watched, QEvent* event)
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() != Qt::LeftButton) return false;
             if (event->type() == QEvent::MouseButtonPress) {
+                focus_ring::NotePointer();
                 pressedFrame_ = frame;
                 return true;
             }

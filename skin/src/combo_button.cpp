@@ -1,10 +1,12 @@
 #include "vx7/skin/combo_button.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimerEvent>
 
 #include "vx7/base/clock.h"
+#include "vx7/skin/focus_ring.h"
 #include "vx7/skin/skin_accessible.h"
 
 namespace vx7 {
@@ -95,6 +97,12 @@ void ComboButton::HandleRelease(QMouseEvent* event)
     SkinnedButtonBase::HandleRelease(event);
     if (!menuEnabled_ || !menu_ || justOpened_) return;
     justOpened_ = true;
+    OpenMenu();
+}
+
+void ComboButton::OpenMenu()
+{
+    if (!menuEnabled_ || !menu_) return;
     menuTimer_.start(kMenuTimerMs, this);
     const QPoint topLeft = mapToGlobal(QPoint(0, 0));
     if (openUpwards_) {
@@ -102,6 +110,67 @@ void ComboButton::HandleRelease(QMouseEvent* event)
     } else {
         menu_->ShowMenu(ComboMenu::kPlaceBelow, topLeft.x(), topLeft.y() + height());
     }
+}
+
+bool ComboButton::IsOpenKey(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
+    switch (event.key()) {
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_F4:
+            return mods == Qt::NoModifier;
+        case Qt::Key_Down:
+        case Qt::Key_Up:
+            return mods == Qt::AltModifier;
+        default:
+            return false;
+    }
+}
+
+bool ComboButton::event(QEvent* event)
+{
+    // Tab moves the focus before any key handler sees it: the open menu hears of it first.
+    if (event->type() == QEvent::KeyPress && menu_ && menu_->IsMenuVisible()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            if (menu_->HandleMenuKey(*key)) return true;
+        }
+    }
+    return SkinnedButtonBase::event(event);
+}
+
+void ComboButton::keyPressEvent(QKeyEvent* event)
+{
+    if (menu_ && menu_->IsMenuVisible()) {
+        if (menu_->HandleMenuKey(*event)) {
+            event->accept();
+            return;
+        }
+    } else if (menuEnabled_ && menu_ && isEnabled() && IsOpenKey(*event)) {
+        if (!event->isAutoRepeat()) {
+            OpenMenu();
+            if (menu_->IsMenuVisible()) menu_->MarkItem(chosenItem_);
+        }
+        event->accept();
+        return;
+    }
+    // Not the base button's Space either: a click would mean nothing here.
+    if (event->key() == Qt::Key_Space) {
+        event->accept();
+        return;
+    }
+    SkinnedButtonBase::keyPressEvent(event);
+}
+
+void ComboButton::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space) {
+        event->accept();
+        return;
+    }
+    SkinnedButtonBase::keyReleaseEvent(event);
 }
 
 void ComboButton::PickItem(int id)
@@ -139,6 +208,7 @@ void ComboButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (const QImage* picture = ButtonPicture(selected_)) DrawSkinImage(painter, rect(), *picture);
+    focus_ring::DrawFor(painter, *this);
     if (!drawCaption_) return;
     const QRgb color = (selected_ || State() == kStateHover) ? hoverCaptionColor_ : captionColor_;
     DrawTextInRect(caption_, color, false, true, rect().adjusted(captionIndent_, 0, 0, 0), &font_,

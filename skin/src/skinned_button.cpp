@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "vx7/skin/focus_ring.h"
 #include "vx7/skin/skin_accessible.h"
 
 namespace vx7 {
@@ -12,6 +13,7 @@ constexpr int kCaptionIndent = 5;
 constexpr QRgb kDisabledCaptionColor = 0xFF787878;
 constexpr QRgb kHoverCaptionColor = 0xFFFFFFFF;
 constexpr int kCaptionFontHeight = 15;
+constexpr int kDisabledFloor = 24;
 }  // namespace
 
 SkinnedButton::SkinnedButton(QWidget* parent, SkinFlavour flavour)
@@ -77,7 +79,13 @@ void SkinnedButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (const QImage* picture = ButtonPicture(selected_)) DrawSkinImage(painter, rect(), *picture);
+    if (!isEnabled() && ImageOff().isNull() && flavour_ == SkinFlavour::Updater) {
+        // The update program has no disabled pictures: its normal one, greyed.
+        DrawSkinImage(painter, rect(), DisabledPicture());
+    } else if (const QImage* picture = ButtonPicture(selected_)) {
+        DrawSkinImage(painter, rect(), *picture);
+    }
+    focus_ring::DrawFor(painter, *this);
     if (caption_.isEmpty()) return;
     QRgb color = captionColor_;
     if (!isEnabled()) {
@@ -89,6 +97,31 @@ void SkinnedButton::paintEvent(QPaintEvent*)
     }
     DrawTextInRect(caption_, color, false, true, rect().adjusted(kCaptionIndent, 0, 0, 0),
                    &captionFont_, painter);
+}
+
+const QImage& SkinnedButton::DisabledPicture()
+{
+    const QImage& normal = ImageNormal();
+    if (disabledSource_ != normal.cacheKey()) {
+        disabledSource_ = normal.cacheKey();
+        disabled_ = GreyedImage(normal);
+    }
+    return disabled_;
+}
+
+QImage GreyedImage(const QImage& image)
+{
+    if (image.isNull()) return {};
+    QImage grey = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < grey.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
+        for (int x = 0; x < grey.width(); ++x) {
+            // Grey at half the brightness, drawn half-way to the dark ground of the window.
+            const int v = qGray(line[x]) / 2 + kDisabledFloor;
+            line[x] = qRgba(v, v, v, qAlpha(line[x]));
+        }
+    }
+    return grey;
 }
 
 SkinnedCheckBox::SkinnedCheckBox(QWidget* parent) : SkinnedButtonBase(parent) {}
@@ -135,10 +168,14 @@ void SkinnedCheckBox::paintEvent(QPaintEvent*)
     } else if (!ImageNormal().isNull()) {
         picture = &ImageNormal();
     }
-    if (!picture) return;
     QPainter painter(this);
+    if (!picture) {
+        focus_ring::DrawFor(painter, *this);
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     DrawSkinImage(painter, rect(), *picture);
+    focus_ring::DrawFor(painter, *this);
 }
 
 }  // namespace vx7

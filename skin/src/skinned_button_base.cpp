@@ -1,7 +1,9 @@
 #include "vx7/skin/skinned_button_base.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "vx7/skin/focus_ring.h"
 #include "vx7/skin/skin_accessible.h"
 #include "vx7/skin/skin_common.h"
 
@@ -14,6 +16,9 @@ SkinnedButtonBase::SkinnedButtonBase(QWidget* parent) : QAbstractButton(parent)
     // The pictures cover the whole control; nothing needs erasing first.
     setAttribute(Qt::WA_NoSystemBackground);
     InstallSkinAccessibility();
+    // Reached with Tab; a click leaves the focus where it was (a CPI field keeps it while its
+    // arrows are clicked).
+    setFocusPolicy(Qt::TabFocus);
 }
 
 SkinnedButtonBase::~SkinnedButtonBase() = default;
@@ -96,6 +101,7 @@ void SkinnedButtonBase::mousePressEvent(QMouseEvent* event)
         return;
     }
     clickCancelled_ = false;
+    focus_ring::NotePointer();
     QAbstractButton::mousePressEvent(event);
     captured_ = true;  // the base button takes the mouse on button-down
     pressed_ = true;
@@ -153,6 +159,7 @@ void SkinnedButtonBase::leaveEvent(QEvent* event)
 
 void SkinnedButtonBase::focusInEvent(QFocusEvent* event)
 {
+    focus_ring::NoteFocusIn(event->reason());
     QAbstractButton::focusInEvent(event);
     update();
 }
@@ -161,6 +168,17 @@ void SkinnedButtonBase::focusOutEvent(QFocusEvent* event)
 {
     QAbstractButton::focusOutEvent(event);
     update();
+}
+
+void SkinnedButtonBase::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && clickOnEnter_ && focus_ring::Visible() &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (!event->isAutoRepeat()) click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 }  // namespace vx7

@@ -1,10 +1,12 @@
 #include "vx7/skin/skinned_edit.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdint>
 
+#include "vx7/skin/focus_ring.h"
 #include "vx7/skin/skin_common.h"
 
 namespace vx7 {
@@ -92,6 +94,8 @@ void SkinnedEdit::paintEvent(QPaintEvent* event)
     }
     // The line edit draws the text, the selection and the caret over our ground.
     QLineEdit::paintEvent(event);
+    QPainter painter(this);
+    focus_ring::DrawFor(painter, *this);
 }
 
 void SkinnedEdit::wheelEvent(QWheelEvent* event)
@@ -108,6 +112,55 @@ void SkinnedEdit::wheelEvent(QWheelEvent* event)
         if (delta != 0) setText(QString::number(a));
     }
     QLineEdit::wheelEvent(event);
+}
+
+void SkinnedEdit::StepValue(int delta)
+{
+    std::int64_t a = std::int64_t{LeadingInteger(text())} + delta;
+    a = delta > 0 ? std::min<std::int64_t>(a, wheelMaximum_)
+                  : std::max<std::int64_t>(a, wheelMinimum_);
+    setText(QString::number(a));
+}
+
+void SkinnedEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (wheelEnabled_ && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        int delta = 0;
+        switch (event->key()) {
+            case Qt::Key_Up:
+                delta = wheelStep_;
+                break;
+            case Qt::Key_Down:
+                delta = -wheelStep_;
+                break;
+            case Qt::Key_PageUp:
+                delta = PageStep();
+                break;
+            case Qt::Key_PageDown:
+                delta = -PageStep();
+                break;
+            default:
+                break;
+        }
+        if (delta != 0) {
+            StepValue(delta);
+            event->accept();
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void SkinnedEdit::focusInEvent(QFocusEvent* event)
+{
+    focus_ring::NoteFocusIn(event->reason());
+    QLineEdit::focusInEvent(event);
+}
+
+void SkinnedEdit::mousePressEvent(QMouseEvent* event)
+{
+    focus_ring::NotePointer();
+    QLineEdit::mousePressEvent(event);
 }
 
 }  // namespace vx7

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "vx7/skin/focus_ring.h"
 #include "vx7/skin/skin_accessible.h"
 
 namespace vx7 {
@@ -90,6 +91,13 @@ void SkinnedLabel::SetFillColor(QRgb color)
     update();
 }
 
+void SkinnedLabel::SetFocusRing(const QWidget* owner, const QRect& ring)
+{
+    ringOwner_ = owner;
+    ring_ = ring;
+    update();
+}
+
 void SkinnedLabel::SetCenterHorizontally(bool center)
 {
     if (centerHorizontally_ == center) return;
@@ -119,6 +127,9 @@ void SkinnedLabel::DrawItem(QPainter& painter, const QRect& r) const
     if (textIndex_ >= 0 && textIndex_ < texts_.size()) {
         DrawTextInRect(texts_[textIndex_], textColor_, centerHorizontally_, true, r, &font_,
                        painter);
+    }
+    if (ringOwner_ != nullptr && focus_ring::Shows(ringOwner_)) {
+        focus_ring::Draw(painter, ring_.translated(r.topLeft()));
     }
 }
 

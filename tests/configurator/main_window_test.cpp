@@ -32,8 +32,10 @@
 #include "vx7/pages/sensor_page.h"
 #include "vx7/profiles/profile_store.h"
 #include "vx7/profiles/settings_block.h"
+#include "vx7/skin/focus_ring.h"
 #include "vx7/skin/skin_common.h"
 #include "vx7/skin/skin_images.h"
+#include "vx7/skin/skinned_edit.h"
 
 namespace vx7 {
 namespace {
@@ -485,6 +487,94 @@ TEST_F(MainWindowTest, KeysAndCloseRulesWithAndWithoutTray)
     trayAvailable_ = false;
     window_->close();
     EXPECT_EQ(quits_, 1);
+}
+
+// The strip by keyboard alone: the window holds the keys at first with no control ringed, Tab
+// walks the tabs, Min and Close and on into the page, Ctrl+Tab and Ctrl+Page Up/Down switch
+// pages from wherever the focus is.
+TEST_F(MainWindowTest, KeyboardReachesTheStripAndSwitchesPages)
+{
+    focus_ring::SetVisible(false);
+    Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_->isActiveWindow(); }, 2000));
+    EXPECT_EQ(QApplication::focusWidget(), window_.get());
+    EXPECT_FALSE(focus_ring::Visible());
+    const auto key = [](int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, static_cast<Qt::Key>(k), modifiers);
+    };
+
+    const QImage plainTab = Tab(main_window::kAdvanced.id)->grab().toImage();
+    std::vector<int> walked;
+    for (int i = 0; i < 6; ++i) {
+        key(Qt::Key_Tab);
+        auto* button = qobject_cast<SkinnedButton*>(QApplication::focusWidget());
+        walked.push_back(button ? button->controlId() : -1);
+    }
+    EXPECT_EQ(walked, (std::vector<int>{main_window::kButtonSetting.id, main_window::kAdvanced.id,
+                                        main_window::kSupport.id, main_window::kHelp.id,
+                                        main_window::kMin.id, main_window::kClose.id}));
+    key(Qt::Key_Tab);  // into the page shown
+    EXPECT_TRUE(window_->buttonPage()->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_TRUE(focus_ring::Visible());
+    EXPECT_EQ(Tab(main_window::kAdvanced.id)->grab().toImage(), plainTab);  // no focus, no ring
+
+    struct Switch {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QWidget* page;
+        int tab;
+    };
+    const std::vector<Switch> switches{
+        {Qt::Key_Tab, Qt::ControlModifier, window_->sensorPage(), main_window::kAdvanced.id},
+        {Qt::Key_PageDown, Qt::ControlModifier, window_->supportPage(), main_window::kSupport.id},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, window_->sensorPage(),
+         main_window::kAdvanced.id},
+        {Qt::Key_PageUp, Qt::ControlModifier, window_->buttonPage(),
+         main_window::kButtonSetting.id},
+        {Qt::Key_PageUp, Qt::ControlModifier, window_->helpPage(), main_window::kHelp.id},
+        {Qt::Key_Tab, Qt::ControlModifier, window_->buttonPage(), main_window::kButtonSetting.id},
+    };
+    for (const Switch& s : switches) {
+        key(s.key, s.modifiers);
+        EXPECT_EQ(window_->VisiblePage(), s.page) << s.key;
+        EXPECT_TRUE(Tab(s.tab)->IsSelected()) << s.key;
+        EXPECT_EQ(QApplication::focusWidget(), Tab(s.tab)) << s.key;
+    }
+    // The focused tab wears the ring.
+    key(Qt::Key_Tab, Qt::ControlModifier);
+    const QImage ringed = Tab(main_window::kAdvanced.id)->grab().toImage();
+    EXPECT_EQ(ringed.pixel(ringed.width() / 2, 1), focus_ring::kColour);
+
+    // From inside a CPI field too, and its arrows stay its own.
+    SkinnedEdit* cpi = window_->sensorPage()->CpiEdit(1);
+    cpi->setFocus(Qt::TabFocusReason);
+    cpi->setText(QStringLiteral("800"));
+    key(Qt::Key_Up);
+    EXPECT_EQ(cpi->text(), QStringLiteral("850"));
+    key(Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(window_->VisiblePage(), window_->supportPage());
+
+    // Min and Close answer Space.
+    Tab(main_window::kMin.id)->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_->isMinimized(); }, 2000));
+    window_->showNormal();
+    Tab(main_window::kClose.id)->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Space);
+    EXPECT_TRUE(window_->isHidden());
+    EXPECT_EQ(quits_, 0);
+}
+
+// Without the mouse every tab is disabled: the switching keys change nothing.
+TEST_F(MainWindowTest, TabSwitchingSkipsDisabledTabs)
+{
+    sim_.Ctl("unplug");
+    Start();
+    QTest::keyClick(window_.get(), Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClick(window_.get(), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(window_->VisiblePage(), window_->noMousePage());
 }
 
 TEST_F(MainWindowTest, CloseWithoutTrayEnds)

@@ -19,6 +19,7 @@
 #include "unusable_releases.h"
 #include "vx7/device/sim_transport.h"
 #include "vx7/layout/windows.h"
+#include "vx7/skin/focus_ring.h"
 #include "vx7/updater_window/update_window.h"
 #include "vx7/updater_window/updater_pictures.h"
 
@@ -156,6 +157,59 @@ TEST_F(UpdaterWindowTest, ScreensPlaceEachControlAndCutItsPictures)
     }
     // The failure screen enables the hidden Close button, as it does Cancel.
     EXPECT_TRUE(w.CloseButton().isEnabled());
+}
+
+// A disabled button has no picture of its own: it shows its normal one greyed, and its own
+// picture again once enabled.
+TEST_F(UpdaterWindowTest, DisabledButtonsAreDrawnDisabled)
+{
+    UpdateWindow& w = Window();
+    w.show();
+    w.ShowReadyScreen();
+    for (SkinnedButton* button : {&w.UpdateButton(), &w.CancelButton()}) {
+        ASSERT_FALSE(button->isEnabled());
+        const QImage normal = button->ImageNormal().convertToFormat(QImage::Format_ARGB32);
+        const QImage off = button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_TRUE(Same(off, GreyedImage(normal)));
+        EXPECT_FALSE(Same(off, normal));
+        long sumOff = 0;
+        long sumNormal = 0;
+        for (int y = 0; y < off.height(); ++y) {
+            for (int x = 0; x < off.width(); ++x) {
+                const QRgb p = off.pixel(x, y);
+                EXPECT_TRUE(qRed(p) == qGreen(p) && qGreen(p) == qBlue(p)) << x << "," << y;
+                sumOff += qGray(p);
+                sumNormal += qGray(normal.pixel(x, y));
+            }
+        }
+        EXPECT_LT(sumOff, sumNormal);
+        button->setEnabled(true);
+        EXPECT_TRUE(Same(button->grab().toImage(), normal));
+    }
+}
+
+// The window holds the keys at first (Enter and Escape answer the screen); Tab reaches the
+// enabled buttons with a ring, Space presses them, Enter on the ready screen still starts
+// nothing.
+TEST_F(UpdaterWindowTest, KeyboardReachesTheButtonsWithARing)
+{
+    focus_ring::SetVisible(false);
+    UpdateWindow& w = Ready();
+    ASSERT_TRUE(Until([&] { return w.isActiveWindow(); }));
+    EXPECT_EQ(QApplication::focusWidget(), &w);
+    const QImage plain = w.UpdateButton().grab().toImage();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &w.UpdateButton());
+    const QImage ringed = w.UpdateButton().grab().toImage();
+    EXPECT_EQ(ringed.pixel(ringed.width() / 2, 1), focus_ring::kColour);
+    EXPECT_NE(plain.pixel(plain.width() / 2, 1), focus_ring::kColour);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(w.Updating());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &w.CancelButton());
+    EXPECT_TRUE(Same(w.UpdateButton().grab().toImage(), plain));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(Until([&] { return !w.isVisible(); }));
 }
 
 TEST_F(UpdaterWindowTest, ReadyScreenBarAndLabels)

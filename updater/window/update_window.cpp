@@ -183,6 +183,10 @@ UpdateWindow::UpdateWindow(HidChannel& channel, updater::ReleaseSource source, Q
     currentVersion_.setAccessibleDescription(QStringLiteral("Current firmware version:"));
     latestVersion_.setAccessibleDescription(QStringLiteral("Latest firmware version:"));
 
+    // The window itself holds the keyboard at first, where Enter and Escape answer the screen;
+    // Tab reaches the buttons.
+    setFocus(Qt::OtherFocusReason);
+
     connect(&close_, &QAbstractButton::clicked, this, &QWidget::close);
     connect(&cancel_, &QAbstractButton::clicked, this, &QWidget::close);
     connect(&update_, &QAbstractButton::clicked, this, &UpdateWindow::StartUpdate);

@@ -76,6 +76,11 @@ public:
 
     [[nodiscard]] bool IsMenuVisible() const override { return isVisible(); }
     [[nodiscard]] std::optional<Item> FindItem(int id) const override;
+    void MarkItem(int id) override;
+    // Up and Down move the mark (round the ends), Home and End go to the first and last
+    // entry, Enter, Return and Space pick the marked one, Escape, F4 and Alt+Up/Down close the
+    // menu; Tab closes it and is left to move the focus on. True when the key was the menu's.
+    bool HandleMenuKey(QKeyEvent& event) override;
 
 signals:
     // The entry with that id was picked; the menu stays on screen until the receivers return,
@@ -90,6 +95,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // For a menu that holds the keyboard itself.
+    void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
@@ -98,6 +105,8 @@ private:
     [[nodiscard]] bool BlockedByModal() const;
     [[nodiscard]] QRect AnchorFor(int placement, QPoint point) const;
     static void ReplayPress(const QMouseEvent& event);
+    // Picks the entry at `index`: the receivers run with the menu on screen, then it closes.
+    void PickIndex(int index);
 
     int hoverIndex_ = -1;
     QFont font_;

@@ -36,6 +36,11 @@ public:
     // Shows each CPI edit's value as Settings() gives it; the owner calls it when it takes the
     // page's settings, so the page shows what was stored.
     void ShowSnappedCpi();
+    // The colour frame of step 1-4 that takes the keyboard (Space or Enter opens its colours).
+    [[nodiscard]] QWidget* ColourFrame(int step) const;
+    [[nodiscard]] SkinnedEdit* CpiEdit(int step) const;
+    [[nodiscard]] BindButton* LiftOff() const { return liftOff_; }
+    [[nodiscard]] SkinnedButton* ApplyButton() const { return apply_; }
     // Step 1-4; a colour reference 0x00BBGGRR. Shown at once, stored at the next apply.
     void SetStepColour(int step, std::uint32_t colourRef);
     // The colour reference of step 1-4 that the next store writes.
@@ -72,6 +77,8 @@ private:
     void ShowStepColour(std::size_t tile, QRgb fill);
     // Names and describes the page and its controls for screen readers.
     void DescribeForScreenReaders();
+    // Focus and the picking keys (Space, Enter) of a colour frame; true when consumed.
+    bool FrameKeyEvent(QObject* watched, QEvent* event);
 
     SkinImageSet& skin_;
     MouseSettings settings_;

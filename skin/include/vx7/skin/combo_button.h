@@ -13,6 +13,8 @@
 #include "vx7/skin/skin_common.h"
 #include "vx7/skin/skinned_button_base.h"
 
+class QKeyEvent;
+
 namespace vx7 {
 
 class Clock;
@@ -35,6 +37,16 @@ public:
     virtual void ShowMenu(int placement, int x, int y) = 0;
     [[nodiscard]] virtual bool IsMenuVisible() const = 0;
     [[nodiscard]] virtual std::optional<Item> FindItem(int id) const = 0;
+    // Opened from the keyboard: the entry `id` (the button's current choice) is marked, so the
+    // arrows start from it.
+    virtual void MarkItem(int id) { (void)id; }
+    // A key while the menu is open and the keyboard is still with the button (the menu takes
+    // no focus of its own); true when the menu used it.
+    virtual bool HandleMenuKey(QKeyEvent& event)
+    {
+        (void)event;
+        return false;
+    }
 };
 
 // Signals: hoverStarted() on hover start; itemPicked(item value) for a choice, before the
@@ -91,6 +103,11 @@ public:
     // Tick count at which the menu was last seen open.
     [[nodiscard]] std::uint32_t LastSeenOpen() const { return lastSeenOpen_; }
 
+    // Drops the menu down (or up) from the button, as a click does.
+    void OpenMenu();
+    // The keys that open a closed menu: Space, Enter, F4 and Alt+Down (Alt+Up too).
+    [[nodiscard]] static bool IsOpenKey(const QKeyEvent& event);
+
 signals:
     // A choice in the menu: the item's value. The receiver may clear follow choice meanwhile.
     void itemPicked(int value);
@@ -108,6 +125,9 @@ protected:
     void StartHover(bool leftButtonHeld) override;
     void AfterPress() override;
     void HandleRelease(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 

@@ -10,6 +10,10 @@
 
 namespace vx7 {
 
+// `image` greyed and darkened: how a button without a disabled picture of its own looks
+// disabled.
+[[nodiscard]] QImage GreyedImage(const QImage& image);
+
 // Clicks reach the parent as clicked(). Hover start sends hovered() then hoverStarted() in the
 // configuration program; the update program's button sends only hovered(). A caption, when one
 // is set (the update program's buttons carry theirs), is drawn over the picture.
@@ -42,7 +46,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    const QImage& DisabledPicture();
+
     SkinFlavour flavour_;
+    QImage disabled_;
+    qint64 disabledSource_ = 0;
     QString caption_;
     QFont captionFont_;
     QRgb captionColor_ = 0xFFD2D2D2;

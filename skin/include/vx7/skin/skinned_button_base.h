@@ -51,6 +51,12 @@ public:
 
     [[nodiscard]] QSize sizeHint() const override;
 
+    // Enter and Return click the control as Space does while it shows the focus ring (off
+    // unless set: where Enter answers the whole window, a focused button must not take it; and
+    // a control the window focused on its own leaves Enter to the window).
+    void SetClickOnEnter(bool click) { clickOnEnter_ = click; }
+    [[nodiscard]] bool ClickOnEnter() const { return clickOnEnter_; }
+
 signals:
     // The mouse came over the control. SkinnedButton sends it before it takes its hover
     // picture in the configuration program, after it in the update program; the check box
@@ -85,6 +91,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QImage imageNormal_;
@@ -100,6 +107,7 @@ private:
     int state_ = kStateNormal;
     int controlId_ = 0;
     layout::Look look_ = layout::Look::Button;
+    bool clickOnEnter_ = false;
 };
 
 }  // namespace vx7

@@ -37,6 +37,10 @@ public:
     [[nodiscard]] int WheelMaximum() const { return wheelMaximum_; }
     [[nodiscard]] int WheelMinimum() const { return wheelMinimum_; }
     [[nodiscard]] bool WheelEnabled() const { return wheelEnabled_; }
+    // While the wheel is enabled, Up and Down step the value by the wheel's step and Page Up and
+    // Page Down by this one, within the wheel's range (0: ten wheel steps).
+    void SetPageStep(int step) { pageStep_ = step; }
+    [[nodiscard]] int PageStep() const { return pageStep_ > 0 ? pageStep_ : 10 * wheelStep_; }
 
     // The text read as a decimal integer the way C's atoi reads it (leading blanks, a sign,
     // then digits; 0 if there are none), held to the int range.
@@ -45,9 +49,14 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void ApplyTextColor();
+    // The value moved by `delta`, held to the wheel's range; shown as the new text.
+    void StepValue(int delta);
 
     QImage background_;
     QRgb textColor_ = 0xFFFFFFFF;
@@ -55,6 +64,7 @@ private:
     int wheelMaximum_ = 0;
     int wheelMinimum_ = 0;
     bool wheelEnabled_ = false;
+    int pageStep_ = 0;
     int controlId_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QImage>
 #include <QList>
+#include <QRect>
 #include <QRgb>
 #include <QString>
 #include <QStringList>
@@ -51,6 +52,9 @@ public:
     void SetTextColor(QRgb color);
     [[nodiscard]] QRgb TextColor() const { return textColor_; }
     // Painted over the control before the pictures; 0 is fully transparent.
+    // While `owner` shows the focus ring, the label draws the part of the ring `ring` (in the
+    // label's pixels) that falls on it: a few labels that frame one control carry its ring.
+    void SetFocusRing(const QWidget* owner, const QRect& ring);
     void SetFillColor(QRgb color);
     [[nodiscard]] QRgb FillColor() const { return fillColor_; }
     void SetCenterHorizontally(bool center);
@@ -71,6 +75,8 @@ protected:
 
 private:
     void DrawItem(QPainter& painter, const QRect& r) const;
+    const QWidget* ringOwner_ = nullptr;
+    QRect ring_;
 
     SkinFlavour flavour_;
     QList<QImage> images_;
