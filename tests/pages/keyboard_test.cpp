@@ -293,6 +293,8 @@ TEST_F(KeyboardPageTest, LiftOffOpensWithEveryOpenKeyAndItsMenuRunsOnKeys)
     // A plain Down does not open it; arrows, Home and End move the mark round the ends.
     Key(Qt::Key_Down);
     EXPECT_FALSE(menu->isVisible());
+    // (A plain arrow is the button's: it may move the focus on.)
+    liftOff->setFocus(Qt::TabFocusReason);
     Key(Qt::Key_F4);
     const std::vector<std::pair<int, int>> moves{
         {Qt::Key_Down, 1}, {Qt::Key_Down, 0}, {Qt::Key_Up, 1}, {Qt::Key_Home, 0}, {Qt::Key_End, 1}};
