@@ -318,6 +318,13 @@ void BindMenu::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // Keys reach the popup itself while it is open. Tab has closed it and moves on from the
+    // control that opened it, as if the menu had never been there.
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) && parentWidget() &&
+        !isVisible()) {
+        QCoreApplication::sendEvent(parentWidget(), event);
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 

@@ -66,6 +66,9 @@ ColourPopup::ColourPopup(int step, QWidget* parent, SkinImageSet& skin)
     connect(close, &SkinnedButton::clicked, this, [this] { done(kResultCancel); });
     connect(cancel, &SkinnedButton::clicked, this, [this] { done(kResultCancel); });
     connect(save, &SkinnedButton::clicked, this, &ColourPopup::SaveColour);
+    // The keyboard starts on the first swatch: the popup takes it there when it opens. Its ring
+    // shows only for a keyboard user, and without the ring Enter still answers the popup.
+    swatches_.front()->setFocus(Qt::PopupFocusReason);
 }
 
 ColourPopup::~ColourPopup() = default;

@@ -27,17 +27,27 @@ namespace sensor_page = layout::sensor_page;
 namespace colour_popup = layout::colour_popup;
 using namespace sensor_test;
 
-// A key as the window system delivers it: to whatever has the focus.
+// Where the toolkit sends a key: an open popup's focused control (or the popup itself),
+// otherwise whatever has the focus.
+QWidget* KeyReceiver()
+{
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        return popup->focusWidget() ? popup->focusWidget() : popup;
+    }
+    return QApplication::focusWidget();
+}
+
+// A key as the window system delivers it.
 void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = KeyReceiver();
     ASSERT_NE(focus, nullptr) << "nothing has the focus";
     QTest::keyClick(focus, static_cast<Qt::Key>(key), modifiers);
 }
 
 QString FocusName()
 {
-    const QWidget* focus = QApplication::focusWidget();
+    const QWidget* focus = KeyReceiver();
     return focus ? focus->accessibleName() : QStringLiteral("(none)");
 }
 
@@ -63,7 +73,8 @@ protected:
     {
         int seenStep = 0;
         QTimer::singleShot(0, [&] {
-            auto* popup = qobject_cast<ColourPopup*>(QApplication::activeModalWidget());
+            // A popup window: the application's active popup, not a modal dialog.
+            auto* popup = qobject_cast<ColourPopup*>(QApplication::activePopupWidget());
             if (!popup) {
                 ADD_FAILURE() << "no colour popup";
                 return;
@@ -209,9 +220,10 @@ TEST_F(KeyboardPageTest, ColourFramesOpenWithSpaceOrEnterAndSwatchesPickWithTheK
                       [&](ColourPopup& popup) {
                           // The first swatch has the keys at first; Tab goes on to the
                           // second, which is picked, then on to Save, which saves it.
-                          EXPECT_EQ(FocusName(), QStringLiteral("A1"));
+                          EXPECT_EQ(KeyReceiver(),
+                                    popup.ColourButton(colour_popup::kSwatches[0].paletteIndex));
                           Key(Qt::Key_Tab);
-                          EXPECT_EQ(QApplication::focusWidget(),
+                          EXPECT_EQ(KeyReceiver(),
                                     popup.ColourButton(colour_popup::kSwatches[1].paletteIndex));
                           Key(c.pickKey);
                           for (std::size_t i = 2; i < colour_popup::kSwatches.size(); ++i) {
@@ -241,7 +253,7 @@ TEST_F(KeyboardPageTest, EnterPicksATabbedSwatchAndAnswersThePopupForTheMouseUse
               [&](ColourPopup& popup) {
                   SkinnedButton* first =
                       popup.ColourButton(colour_popup::kSwatches[0].paletteIndex);
-                  ASSERT_EQ(QApplication::focusWidget(), first);
+                  ASSERT_EQ(KeyReceiver(), first);
                   Key(Qt::Key_Return);
                   EXPECT_TRUE(first->IsSelected());
                   EXPECT_TRUE(popup.isVisible());

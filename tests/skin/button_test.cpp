@@ -263,9 +263,12 @@ TEST_F(SkinnedButtonTest, UpdaterCaptionColours)
         if (c.hover) MoveTo(kInside);
         const QImage shot = Shot(button);
         EXPECT_TRUE(test::ContainsColor(shot, c.expected));
-        // The caption starts 5 pixels in from the left edge.
+        // The caption starts 5 pixels in from the left edge: the picture alone there, greyed
+        // when the button is disabled.
+        const QRgb margin = c.disabled ? Rgb(GreyedImage(Solid({1, 1}, 0xFF000000)).pixel(0, 0))
+                                       : 0u;
         for (int y = 0; y < shot.height(); ++y) {
-            for (int x = 0; x < 5; ++x) ASSERT_EQ(Rgb(shot.pixel(x, y)), 0u);
+            for (int x = 0; x < 5; ++x) ASSERT_EQ(Rgb(shot.pixel(x, y)), margin);
         }
         TearDown();
     }
