@@ -27,6 +27,7 @@
 #include "vx7/profiles/mouse_settings.h"
 #include "vx7/profiles/profile_store.h"
 #include "vx7/profiles/settings_block.h"
+#include "vx7/skin/busy_cursor.h"
 #include "vx7/skin/skin_images.h"
 
 namespace vx7 {
@@ -612,7 +613,7 @@ void MainWindow::OnWaiting(bool waiting)
 void MainWindow::UpdateBusyState()
 {
     if (waitingForMouse_ || pendingApplies_ > 0) {
-        setCursor(Qt::BusyCursor);
+        setCursor(BusyCursor());
     } else {
         unsetCursor();
     }

@@ -134,34 +134,35 @@ desktop "$E2E_TMP/after.png"
     fail "a press on the desktop left the bind menu open"
 running "$CONFIG_PID" || fail "vx7-config ended"
 
-# Off unless VX7_E2E_WAYLAND_HOTKEY=1: the binding itself reaches the mouse, but Qt 6.4's
-# Wayland client then crashes now and then (a keyboard event for the closed popup's surface,
-# in QWaylandInputDevice::Keyboard) when the page is changed next.
-if [ "${VX7_E2E_WAYLAND_HOTKEY:-0}" = 1 ]; then
-    note "a key binding through the hotkey popup reaches the mouse"
-    before_bind=$(mouse_block)
-    press $((MX + ROW4[0])) $((MY + ROW4[1]))
-    park
-    desktop "$E2E_TMP/menu4.png"
-    read -r W H X Y <<<"$(changed "$E2E_TMP/closed.png" "$E2E_TMP/menu4.png")"
-    [ -n "${W:-}" ] || fail "the bind menu of row 4 did not open"
-    press $((X + W / 2)) $((Y + H * 15 / 18)) # "Keyboard key", the eighth of nine
-    park
-    desktop "$E2E_TMP/hotkey.png"
-    read -r W H X Y <<<"$(changed "$E2E_TMP/closed.png" "$E2E_TMP/hotkey.png")"
-    [ "${W:-0} ${H:-0}" = "464 262" ] || fail "the hotkey popup did not open alone (${W:-}x${H:-})"
-    at $((X + 232)) $((Y + 60))
-    xdotool key a
-    sleep 0.3
-    press $((X + 154)) $((Y + 158)) # Ctrl
-    press $((X + 266)) $((Y + 223)) # Save
-    park
-    press $((MX + BUTTON_APPLY[0])) $((MY + BUTTON_APPLY[1]))
-    until_true 15 bash -c "[ \"\$('$PROGRAMS/vx7-sim' ctl --socket '$VX7_HID_SIMULATOR' dump-block | tr -d ' \n' | tr A-F a-f)\" != '$before_bind' ]" ||
-        fail "the binding did not reach the mouse"
-    "$PROGRAMS/vx7ctl" profile show --json "$(profile_file)" | tr -d ' \n' |
-        grep -q '"button":3,"kind":2,"code":1,"key":4' || fail "row 4 is not Ctrl+A in the profile: $("$PROGRAMS/vx7ctl" profile show --json "$(profile_file)" | tr -d ' \n' | grep -o '"button":3[^}]*')"
-fi
+note "a key binding through the hotkey popup reaches the mouse"
+before_bind=$(mouse_block)
+press $((MX + ROW4[0])) $((MY + ROW4[1]))
+park
+desktop "$E2E_TMP/menu4.png"
+read -r W H X Y <<<"$(changed "$E2E_TMP/closed.png" "$E2E_TMP/menu4.png")"
+[ -n "${W:-}" ] || fail "the bind menu of row 4 did not open"
+press $((X + W / 2)) $((Y + H * 15 / 18)) # "Keyboard key", the eighth of nine
+park
+desktop "$E2E_TMP/hotkey.png"
+read -r W H X Y <<<"$(changed "$E2E_TMP/closed.png" "$E2E_TMP/hotkey.png")"
+[ "${W:-0} ${H:-0}" = "464 262" ] || fail "the hotkey popup did not open alone (${W:-}x${H:-})"
+at $((X + 232)) $((Y + 60))
+xdotool key a
+sleep 0.3
+press $((X + 154)) $((Y + 158)) # Ctrl
+press $((X + 266)) $((Y + 223)) # Save
+park
+press $((MX + BUTTON_APPLY[0])) $((MY + BUTTON_APPLY[1]))
+until_true 15 bash -c "[ \"\$('$PROGRAMS/vx7-sim' ctl --socket '$VX7_HID_SIMULATOR' dump-block | tr -d ' \n' | tr A-F a-f)\" != '$before_bind' ]" ||
+    fail "the binding did not reach the mouse"
+"$PROGRAMS/vx7ctl" profile show --json "$(profile_file)" | tr -d ' \n' |
+    grep -q '"button":3,"kind":2,"code":1,"key":4' || fail "row 4 is not Ctrl+A in the profile: $("$PROGRAMS/vx7ctl" profile show --json "$(profile_file)" | tr -d ' \n' | grep -o '"button":3[^}]*')"
+# The busy pointer shown while Apply waits is a still picture here: an animated one has its
+# frames drawn on frame callbacks, which Qt 6.4's Wayland client frees while running them.
+for cursor in $(grep -o 'set_cursor([0-9]*, wl_surface@[0-9]*' "$E2E_TMP/config.wl" | sed 's/.*@//' | sort -u); do
+    ! grep -q " -> wl_surface@$cursor\.frame(" "$E2E_TMP/config.wl" || fail "the pointer was animated (wl_surface@$cursor)"
+done
+running "$CONFIG_PID" || fail "vx7-config ended after Apply"
 
 note "the colour popup opens centred over the main window, at its picture's size"
 TAB_ADVANCED=(401 61); FRAME1=(153 375)

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "skin_test_support.h"
+#include "vx7/skin/busy_cursor.h"
 
 namespace vx7 {
 namespace {
@@ -137,6 +138,26 @@ TEST(SkinFonts, PositiveHeightIsTheLineHeightAsInGdi)
     }
     EXPECT_TRUE(CreateSkinFont(16, kFontWeightBold).bold());
     EXPECT_EQ(QFontInfo(CreateSkinFont(16)).family(), QStringLiteral("Liberation Sans"));
+}
+
+TEST(BusyPointer, ThemesOnX11AndAStillPictureOfItsOwnElsewhereSharpAtEveryScale)
+{
+    // This test runs on the offscreen platform: not X11's xcb, where the theme's pointer is
+    // kept. The still picture points with its arrow's tip and holds it at every scale.
+    EXPECT_EQ(BusyCursor().shape(), Qt::BitmapCursor);
+    for (const qreal scale : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(scale);
+        const QCursor cursor = StillBusyCursor(scale);
+        const QPixmap picture = cursor.pixmap();
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.devicePixelRatio(), scale);
+        EXPECT_EQ(picture.deviceIndependentSize().toSize(), QSize(32, 32));
+        EXPECT_EQ(cursor.hotSpot(), QPoint(1, 1));
+        const QImage image = picture.toImage();
+        // The tip's pixel is drawn; the corner across from it is clear.
+        EXPECT_GT(qAlpha(image.pixel(static_cast<int>(1.5 * scale), static_cast<int>(2 * scale))), 0);
+        EXPECT_EQ(qAlpha(image.pixel(image.width() - 1, 0)), 0);
+    }
 }
 
 }  // namespace
