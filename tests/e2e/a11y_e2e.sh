@@ -2,7 +2,8 @@
 # What a screen reader sees: both windows programs on a private D-Bus session with the
 # accessibility bus, read over AT-SPI (a11y_walk.py) while xdotool opens every page and popup.
 # Every control must have a name and a role, check controls their checked state, combo boxes
-# their value.
+# their value. Then one whole change is made with the keyboard alone while the screen reader's
+# bus listens (the keyboard case, run on this session).
 if [ "${VX7_A11Y_SESSION:-}" != 1 ]; then
     export VX7_A11Y_SESSION=1
     exec dbus-run-session -- bash "$0" "$@"
@@ -39,4 +40,7 @@ spawn "$UPDATER" 0; UPDATER_PID=$!
 wait_window "VX7 Firmware Update Tool" >/dev/null
 "${WALK[@]}" updater failure || fail "the update window's failure screen has problems"
 kill "$UPDATER_PID"; wait "$UPDATER_PID" 2>/dev/null || true
+
+note "one whole change with the keyboard alone, read by the accessibility bus meanwhile"
+bash "$(dirname "$0")/config_keyboard_e2e.sh" || fail "the keyboard-only change failed with a screen reader's bus on"
 note "ok"
