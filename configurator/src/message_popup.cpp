@@ -31,6 +31,8 @@ struct ButtonLook {
     SheetId pressed{};
     Rect hoverSource;  // where the hover and pressed pictures are cut
     bool dressed = false;
+    // What the button's picture says, for screen readers ("Yes" may be drawn as "RESET").
+    const char* caption = nullptr;
 };
 
 struct MessageLook {
@@ -45,15 +47,16 @@ struct MessageLook {
     bool versionShown;
 };
 
-constexpr ButtonLook Dressed(const Control& place, SheetId normal, SheetId hover, SheetId pressed,
-                             Rect hoverSource)
+constexpr ButtonLook Dressed(const char* caption, const Control& place, SheetId normal,
+                             SheetId hover, SheetId pressed, Rect hoverSource)
 {
-    return {true, place, normal, hover, pressed, hoverSource, true};
+    return {true, place, normal, hover, pressed, hoverSource, true, caption};
 }
 
-constexpr ButtonLook Dressed(const Control& place, SheetId normal, SheetId hover, SheetId pressed)
+constexpr ButtonLook Dressed(const char* caption, const Control& place, SheetId normal,
+                             SheetId hover, SheetId pressed)
 {
-    return Dressed(place, normal, hover, pressed, place.rect);
+    return Dressed(caption, place, normal, hover, pressed, place.rect);
 }
 
 constexpr ButtonLook Hidden()
@@ -68,12 +71,12 @@ constexpr std::array kMessages{
         "RESET TO DEFAULT",
         "Reset the active profile to its default settings and write them to the mouse? Your "
         "changes to it are lost.",
-        Dressed(message_popup::kResetConfirmClose, SheetId::ResetMsgNormal, SheetId::ResetMsgOver,
-                SheetId::ResetMsgDown),
-        Dressed(message_popup::kResetConfirmNo, SheetId::ResetMsgNormal, SheetId::ResetMsgOver,
-                SheetId::ResetMsgDown),
-        Dressed(message_popup::kResetConfirmYes, SheetId::ResetMsgNormal, SheetId::ResetMsgOver,
-                SheetId::ResetMsgDown),
+        Dressed("Close", message_popup::kResetConfirmClose, SheetId::ResetMsgNormal,
+                SheetId::ResetMsgOver, SheetId::ResetMsgDown),
+        Dressed("CANCEL", message_popup::kResetConfirmNo, SheetId::ResetMsgNormal,
+                SheetId::ResetMsgOver, SheetId::ResetMsgDown),
+        Dressed("RESET", message_popup::kResetConfirmYes, SheetId::ResetMsgNormal,
+                SheetId::ResetMsgOver, SheetId::ResetMsgDown),
         true,
     },
     MessageLook{
@@ -83,10 +86,10 @@ constexpr std::array kMessages{
         "Restore the default settings of the active profile? Its buttons, CPI steps and sensor "
         "options are reset and written to the mouse.",
         Hidden(),
-        Dressed(message_popup::kDefaultConfirmNo, SheetId::SystemMsgNormal, SheetId::SystemMsgOver,
-                SheetId::SystemMsgDown),
-        Dressed(message_popup::kDefaultConfirmYes, SheetId::SystemMsgNormal, SheetId::SystemMsgOver,
-                SheetId::SystemMsgDown),
+        Dressed("CANCEL", message_popup::kDefaultConfirmNo, SheetId::SystemMsgNormal,
+                SheetId::SystemMsgOver, SheetId::SystemMsgDown),
+        Dressed("OK", message_popup::kDefaultConfirmYes, SheetId::SystemMsgNormal,
+                SheetId::SystemMsgOver, SheetId::SystemMsgDown),
         true,
     },
     MessageLook{
@@ -97,7 +100,7 @@ constexpr std::array kMessages{
         Hidden(),
         // NO has no picture here: a button the user cannot see is not offered at all.
         Hidden(),
-        Dressed(message_popup::kNoMouseYes, SheetId::NodevNormal, SheetId::SystemMsgOver,
+        Dressed("OK", message_popup::kNoMouseYes, SheetId::NodevNormal, SheetId::SystemMsgOver,
                 SheetId::SystemMsgDown, message_popup::kNoMouseYesHoverSource),
         false,
     },
@@ -115,6 +118,8 @@ SkinnedButton* MakeButton(QWidget* parent, const Control& place)
 {
     auto* button = new SkinnedButton(parent);
     PlaceControl(button, place);
+    // Found by the answer it gives; a screen reader calls it what its picture says.
+    button->setObjectName(NameOf(place));
     // Keys belong to the popup: Enter and Escape answer it whatever has the focus.
     button->setFocusPolicy(Qt::NoFocus);
     return button;
@@ -166,6 +171,7 @@ void MessagePopup::LayOut()
             continue;
         }
         button->setGeometry(ToQRect(how->place.rect));
+        if (how->caption != nullptr) button->setAccessibleName(QString::fromLatin1(how->caption));
         if (how->dressed) {
             // The no-mouse Yes takes its hover and pressed pictures from elsewhere on their
             // sheets, so the cuts are made here rather than by DressButton.

@@ -65,7 +65,7 @@ QCursor StillBusyCursor(qreal scale)
 
 QCursor BusyCursor()
 {
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) return Qt::BusyCursor;
+    if (QGuiApplication::platformName() != QLatin1String("wayland")) return Qt::BusyCursor;
     qreal scale = 1.0;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         scale = std::max<qreal>(1.0, screen->devicePixelRatio());

@@ -323,6 +323,14 @@ TEST(AccessibilityTest, DescriptionsAreThePicturesTextsWordForWord)
         MessagePopup popup(number, Skin().set, nullptr);
         EXPECT_TRUE(drawn.contains(popup.accessibleName())) << number;
         ExpectDrawnWordForWord(drawn, popup);
+        // Its buttons are called what their pictures say (OK, CANCEL, RESET), not by the
+        // answer they give; the close box draws no word.
+        for (const SkinnedButton* button :
+             popup.findChildren<SkinnedButton*>(Qt::FindDirectChildrenOnly)) {
+            if (button->isHidden() || button->accessibleName() == QLatin1String("Close")) continue;
+            EXPECT_TRUE(drawn.contains(button->accessibleName()))
+                << number << ": " << button->accessibleName().toStdString();
+        }
     }
 }
 

@@ -151,7 +151,7 @@ TEST(MessagePopupTest, EachMessageShowsItsPicturesAndButtons)
             EXPECT_EQ(!button->isHidden(), expected) << button->controlId();
             if (!expected) continue;
             EXPECT_EQ(button->geometry(), ToQRect(it->rect));
-            EXPECT_EQ(button->accessibleName(), test::NameOf(*it));
+            EXPECT_EQ(button->objectName(), test::NameOf(*it));
             EXPECT_FALSE(button->ImageNormal().isNull());
         }
         EXPECT_EQ(!popup.VersionText()->isHidden(), c.version);

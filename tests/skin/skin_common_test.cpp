@@ -140,11 +140,11 @@ TEST(SkinFonts, PositiveHeightIsTheLineHeightAsInGdi)
     EXPECT_EQ(QFontInfo(CreateSkinFont(16)).family(), QStringLiteral("Liberation Sans"));
 }
 
-TEST(BusyPointer, ThemesOnX11AndAStillPictureOfItsOwnElsewhereSharpAtEveryScale)
+TEST(BusyPointer, TheThemesOffWaylandAndAStillPictureOfItsOwnSharpAtEveryScale)
 {
-    // This test runs on the offscreen platform: not X11's xcb, where the theme's pointer is
-    // kept. The still picture points with its arrow's tip and holds it at every scale.
-    EXPECT_EQ(BusyCursor().shape(), Qt::BitmapCursor);
+    // Off Wayland (here the offscreen platform) the theme's busy pointer is kept. The still
+    // picture Wayland gets points with its arrow's tip and holds it at every scale.
+    EXPECT_EQ(BusyCursor().shape(), Qt::BusyCursor);
     for (const qreal scale : {1.0, 1.5, 2.0}) {
         SCOPED_TRACE(scale);
         const QCursor cursor = StillBusyCursor(scale);

@@ -3,9 +3,9 @@
 //
 // The desktop's busy pointer is animated in most cursor themes, and the Wayland client of the
 // Qt this runs on (6.4) deletes the frame callback of an animated pointer from inside that very
-// callback: the program crashes now and then while such a pointer is shown. Away from X11 the
-// busy pointer is therefore a still picture of our own, an arrow with an hourglass; on X11 it
-// is the theme's.
+// callback: the program crashes now and then while such a pointer is shown. On Wayland the
+// busy pointer is therefore a still picture of our own, an arrow with an hourglass; elsewhere
+// it is the theme's.
 
 #include <QCursor>
 
