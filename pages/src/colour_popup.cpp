@@ -38,9 +38,14 @@ ColourPopup::ColourPopup(int step, QWidget* parent, SkinImageSet& skin)
       step_(static_cast<std::uint16_t>(step))
 {
     setWindowModality(Qt::ApplicationModal);
-    SetBackgroundImage(skin.Sheet(layout::SheetId::ColorNormal));
+    // Painted from the file a band at a time: no picture of the popup's size is kept.
+    skin.Require(layout::SheetId::ColorNormal);
+    const QSize size = skin.SheetSize(layout::SheetId::ColorNormal);
+    SetBackgroundSource(size, [&skin](QPainter& painter, const QRect& area) {
+        skin.PaintSheet(painter, layout::SheetId::ColorNormal, area, area.topLeft());
+    });
     // Exactly the picture's size, whatever the window system or a layout would make of it.
-    setFixedSize(SkinImageSize(BackgroundImage()));
+    setFixedSize(size);
     // Centred over the window it belongs to. As a popup it is placed relative to that window
     // on every platform; Wayland ignores where a client moves a window of its own.
     if (parent) {

@@ -79,8 +79,14 @@ std::uint16_t EditCpi(int textValue)
 SensorPage::SensorPage(SkinImageSet& skin, QWidget* parent)
     : SkinnedPanel(parent, Qt::Widget), skin_(skin), settings_(SettingsFromRecord(ProfileRecord{}))
 {
-    // Kept while hidden: this background is the one picture that must be decoded whole.
-    SetBackgroundImage(skin_.Sheet(SheetId::MSensorNormal));
+    // Painted from the sheet's distinct tiles, kept by the skin (a quarter of the decoded
+    // picture); its see-through pixels show the window beneath, so the page is not opaque.
+    skin_.Require(SheetId::MSensorNormal);
+    SetBackgroundSource(skin_.SheetSize(SheetId::MSensorNormal),
+                        [&skin = skin_](QPainter& painter, const QRect& area) {
+                            skin.PaintSheet(painter, SheetId::MSensorNormal, area, area.topLeft());
+                        });
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
 
     // The frames first, so the tile's own controls lie above them.
     for (std::size_t n = 0; n < sensor_page::kTiles.size(); ++n) {

@@ -198,9 +198,24 @@ QImage SkinImageSet::Sheet(layout::SheetId id)
 
 bool SkinImageSet::Require(layout::SheetId id)
 {
-    if (File(id) != nullptr) return true;
-    if (layout::Sheet(id).used) ReportMissingSheet();
-    return false;
+    const PictureFile* file = File(id);
+    if (file == nullptr) {
+        if (layout::Sheet(id).used) ReportMissingSheet();
+        return false;
+    }
+    TiledPicture& tiles = tiled_[layout::SheetIndex(id)];
+    if (!file->IsPlainBitmap() && tiles.IsNull()) {
+        tiles = TiledPicture(file->DecodedPicture());
+        ForgetDecodedSoon();
+    }
+    return true;
+}
+
+QSize SkinImageSet::SheetSize(layout::SheetId id)
+{
+    const PictureFile* file = File(id);
+    if (file == nullptr) return {};
+    return file->Size() / std::max(1, scales_[layout::SheetIndex(id)]);
 }
 
 void SkinImageSet::PaintSheet(QPainter& painter, layout::SheetId id, const QRect& area, QPoint at)
@@ -216,26 +231,30 @@ void SkinImageSet::PaintSheet(QPainter& painter, layout::SheetId id, const QRect
     const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
     // Between 1x and 2x screens the 2x pixels are shrunk as they are drawn.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, DevicePixelRatio() != scale);
-    if (!file->IsPlainBitmap()) {
-        ForgetDecodedSoon();
-        painter.drawImage(QRectF(at, inside.size()), file->DecodedPicture(), QRectF(pixels));
-    } else {
-        // About 256 KB a band: few reads and draws, and the same memory every time.
-        constexpr qsizetype kBandBytes = 256 * 1024;
-        const qsizetype bytesPerLine = static_cast<qsizetype>(pixels.width()) * 4;
-        int rows = static_cast<int>(std::max<qsizetype>(scale, kBandBytes / bytesPerLine));
-        rows = std::min(rows - rows % scale, pixels.height());
-        static thread_local std::vector<QRgb> band;
-        band.resize(static_cast<std::size_t>(pixels.width()) * static_cast<std::size_t>(rows));
-        for (int y = 0; y < pixels.height(); y += rows) {
-            const int height = std::min(rows, pixels.height() - y);
-            const QRect part(pixels.left(), pixels.top() + y, pixels.width(), height);
-            auto* bits = reinterpret_cast<uchar*>(band.data());
-            if (!file->ReadInto(part, bits, bytesPerLine)) break;
-            QImage image(bits, part.width(), height, bytesPerLine, QImage::Format_RGB32);
-            image.setDevicePixelRatio(scale);
-            painter.drawImage(at + QPoint(0, y / scale), image);
-        }
+    // A plain bitmap is read from its file; another sheet from its tiles, made by Require.
+    const TiledPicture& tiles = tiled_[layout::SheetIndex(id)];
+    if (!file->IsPlainBitmap() && tiles.IsNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+        return;
+    }
+    const QImage::Format format = file->IsPlainBitmap() ? QImage::Format_RGB32 : tiles.Format();
+    // About 256 KB a band: few reads and draws, and the same memory every time.
+    constexpr qsizetype kBandBytes = 256 * 1024;
+    const qsizetype bytesPerLine = static_cast<qsizetype>(pixels.width()) * 4;
+    int rows = static_cast<int>(std::max<qsizetype>(scale, kBandBytes / bytesPerLine));
+    rows = std::min(rows - rows % scale, pixels.height());
+    static thread_local std::vector<QRgb> band;
+    band.resize(static_cast<std::size_t>(pixels.width()) * static_cast<std::size_t>(rows));
+    for (int y = 0; y < pixels.height(); y += rows) {
+        const int height = std::min(rows, pixels.height() - y);
+        const QRect part(pixels.left(), pixels.top() + y, pixels.width(), height);
+        auto* bits = reinterpret_cast<uchar*>(band.data());
+        const bool read = file->IsPlainBitmap() ? file->ReadInto(part, bits, bytesPerLine)
+                                                : tiles.ReadInto(part, bits, bytesPerLine);
+        if (!read) break;
+        QImage image(bits, part.width(), height, bytesPerLine, format);
+        image.setDevicePixelRatio(scale);
+        painter.drawImage(at + QPoint(0, y / scale), image);
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }

@@ -319,8 +319,7 @@ TEST_F(MainWindowTest, FirstFrameBuildsOnlyItsPageTheOthersFollow)
         EXPECT_EQ(window_->VisiblePage(), first);
         for (QWidget* page : window_->BuiltPages()) {
             auto* panel = static_cast<SkinnedPanel*>(page);
-            // The sensor page keeps its picture: it is the one decoded whole.
-            if (page == first || page == window_->sensorPage()) continue;
+            if (page == first) continue;
             EXPECT_TRUE(panel->BackgroundImage().isNull()) << page->accessibleName().toStdString();
         }
     }

@@ -18,6 +18,7 @@
 #include "vx7/layout/hidpi_sheets.h"
 #include "vx7/layout/sheets.h"
 #include "vx7/skin/image_file.h"
+#include "vx7/skin/tiled_picture.h"
 
 namespace vx7 {
 
@@ -96,7 +97,11 @@ public:
     // otherwise stay black without a word).
     [[nodiscard]] QImage Sheet(layout::SheetId id);
     // Opens the sheet a window will paint from; one that fails is reported as Sheet() does.
+    // A sheet that is not a plain bitmap is decoded here, once, and kept as distinct tiles for
+    // PaintSheet: painting never decodes.
     bool Require(layout::SheetId id);
+    // The sheet's size in points (empty when it failed).
+    [[nodiscard]] QSize SheetSize(layout::SheetId id);
     // Paints the sheet's `area` with its top-left corner at `at`, reading the rows a band at a
     // time into memory used again, so a page's background needs no picture of its own size.
     // A sheet that fails paints nothing (Require() is where it is reported: not in a paint).
@@ -152,6 +157,8 @@ private:
     qreal ratio_ = 0;  // not chosen yet
     std::array<QString, layout::kSheetCount> problems_;
     std::unique_ptr<QObject> forgetContext_;  // ends a pending drop with the set
+    // What PaintSheet paints a decoded sheet from (see Require).
+    std::array<TiledPicture, layout::kSheetCount> tiled_;
 };
 
 }  // namespace vx7
