@@ -4,9 +4,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPolygonF>
 #include <QScreen>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 
 namespace vx7 {
 
@@ -14,34 +17,20 @@ namespace {
 
 constexpr int kSize = 32;  // points
 
-// The arrow of the usual pointer, its tip at (1, 1).
-QPainterPath Arrow()
+// A closed outline through `points`.
+QPainterPath Outline(std::span<const QPointF> points)
 {
     QPainterPath path;
-    path.moveTo(1, 1);
-    path.lineTo(1, 17);
-    path.lineTo(5, 13);
-    path.lineTo(8, 20);
-    path.lineTo(11, 19);
-    path.lineTo(8, 12);
-    path.lineTo(13, 12);
+    path.addPolygon(QPolygonF(QList<QPointF>(points.begin(), points.end())));
     path.closeSubpath();
     return path;
 }
 
-// A small hourglass below and right of the arrow.
-QPainterPath Hourglass()
-{
-    QPainterPath path;
-    path.moveTo(15, 14);
-    path.lineTo(25, 14);
-    path.lineTo(20, 20);
-    path.lineTo(25, 26);
-    path.lineTo(15, 26);
-    path.lineTo(20, 20);
-    path.closeSubpath();
-    return path;
-}
+// The arrow of the usual pointer, its tip at (1, 1), and a small hourglass below right of it.
+constexpr std::array<QPointF, 7> kArrow{
+    {{1, 1}, {1, 17}, {5, 13}, {8, 20}, {11, 19}, {8, 12}, {13, 12}}};
+constexpr std::array<QPointF, 6> kHourglass{
+    {{15, 14}, {25, 14}, {20, 20}, {25, 26}, {15, 26}, {20, 20}}};
 
 }  // namespace
 
@@ -56,8 +45,8 @@ QCursor StillBusyCursor(qreal scale)
         painter.scale(scale, scale);
         painter.setPen(QPen(Qt::white, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setBrush(Qt::black);
-        painter.drawPath(Arrow());
-        painter.drawPath(Hourglass());
+        painter.drawPath(Outline(kArrow));
+        painter.drawPath(Outline(kHourglass));
     }
     picture.setDevicePixelRatio(scale);
     return QCursor(picture, 1, 1);
