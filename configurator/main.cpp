@@ -18,8 +18,11 @@ int main(int argc, char** argv)
         case vx7::CommandLineRequest::Run:
             break;
     }
+    // The font system reads its configuration while Qt starts, and finds the skin's font while
+    // the window is built.
+    const vx7::FontConfigWarmUp fontConfig;
     QApplication app(argc, argv);
-    const vx7::SkinFontWarmUp fonts;
+    const vx7::SkinFontWarmUp fonts(fontConfig);
     QApplication::setApplicationName(QStringLiteral("vx7-config"));
     // Wayland compositors match the window to its desktop entry (icon, name) by this.
     QGuiApplication::setDesktopFileName(QStringLiteral("vx7-config"));

@@ -13,7 +13,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # the two windows and their pictures
-  qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation
+  qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation libfontconfig-dev libpng-dev
   # end-to-end checks of the real windows
   xvfb xauth xdotool x11-apps imagemagick trayer
   # the start-up benchmark watches the first frame through the X DAMAGE extension

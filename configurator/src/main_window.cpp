@@ -198,9 +198,11 @@ bool MainWindow::OnInitDialog()
     const auto place = [this](SkinnedButton* button, const layout::Control& control) {
         const layout::Rect& r = control.rect;
         button->setGeometry(r.left, r.top, r.Width(), r.Height());
-        button->SetImages(skin_.CutSkinImage(layout::SheetId::MainNormal, r),
-                          skin_.CutSkinImage(layout::SheetId::MainOver, r),
-                          skin_.CutSkinImage(layout::SheetId::MainDown, r));
+        // Hover and pressed (a selected tab's) pictures are cut when first shown.
+        button->SetImages(
+            skin_.CutSkinImage(layout::SheetId::MainNormal, r),
+            [this, r] { return skin_.CutSkinImage(layout::SheetId::MainOver, r); },
+            [this, r] { return skin_.CutSkinImage(layout::SheetId::MainDown, r); });
     };
     min_ = MakeButton(main_window::kMin.id, "Min");
     close_ = MakeButton(main_window::kClose.id, "Close");

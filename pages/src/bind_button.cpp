@@ -13,7 +13,7 @@ constexpr int kInitialMenuHeight = 10;
 
 BindButton::BindButton(QWidget* parent, Clock* clock) : ComboButton(parent, clock)
 {
-    SetCaptionFont(CreateSkinFont(kCaptionFontHeight, kFontWeightNormal));
+    SetCaptionFont(SkinFont(kCaptionFontHeight, kFontWeightNormal));
     SetCaptionColor(kTextColor);
     SetHoverCaptionColor(kHoverTextColor);
     SetCaptionIndent(kCaptionIndent);

@@ -28,7 +28,7 @@ QColor Opaque(QRgb color)
 BindMenu::BindMenu(QWidget* parent, const QRect& rect)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
                           Qt::NoDropShadowWindowHint),
-      font_(CreateSkinFont(kFontHeight))
+      font_(kFontHeight)
 {
     setObjectName(QStringLiteral("menu"));
     setWindowTitle(QStringLiteral("menu"));
@@ -70,7 +70,7 @@ std::optional<ComboMenu::Item> BindMenu::FindItem(int id) const
 int BindMenu::EntryHeight() const
 {
     // The height the text helper centres with: the font's line height.
-    return entries_.isEmpty() ? 0 : QFontMetrics(font_).height();
+    return entries_.isEmpty() ? 0 : QFontMetrics(font_.Get()).height();
 }
 
 void BindMenu::Layout()
@@ -186,7 +186,7 @@ void BindMenu::paintEvent(QPaintEvent*)
         const BindMenuItem& entry = entries_[i];
         const QRgb color = i == hoverIndex_ ? kHoverTextColor : kTextColor;
         DrawTextInRect(entry.caption, color, false, true, entry.rect.translated(kCaptionIndent, 0),
-                       &font_, painter);
+                       &font_.Get(), painter);
     }
 }
 

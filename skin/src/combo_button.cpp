@@ -18,7 +18,7 @@ constexpr int kCaptionFontHeight = 16;
 ComboButton::ComboButton(QWidget* parent, Clock* clock)
     : SkinnedButtonBase(parent),
       clock_(clock ? clock : &SystemClock()),
-      font_(CreateSkinFont(kCaptionFontHeight, kFontWeightBold))
+      font_(kCaptionFontHeight, kFontWeightBold)
 {}
 
 ComboButton::~ComboButton() = default;
@@ -44,6 +44,12 @@ void ComboButton::SetCaption(const QString& caption)
 }
 
 void ComboButton::SetCaptionFont(const QFont& font)
+{
+    font_.Set(font);
+    update();
+}
+
+void ComboButton::SetCaptionFont(const SkinFont& font)
 {
     font_ = font;
     update();
@@ -211,7 +217,7 @@ void ComboButton::paintEvent(QPaintEvent*)
     focus_ring::DrawFor(painter, *this);
     if (!drawCaption_) return;
     const QRgb color = (selected_ || State() == kStateHover) ? hoverCaptionColor_ : captionColor_;
-    DrawTextInRect(caption_, color, false, true, rect().adjusted(captionIndent_, 0, 0, 0), &font_,
+    DrawTextInRect(caption_, color, false, true, rect().adjusted(captionIndent_, 0, 0, 0), &font_.Get(),
                    painter);
 }
 

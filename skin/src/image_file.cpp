@@ -1,5 +1,6 @@
 #include "vx7/skin/image_file.h"
 
+#include <png.h>
 #include <unistd.h>
 
 #include <QFileInfo>
@@ -58,7 +59,82 @@ qint64 BitmapBytesNeeded(const QByteArray& head, const QImage& image)
     return pixelsAt + stride * image.height();
 }
 
+std::uint32_t Be32(const QByteArray& b, qsizetype at)
+{
+    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at])) << 24 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 1])) << 16 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 2])) << 8 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 3]));
+}
+
 }  // namespace
+
+QImage DecodeSimplePng(const QByteArray& data)
+{
+    static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
+    constexpr qsizetype kSignatureBytes = 8;
+    constexpr qsizetype kHeaderEnd = kSignatureBytes + 8 + 13;
+    if (data.size() < kHeaderEnd + 4 || !data.startsWith(QByteArray::fromRawData(kSignature, 8)))
+        return {};
+    if (Be32(data, 8) != 13 || data.mid(12, 4) != "IHDR") return {};
+    const std::uint32_t width = Be32(data, 16);
+    const std::uint32_t height = Be32(data, 20);
+    const auto depth = static_cast<std::uint8_t>(data[24]);
+    const auto colour = static_cast<std::uint8_t>(data[25]);
+    const auto interlace = static_cast<std::uint8_t>(data[28]);
+    constexpr std::uint8_t kRgb = 2, kRgba = 6;
+    // What Qt's reader would also allocate; larger pictures are its to refuse.
+    constexpr std::uint64_t kLargestBytes = 256ull * 1024 * 1024;
+    if (depth != 8 || (colour != kRgb && colour != kRgba) || interlace != 0 || width == 0 ||
+        height == 0 || std::uint64_t{width} * height * 4 > kLargestBytes) {
+        return {};
+    }
+    // Chunks that change the colours are left to Qt's reader, which treats them its own way;
+    // the pixel density is kept as it keeps it.
+    int dotsPerMeterX = 0;
+    int dotsPerMeterY = 0;
+    for (qsizetype at = kSignatureBytes; at + 8 <= data.size();) {
+        const std::uint32_t length = Be32(data, at);
+        const QByteArray type = data.mid(at + 4, 4);
+        if (length > static_cast<std::uint64_t>(data.size() - at - 12)) return {};
+        if (type == "gAMA" || type == "cHRM" || type == "iCCP" || type == "sRGB" ||
+            type == "tRNS" || type == "sBIT") {
+            return {};
+        }
+        if (type == "pHYs" && length == 9 && data[at + 16] == 1) {
+            dotsPerMeterX = static_cast<int>(std::min<std::uint32_t>(Be32(data, at + 8), INT32_MAX));
+            dotsPerMeterY = static_cast<int>(std::min<std::uint32_t>(Be32(data, at + 12), INT32_MAX));
+        }
+        if (type == "IEND") break;
+        at += 12 + static_cast<qsizetype>(length);
+    }
+
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&png, data.constData(),
+                                         static_cast<std::size_t>(data.size())) == 0) {
+        return {};
+    }
+    // Blue, green, red, alpha bytes are QImage's 0xAARRGGBB words; an opaque picture gets an
+    // alpha of 255, as RGB32 keeps it.
+    QImage image(static_cast<int>(width), static_cast<int>(height),
+                 colour == kRgba ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull()) {
+        png_image_free(&png);
+        return {};
+    }
+    png.format = PNG_FORMAT_BGRA;
+    if (png_image_finish_read(&png, nullptr, image.bits(),
+                              static_cast<png_int_32>(image.bytesPerLine()), nullptr) == 0) {
+        png_image_free(&png);
+        return {};
+    }
+    if (dotsPerMeterX > 0 && dotsPerMeterY > 0) {
+        image.setDotsPerMeterX(dotsPerMeterX);
+        image.setDotsPerMeterY(dotsPerMeterY);
+    }
+    return image;
+}
 
 std::optional<PlainBitmap> ParsePlainBitmap(const QByteArray& head)
 {
@@ -121,6 +197,14 @@ bool PictureFile::Open(const QString& path, QString* problem)
     }
 
     // Any other picture is checked by decoding it whole; the result is kept for the first use.
+    // The usual PNG straight through libpng: Qt's reader first looks through its plugins.
+    file->seek(0);
+    if (QImage png = DecodeSimplePng(file->readAll()); !png.isNull()) {
+        size_ = png.size();
+        decoded_ = std::move(png);
+        file_ = std::move(file);
+        return true;
+    }
     file->seek(0);
     QImageReader reader(file.get());
     reader.setDecideFormatFromContent(true);
@@ -143,6 +227,8 @@ bool PictureFile::Open(const QString& path, QString* problem)
 QImage PictureFile::Decoded() const
 {
     if (decoded_.isNull() && file_ != nullptr && file_->seek(0)) {
+        decoded_ = DecodeSimplePng(file_->readAll());
+        if (!decoded_.isNull() || !file_->seek(0)) return decoded_;
         QImageReader reader(file_.get());
         reader.setDecideFormatFromContent(true);
         decoded_ = reader.read();

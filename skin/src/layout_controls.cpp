@@ -15,8 +15,14 @@ QString NameOf(const layout::Control& control)
 void DressButton(SkinImageSet& skin, SkinnedButtonBase& button, const layout::Rect& rect,
                  ButtonSheets sheets)
 {
-    button.SetImages(skin.CutSkinImage(sheets.normal, rect), skin.CutSkinImage(sheets.hover, rect),
-                     skin.CutSkinImage(sheets.pressed, rect));
+    // The hover and pressed sheets are opened now, so a missing one is told while the window is
+    // built; their cuts are made when first shown.
+    skin.Require(sheets.hover);
+    skin.Require(sheets.pressed);
+    button.SetImages(
+        skin.CutSkinImage(sheets.normal, rect),
+        [&skin, sheet = sheets.hover, rect] { return skin.CutSkinImage(sheet, rect); },
+        [&skin, sheet = sheets.pressed, rect] { return skin.CutSkinImage(sheet, rect); });
 }
 
 }  // namespace vx7

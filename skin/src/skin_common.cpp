@@ -1,12 +1,23 @@
 #include "vx7/skin/skin_common.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <utility>
 
 namespace vx7 {
 
-QFont CreateSkinFont(int height, int weight)
+namespace {
+
+// The pixel size fitted to each height and weight, found once for the program.
+std::mutex fitsMutex;
+std::map<std::pair<int, int>, int> fits;
+
+QFont BaseSkinFont(int weight)
 {
     QFont font(QStringLiteral("Liberation Sans"));
     font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
@@ -14,10 +25,26 @@ QFont CreateSkinFont(int height, int weight)
     font.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 1, 1000)));
     // No kerning: a text measures as wide as it draws, and the pictures' captions line up.
     font.setKerning(false);
+    return font;
+}
+
+}  // namespace
+
+QFont CreateSkinFont(int height, int weight)
+{
+    QFont font = BaseSkinFont(weight);
     if (height <= 0) {
         // A negative height is the character height itself; 0 asks for the default.
         font.setPixelSize(height < 0 ? -height : 16);
         return font;
+    }
+    const std::pair<int, int> key(height, weight);
+    {
+        const std::lock_guard lock(fitsMutex);
+        if (const auto known = fits.find(key); known != fits.end()) {
+            font.setPixelSize(known->second);
+            return font;
+        }
     }
     int pixels = height;
     font.setPixelSize(pixels);
@@ -25,11 +52,35 @@ QFont CreateSkinFont(int height, int weight)
         --pixels;
         font.setPixelSize(pixels);
     }
+    const std::lock_guard lock(fitsMutex);
+    fits.emplace(key, pixels);
     return font;
 }
 
-SkinFontWarmUp::SkinFontWarmUp()
-    : thread_([] { (void)QFontMetrics(CreateSkinFont(16)).horizontalAdvance(QLatin1Char('A')); })
+FontConfigWarmUp::FontConfigWarmUp()
+    : thread_([this] {
+          FcInit();
+          done_.count_down();
+      })
+{}
+
+FontConfigWarmUp::~FontConfigWarmUp()
+{
+    if (thread_.joinable()) thread_.join();
+}
+
+SkinFontWarmUp::SkinFontWarmUp(const FontConfigWarmUp& config)
+    : thread_([&config] {
+          config.Wait();
+          // The sizes of the captions and texts on the first pages; the font's glyphs for the
+          // digits and letters they use.
+          for (const auto& [height, weight] : {std::pair{16, kFontWeightNormal},
+                                               std::pair{16, kFontWeightBold},
+                                               std::pair{15, kFontWeightNormal},
+                                               std::pair{13, kFontWeightNormal}}) {
+              (void)QFontMetrics(CreateSkinFont(height, weight)).horizontalAdvance(QLatin1Char('A'));
+          }
+      })
 {}
 
 SkinFontWarmUp::~SkinFontWarmUp()

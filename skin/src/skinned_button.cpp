@@ -17,7 +17,7 @@ constexpr int kDisabledFloor = 24;
 }  // namespace
 
 SkinnedButton::SkinnedButton(QWidget* parent, SkinFlavour flavour)
-    : SkinnedButtonBase(parent), flavour_(flavour), captionFont_(CreateSkinFont(kCaptionFontHeight))
+    : SkinnedButtonBase(parent), flavour_(flavour), captionFont_(kCaptionFontHeight)
 {}
 
 SkinnedButton::~SkinnedButton() = default;
@@ -39,7 +39,7 @@ void SkinnedButton::SetCaption(const QString& caption)
 
 void SkinnedButton::SetCaptionFont(const QFont& font)
 {
-    captionFont_ = font;
+    captionFont_.Set(font);
     update();
 }
 
@@ -96,7 +96,7 @@ void SkinnedButton::paintEvent(QPaintEvent*)
         color = kHoverCaptionColor;
     }
     DrawTextInRect(caption_, color, false, true, rect().adjusted(kCaptionIndent, 0, 0, 0),
-                   &captionFont_, painter);
+                   &captionFont_.Get(), painter);
 }
 
 const QImage& SkinnedButton::DisabledPicture()

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <utility>
 
 #include "vx7/skin/focus_ring.h"
 #include "vx7/skin/skin_accessible.h"
@@ -33,8 +34,31 @@ void SkinnedButtonBase::SetImages(const QImage& normal, const QImage& over, cons
     imageNormal_ = normal;
     imageOver_ = over;
     imageDown_ = down;
+    overSource_ = nullptr;
+    downSource_ = nullptr;
     imageOff_ = QImage();
     update();
+}
+
+void SkinnedButtonBase::SetImages(const QImage& normal, PictureSource over, PictureSource down)
+{
+    imageNormal_ = normal;
+    imageOver_ = QImage();
+    imageDown_ = QImage();
+    overSource_ = std::move(over);
+    downSource_ = std::move(down);
+    imageOff_ = QImage();
+    update();
+}
+
+const QImage& SkinnedButtonBase::Made(QImage& picture, PictureSource& source)
+{
+    if (source) {
+        // Cleared first: the source may be what owns the captured state.
+        const PictureSource make = std::exchange(source, nullptr);
+        picture = make();
+    }
+    return picture;
 }
 
 namespace {
@@ -54,11 +78,13 @@ void SkinnedButtonBase::SetImageNormal(const QImage& image)
 
 void SkinnedButtonBase::SetImageOver(const QImage& image)
 {
+    overSource_ = nullptr;
     if (Replace(imageOver_, image)) update();
 }
 
 void SkinnedButtonBase::SetImageDown(const QImage& image)
 {
+    downSource_ = nullptr;
     if (Replace(imageDown_, image)) update();
 }
 
@@ -70,10 +96,10 @@ void SkinnedButtonBase::SetImageOff(const QImage& image)
 const QImage* SkinnedButtonBase::ButtonPicture(bool selected) const
 {
     if (!isEnabled() && !imageOff_.isNull()) return &imageOff_;
-    if (selected && !imageDown_.isNull()) return &imageDown_;
-    if (state_ == kStatePressed && !imageDown_.isNull()) return &imageDown_;
+    if (selected && !ImageDown().isNull()) return &imageDown_;
+    if (state_ == kStatePressed && !ImageDown().isNull()) return &imageDown_;
     if (state_ == kStateNormal && !imageNormal_.isNull()) return &imageNormal_;
-    if (state_ == kStateHover && !imageOver_.isNull()) return &imageOver_;
+    if (state_ == kStateHover && !ImageOver().isNull()) return &imageOver_;
     return nullptr;
 }
 

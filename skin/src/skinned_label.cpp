@@ -17,7 +17,7 @@ SkinnedLabel::SkinnedLabel(QWidget* parent, SkinFlavour flavour)
     : QWidget(parent),
       flavour_(flavour),
       textColor_(flavour == SkinFlavour::Configurator ? 0xFF000000 : 0xFFFFFFFF),
-      font_(CreateSkinFont(kDefaultFontHeight)),
+      font_(kDefaultFontHeight),
       centerHorizontally_(flavour == SkinFlavour::Configurator)
 {
     if (flavour_ == SkinFlavour::Updater) setAttribute(Qt::WA_OpaquePaintEvent);
@@ -112,7 +112,7 @@ void SkinnedLabel::SetFontHeight(int height)
 
 void SkinnedLabel::SetTextFont(const QFont& font)
 {
-    font_ = font;
+    font_.Set(font);
     update();
 }
 
@@ -125,7 +125,7 @@ void SkinnedLabel::DrawItem(QPainter& painter, const QRect& r) const
         DrawSkinImage(painter, r, images_[imageIndex_]);
     }
     if (textIndex_ >= 0 && textIndex_ < texts_.size()) {
-        DrawTextInRect(texts_[textIndex_], textColor_, centerHorizontally_, true, r, &font_,
+        DrawTextInRect(texts_[textIndex_], textColor_, centerHorizontally_, true, r, &font_.Get(),
                        painter);
     }
     if (ringOwner_ != nullptr && focus_ring::Shows(ringOwner_)) {

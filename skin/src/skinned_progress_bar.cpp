@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "vx7/skin/skin_accessible.h"
 #include "vx7/skin/skin_common.h"
@@ -25,7 +26,21 @@ void SkinnedProgressBar::SetTrackImage(const QImage& image)
 void SkinnedProgressBar::SetFillImage(const QImage& image)
 {
     fillImage_ = image;
+    fillSource_ = nullptr;
     update();
+}
+
+void SkinnedProgressBar::SetFillImage(std::function<QImage()> source)
+{
+    fillImage_ = QImage();
+    fillSource_ = std::move(source);
+    update();
+}
+
+const QImage& SkinnedProgressBar::FillImage() const
+{
+    if (fillSource_) fillImage_ = std::exchange(fillSource_, nullptr)();
+    return fillImage_;
 }
 
 void SkinnedProgressBar::SetRange(int rangeMin, int rangeMax)
@@ -62,10 +77,12 @@ void SkinnedProgressBar::paintEvent(QPaintEvent*)
     DrawSkinImage(painter, rect(), trackImage_);
     // The fill picture is shown 1:1 across, from its left edge; it has no pixels beyond its
     // own width.
-    const int fill = std::min(FillWidth(), fillImage_.width());
+    if (FillWidth() <= 0) return;
+    const QImage& fillImage = FillImage();
+    const int fill = std::min(FillWidth(), fillImage.width());
     if (fill <= 0) return;
-    painter.drawImage(QRect(0, 0, fill, height()), fillImage_,
-                      QRect(0, 0, fill, fillImage_.height()));
+    painter.drawImage(QRect(0, 0, fill, height()), fillImage,
+                      QRect(0, 0, fill, fillImage.height()));
 }
 
 }  // namespace vx7

@@ -15,7 +15,7 @@ constexpr int kValueTextHeight = 20;
 }  // namespace
 
 SkinnedSlider::SkinnedSlider(QWidget* parent)
-    : QWidget(parent), font_(CreateSkinFont(kValueFontHeight))
+    : QWidget(parent), font_(kValueFontHeight)
 {
     setMouseTracking(true);
 }
@@ -86,7 +86,7 @@ void SkinnedSlider::SetValueColor(QRgb color)
 
 void SkinnedSlider::SetValueFont(const QFont& font)
 {
-    font_ = font;
+    font_.Set(font);
     update();
 }
 
@@ -231,7 +231,7 @@ void SkinnedSlider::paintEvent(QPaintEvent*)
         const int left = std::max(client.left(), cx - w);
         const int right = std::min(client.left() + client.width(), cx + w);
         const QRect textRect(left, client.top() + h, right - left, kValueTextHeight);
-        DrawTextInRect(QString::number(value_), valueColor_, true, false, textRect, &font_,
+        DrawTextInRect(QString::number(value_), valueColor_, true, false, textRect, &font_.Get(),
                        painter);
     }
 }

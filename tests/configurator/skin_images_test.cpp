@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -398,6 +399,81 @@ TEST(PictureFileTest, PlainBitmapCutsAreWhatTheDecoderGives)
 QString RenderedResources()
 {
     return QStringLiteral(VX7_BUILD_DIR "/opt/vx7/Resources");
+}
+
+// The usual PNG (8-bit RGB or RGBA, nothing that changes its colours) is decoded by libpng
+// directly: the pixels and format must be what Qt's reader gives. Every other PNG is left to
+// Qt's reader.
+TEST(PictureFileTest, UsualPngsAreWhatQtsReaderGivesAndOthersAreLeftToIt)
+{
+    auto encode = [](const QImage& image) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(image.save(&buffer, "PNG"));
+        return bytes;
+    };
+    // The PNG with one more chunk right after its header.
+    auto withChunk = [](const QByteArray& png, const char* type, const QByteArray& data) {
+        QByteArray chunk;
+        const auto length = static_cast<quint32>(data.size());
+        for (const int shift : {24, 16, 8, 0}) chunk += static_cast<char>((length >> shift) & 0xFF);
+        chunk += QByteArray(type, 4) + data;
+        quint32 crc = 0xFFFFFFFFu;
+        for (const char byte : chunk.mid(4)) {
+            crc ^= static_cast<quint8>(byte);
+            for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        crc ^= 0xFFFFFFFFu;
+        for (const int shift : {24, 16, 8, 0}) chunk += static_cast<char>((crc >> shift) & 0xFF);
+        constexpr int kAfterHeader = 8 + 12 + 13;
+        return png.left(kAfterHeader) + chunk + png.mid(kAfterHeader);
+    };
+    QImage opaque(37, 23, QImage::Format_RGB32);
+    QImage translucent(37, 23, QImage::Format_ARGB32);
+    for (int y = 0; y < 23; ++y) {
+        for (int x = 0; x < 37; ++x) {
+            opaque.setPixel(x, y, qRgb(x * 7, y * 11, (x ^ y) * 5));
+            // A colour under a zero alpha is kept, as the file keeps it.
+            translucent.setPixel(x, y, qRgba(x * 7, y * 11, (x ^ y) * 5, (x * y * 3) % 256));
+        }
+    }
+    QFile sensor(RenderedResources() + QStringLiteral("/MSensor_Normal.png"));
+    ASSERT_TRUE(sensor.open(QIODevice::ReadOnly));
+    const QByteArray rendered = sensor.readAll();
+
+    for (const QByteArray& usual : {encode(opaque), encode(translucent), rendered}) {
+        const QImage mine = DecodeSimplePng(usual);
+        const QImage qts = QImage::fromData(usual, "PNG");
+        ASSERT_FALSE(mine.isNull());
+        EXPECT_EQ(mine.format(), qts.format());
+        EXPECT_EQ(mine, qts);
+        EXPECT_EQ(mine.dotsPerMeterX(), qts.dotsPerMeterX());
+    }
+
+    const QByteArray full = encode(opaque);
+    // A chunk that changes nothing is passed over.
+    EXPECT_EQ(DecodeSimplePng(withChunk(full, "tEXt", QByteArray("Comment\0x", 9))), opaque);
+    const QByteArray others[] = {
+        encode(opaque.convertToFormat(QImage::Format_Indexed8)),
+        encode(opaque.convertToFormat(QImage::Format_Grayscale8)),
+        encode(opaque.convertToFormat(QImage::Format_RGBA64)),
+        withChunk(full, "gAMA", QByteArray("\x00\x00\xb1\x8f", 4)),
+        withChunk(full, "tRNS", QByteArray("\x00\x00\x00\x00\x00\x00", 6)),
+        full.left(full.size() - 20),
+        QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(40, '\0'),
+    };
+    for (const QByteArray& other : others) EXPECT_TRUE(DecodeSimplePng(other).isNull());
+
+    // Through a file, the others still decode as before.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString indexed = dir.filePath(QStringLiteral("indexed.png"));
+    QFile out(indexed);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(encode(opaque.convertToFormat(QImage::Format_Indexed8)));
+    out.close();
+    EXPECT_EQ(ReadImageFile(indexed), QImage(indexed));
 }
 
 class RenderedSetTest : public ::testing::Test {

@@ -152,6 +152,57 @@ TEST_F(SkinnedButtonTest, PictureChoice)
     }
 }
 
+// Hover and pressed pictures given as sources are made when the button first shows them, once
+// each; a selected button shows its pressed one at once; a picture set before a source was
+// used replaces it.
+TEST_F(SkinnedButtonTest, HoverAndPressedPicturesAreMadeWhenFirstShown)
+{
+    int overMade = 0;
+    int downMade = 0;
+    auto over = [&overMade](QRgb colour) {
+        return [&overMade, colour] {
+            ++overMade;
+            return Solid({8, 8}, colour);
+        };
+    };
+    auto down = [&downMade] {
+        ++downMade;
+        return Solid({8, 8}, kDown);
+    };
+    auto* button = Make(new SkinnedButton);
+    button->SetImages(Solid({8, 8}, kNormal), over(kOver), down);
+    ShowHost();
+    MoveTo(kOutside);
+    EXPECT_EQ(CenterPixel(button), Rgb(kNormal));
+    EXPECT_EQ(overMade + downMade, 0);
+    MoveTo(kInside);
+    EXPECT_EQ(CenterPixel(button), Rgb(kOver));
+    PressAt(kInside);
+    EXPECT_EQ(CenterPixel(button), Rgb(kDown));
+    ReleaseAt(kInside);
+    MoveTo(kOutside);
+    MoveTo(kInside);
+    PressAt(kInside);
+    ReleaseAt(kInside);
+    EXPECT_EQ(overMade, 1);
+    EXPECT_EQ(downMade, 1);
+
+    button->SetImages(Solid({8, 8}, kNormal), over(kOver), down);
+    button->SetImageOver(Solid({8, 8}, kOff));
+    MoveTo(kOutside);
+    MoveTo(kInside);
+    EXPECT_EQ(CenterPixel(button), Rgb(kOff));
+    EXPECT_EQ(overMade, 1);
+
+    auto* selected = Make(new SkinnedButton);
+    selected->setGeometry(kPlace.translated(0, 50));
+    selected->SetImages(Solid({8, 8}, kNormal), over(kOver), down);
+    selected->SetSelected(true);
+    selected->show();
+    EXPECT_EQ(CenterPixel(selected), Rgb(kDown));
+    EXPECT_EQ(downMade, 2);
+}
+
 TEST_F(SkinnedButtonTest, SetImagesDropsTheDisabledPicture)
 {
     auto* button = Make(new SkinnedButton);

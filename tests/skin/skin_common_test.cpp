@@ -4,6 +4,8 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <thread>
+#include <utility>
 
 #include "skin_test_support.h"
 #include "vx7/skin/busy_cursor.h"
@@ -138,6 +140,34 @@ TEST(SkinFonts, PositiveHeightIsTheLineHeightAsInGdi)
     }
     EXPECT_TRUE(CreateSkinFont(16, kFontWeightBold).bold());
     EXPECT_EQ(QFontInfo(CreateSkinFont(16)).family(), QStringLiteral("Liberation Sans"));
+}
+
+// A control's font is fitted when first used, as CreateSkinFont fits it; the sizes the
+// warm-up threads fit are the ones the window's thread gets.
+TEST(SkinFonts, FittedWhenFirstUsedAndTheSameOnEveryThread)
+{
+    {
+        const FontConfigWarmUp config;
+        const SkinFontWarmUp fonts(config);
+        // Asked meanwhile on this thread and another, for a height no one has fitted yet.
+        int elsewhere = 0;
+        std::thread other([&elsewhere] { elsewhere = CreateSkinFont(19).pixelSize(); });
+        const int here = CreateSkinFont(19).pixelSize();
+        other.join();
+        EXPECT_EQ(here, elsewhere);
+    }
+    for (const auto& [height, weight] : {std::pair{16, kFontWeightNormal},
+                                         std::pair{16, kFontWeightBold}, std::pair{13, 400}}) {
+        QFont fitted = CreateSkinFont(height, weight);
+        EXPECT_LE(QFontMetrics(fitted).height(), height);
+        fitted.setPixelSize(fitted.pixelSize() + 1);
+        EXPECT_GT(QFontMetrics(fitted).height(), height);
+        EXPECT_EQ(SkinFont(height, weight).Get(), CreateSkinFont(height, weight));
+    }
+    SkinFont font(16);
+    const QFont chosen = CreateSkinFont(-11);
+    font.Set(chosen);
+    EXPECT_EQ(font.Get(), chosen);
 }
 
 TEST(BusyPointer, TheThemesOffWaylandAndAStillPictureOfItsOwnSharpAtEveryScale)

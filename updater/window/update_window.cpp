@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <future>
 #include <optional>
+#include <vector>
 
 #include "vx7/layout/windows.h"
 #include "vx7/profiles/text.h"
@@ -133,9 +134,9 @@ void UpdateWindow::PrepareFirstPictures()
 {
     PictureCache& cache = Cache();
     if (PictureLoader() || cache.pending) return;
-    // Decoded while the window is being built: the first frame need not wait for them.
-    const updater_window::Screen& ready = updater_window::kReady;
-    const std::array ids{ready.normalPicture, ready.hoverPicture, ready.pressedPicture};
+    // Decoded while Qt starts: the first frame need not wait for it. The first frame shows
+    // only the ready screen's normal picture; the others follow it.
+    const std::array ids{updater_window::kReady.normalPicture};
     cache.pending = std::async(std::launch::async, [ids] {
         PictureSet read;
         for (const int id : ids) {
@@ -229,6 +230,11 @@ void UpdateWindow::Open()
 
 QImage UpdateWindow::Cut(int picture, const layout::Rect& rect)
 {
+    return CropImage(CheckedPicture(picture), rect);
+}
+
+const QImage& UpdateWindow::CheckedPicture(int picture)
+{
     const QImage& image = Picture(picture);
     if (image.isNull() && !uiLoadFailed_) {
         uiLoadFailed_ = true;
@@ -248,7 +254,7 @@ QImage UpdateWindow::Cut(int picture, const layout::Rect& rect)
             },
             Qt::QueuedConnection);
     }
-    return CropImage(image, rect);
+    return image;
 }
 
 void UpdateWindow::Place(QWidget& control, const layout::Rect& rect)
@@ -260,7 +266,20 @@ void UpdateWindow::SetButtonImages(SkinnedButton& button, int normal, int over, 
                                    const layout::Rect& rect)
 {
     Place(button, rect);
-    button.SetImages(Cut(normal, rect), Cut(over, rect), Cut(down, rect));
+    // The hover and pressed pictures when first shown: the first frame needs neither.
+    button.SetImages(
+        Cut(normal, rect), [this, over, rect] { return Cut(over, rect); },
+        [this, down, rect] { return Cut(down, rect); });
+    CheckPicturesSoon({over, down});
+}
+
+void UpdateWindow::CheckPicturesSoon(std::initializer_list<int> pictures)
+{
+    // A picture that cannot be had is told once the screen is out, not first when the user
+    // points at its button.
+    RunAfterFirstFrame([this, ids = std::vector<int>(pictures)] {
+        for (const int id : ids) (void)CheckedPicture(id);
+    });
 }
 
 void UpdateWindow::ShowReadyScreen()
@@ -274,7 +293,7 @@ void UpdateWindow::ShowReadyScreen()
     const layout::Rect bar = updater_window::kReadyProgress.rect;
     Place(progress_, bar);
     progress_.SetTrackImage(Cut(s.normalPicture, bar));
-    progress_.SetFillImage(Cut(s.pressedPicture, bar));
+    progress_.SetFillImage([this, picture = s.pressedPicture, bar] { return Cut(picture, bar); });
     progress_.SetRange(0, 100);
     progress_.SetPosition(0);
     progress_.show();

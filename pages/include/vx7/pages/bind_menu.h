@@ -57,7 +57,7 @@ public:
     [[nodiscard]] int HoverIndex() const { return hoverIndex_; }
     // Height of one entry: the first caption's text height in the menu font.
     [[nodiscard]] int EntryHeight() const;
-    [[nodiscard]] const QFont& MenuFont() const { return font_; }
+    [[nodiscard]] const QFont& MenuFont() const { return font_.Get(); }
 
     // Lays out, clears the hover mark and shows the menu at the placement; an empty menu hides.
     // The anchor is the parent widget when (x, y) is its bottom-left (below) or top-left
@@ -109,7 +109,7 @@ private:
     void PickIndex(int index);
 
     int hoverIndex_ = -1;
-    QFont font_;
+    SkinFont font_;
     QList<BindMenuItem> entries_;
     bool open_ = false;  // shown and not yet reported closed
 };

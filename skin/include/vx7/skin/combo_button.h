@@ -83,6 +83,8 @@ public:
     // For owners that choose without the menu (a stored binding shown again).
     void SetChosenItem(int id) { chosenItem_ = id; }
     void SetCaptionFont(const QFont& font);
+    // The skin font of that height and weight, fitted when the caption is first drawn.
+    void SetCaptionFont(const SkinFont& font);
     void SetCaptionColor(QRgb color);
     void SetHoverCaptionColor(QRgb color);
     [[nodiscard]] QRgb CaptionColor() const { return captionColor_; }
@@ -138,7 +140,7 @@ private:
     bool selected_ = false;
     QString caption_;
     int chosenItem_ = -1;
-    QFont font_;
+    SkinFont font_;
     QRgb captionColor_ = 0xFFFFFFFF;
     QRgb hoverCaptionColor_ = 0xFF0000FF;
     bool drawCaption_ = true;

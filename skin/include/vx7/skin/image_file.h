@@ -16,6 +16,11 @@ namespace vx7 {
 // decoder's own words.
 [[nodiscard]] QImage ReadImageFile(const QString& path, QString* problem = nullptr);
 
+// An 8-bit RGB or RGBA PNG with no colour-space or transparency chunk, as Format_RGB32 or
+// Format_ARGB32 with the same pixels Qt's reader gives; null for any other data, which is left
+// to Qt's reader.
+[[nodiscard]] QImage DecodeSimplePng(const QByteArray& data);
+
 // Where the pixels of an uncompressed 24-bit bitmap lie in its file.
 struct PlainBitmap {
     qint64 pixelsAt = 0;

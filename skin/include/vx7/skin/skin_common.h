@@ -10,6 +10,8 @@
 #include <QSize>
 #include <QString>
 #include <cstdint>
+#include <latch>
+#include <optional>
 #include <thread>
 
 class QPainter;
@@ -37,16 +39,52 @@ inline constexpr int kFontWeightNormal = 400;
 inline constexpr int kFontWeightBold = 700;
 
 // "Arial" (Liberation Sans, metric-compatible) whose line height -- ascent plus descent --
-// is `height` pixels.
+// is `height` pixels. The size found for a height and weight is remembered for the whole
+// program: finding it loads the font.
 [[nodiscard]] QFont CreateSkinFont(int height, int weight = kFontWeightNormal);
 
-// Finds and loads the skin's font on a thread of its own while the window is being built: the
-// font system's first start (reading its configuration and caches) is otherwise paid on the
-// window's thread before the first frame. Made right after the application object; waits for
+// A control's skin font, fitted when first used. Fitting loads the font, which waits for the
+// font system to have read its configuration; building a control does not need to.
+class SkinFont {
+public:
+    explicit SkinFont(int height, int weight = kFontWeightNormal) : height_(height), weight_(weight)
+    {}
+    void Set(const QFont& font) { font_ = font; }
+    [[nodiscard]] const QFont& Get() const
+    {
+        if (!font_) font_ = CreateSkinFont(height_, weight_);
+        return *font_;
+    }
+
+private:
+    int height_;
+    int weight_;
+    mutable std::optional<QFont> font_;
+};
+
+// Reads the font system's configuration on a thread of its own from the program's first
+// moment: no window system is needed for that, and it is most of the font system's first
+// start. Made before the application object.
+class FontConfigWarmUp {
+public:
+    FontConfigWarmUp();
+    ~FontConfigWarmUp();
+    FontConfigWarmUp(const FontConfigWarmUp&) = delete;
+    FontConfigWarmUp& operator=(const FontConfigWarmUp&) = delete;
+    // Returns once the configuration has been read.
+    void Wait() const { done_.wait(); }
+
+private:
+    mutable std::latch done_{1};
+    std::thread thread_;
+};
+
+// Then finds and loads the skin's font and fits the sizes the first frame draws, on a thread of
+// its own while the window is being built. Made right after the application object; waits for
 // the thread when it ends.
 class SkinFontWarmUp {
 public:
-    SkinFontWarmUp();
+    explicit SkinFontWarmUp(const FontConfigWarmUp& config);
     ~SkinFontWarmUp();
     SkinFontWarmUp(const SkinFontWarmUp&) = delete;
     SkinFontWarmUp& operator=(const SkinFontWarmUp&) = delete;

@@ -52,7 +52,7 @@ private:
     QImage disabled_;
     qint64 disabledSource_ = 0;
     QString caption_;
-    QFont captionFont_;
+    SkinFont captionFont_;
     QRgb captionColor_ = 0xFFD2D2D2;
     QRgb selectedCaptionColor_ = 0xFFB3D335;
     bool selected_ = false;

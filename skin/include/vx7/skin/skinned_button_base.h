@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QImage>
+#include <functional>
 
 #include "vx7/layout/windows.h"
 
@@ -36,13 +37,17 @@ public:
 
     // Replaces all four pictures; the disabled one is left empty.
     void SetImages(const QImage& normal, const QImage& over, const QImage& down);
+    // The same, with the hover and pressed pictures made when first needed: the first frame
+    // shows none of them, and most controls are never pointed at.
+    using PictureSource = std::function<QImage()>;
+    void SetImages(const QImage& normal, PictureSource over, PictureSource down);
     void SetImageNormal(const QImage& image);
     void SetImageOver(const QImage& image);
     void SetImageDown(const QImage& image);
     void SetImageOff(const QImage& image);
     [[nodiscard]] const QImage& ImageNormal() const { return imageNormal_; }
-    [[nodiscard]] const QImage& ImageOver() const { return imageOver_; }
-    [[nodiscard]] const QImage& ImageDown() const { return imageDown_; }
+    [[nodiscard]] const QImage& ImageOver() const { return Made(imageOver_, overSource_); }
+    [[nodiscard]] const QImage& ImageDown() const { return Made(imageDown_, downSource_); }
     [[nodiscard]] const QImage& ImageOff() const { return imageOff_; }
 
     [[nodiscard]] int State() const { return state_; }
@@ -94,9 +99,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The picture, made from its source first if it has one still to use.
+    static const QImage& Made(QImage& picture, PictureSource& source);
+
     QImage imageNormal_;
-    QImage imageOver_;
-    QImage imageDown_;
+    mutable QImage imageOver_;
+    mutable QImage imageDown_;
+    mutable PictureSource overSource_;
+    mutable PictureSource downSource_;
     QImage imageOff_;
     bool pressed_ = false;
     bool tracking_ = false;

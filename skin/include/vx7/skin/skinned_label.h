@@ -63,7 +63,7 @@ public:
     // "Arial" of that height, a little heavier than normal.
     void SetFontHeight(int height);
     void SetTextFont(const QFont& font);
-    [[nodiscard]] const QFont& TextFont() const { return font_; }
+    [[nodiscard]] const QFont& TextFont() const { return font_.Get(); }
 
 signals:
     // A double click of the left button.
@@ -86,7 +86,7 @@ private:
     int textIndex_ = 0;
     QRgb textColor_;
     QRgb fillColor_ = 0;
-    QFont font_;
+    SkinFont font_;
     bool centerHorizontally_;
     int controlId_ = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <functional>
 
 namespace vx7 {
 
@@ -15,8 +16,10 @@ public:
 
     void SetTrackImage(const QImage& image);
     void SetFillImage(const QImage& image);
+    // The fill picture made when the bar first shows a fill.
+    void SetFillImage(std::function<QImage()> source);
     [[nodiscard]] const QImage& TrackImage() const { return trackImage_; }
-    [[nodiscard]] const QImage& FillImage() const { return fillImage_; }
+    [[nodiscard]] const QImage& FillImage() const;
 
     void SetRange(int rangeMin, int rangeMax);
     [[nodiscard]] int RangeMin() const { return rangeMin_; }
@@ -33,7 +36,8 @@ protected:
 
 private:
     QImage trackImage_;
-    QImage fillImage_;
+    mutable QImage fillImage_;
+    mutable std::function<QImage()> fillSource_;
     int rangeMin_ = 0;
     int rangeMax_ = 100;
     int position_ = 0;

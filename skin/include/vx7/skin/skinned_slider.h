@@ -7,6 +7,8 @@
 #include <QRgb>
 #include <QWidget>
 
+#include "vx7/skin/skin_common.h"
+
 namespace vx7 {
 
 class SkinnedSlider : public QWidget {
@@ -71,7 +73,7 @@ private:
     QImage thumbHoverImage_;
     QImage thumbDisabledImage_;
     bool valueDisplay_ = false;
-    QFont font_;
+    SkinFont font_;
     QRgb valueColor_ = 0xFFFFFFFF;
     bool pressed_ = false;
     bool tracking_ = false;

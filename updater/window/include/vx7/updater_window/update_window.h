@@ -75,7 +75,8 @@ public:
     // Where the pictures come from; tests point it elsewhere to see a missing one (an empty
     // loader: the pictures built into the program).
     static void SetPictureLoader(std::function<QImage(int id)> loader);
-    // Starts decoding the first screen's pictures on another thread; the first use takes them.
+    // Starts decoding the first frame's picture on another thread; the first use takes it. Needs
+    // no application object, so it may start before Qt does.
     static void PrepareFirstPictures();
     // One line per picture that failed to load, which and why; empty when all nine loaded.
     [[nodiscard]] static QString PictureFailures();
@@ -96,6 +97,10 @@ private:
     // CropImage of a picture; a missing picture shows "UI Load Failed!" once and ends the
     // program.
     QImage Cut(int picture, const layout::Rect& rect);
+    // The picture; one that cannot be had is told in a box, and the program ends.
+    const QImage& CheckedPicture(int picture);
+    // Checks the pictures once the next frame is out.
+    void CheckPicturesSoon(std::initializer_list<int> pictures);
     void Place(QWidget& control, const layout::Rect& rect);
     void SetButtonImages(SkinnedButton& button, int normal, int over, int down,
                          const layout::Rect& rect);
