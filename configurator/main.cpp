@@ -20,9 +20,9 @@ int main(int argc, char** argv)
     }
     // The font system reads its configuration while Qt starts, and finds the skin's font while
     // the window is built.
-    const vx7::FontConfigWarmUp fontConfig;
+    vx7::FontWarmUp fonts;
     QApplication app(argc, argv);
-    const vx7::SkinFontWarmUp fonts(fontConfig);
+    const vx7::FontWarmUp::Started fontsStarted = fonts.Start();
     QApplication::setApplicationName(QStringLiteral("vx7-config"));
     // Wayland compositors match the window to its desktop entry (icon, name) by this.
     QGuiApplication::setDesktopFileName(QStringLiteral("vx7-config"));

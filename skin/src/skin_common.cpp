@@ -57,35 +57,44 @@ QFont CreateSkinFont(int height, int weight)
     return font;
 }
 
-FontConfigWarmUp::FontConfigWarmUp()
-    : thread_([this] {
-          FcInit();
-          done_.count_down();
-      })
-{}
+FontWarmUp::FontWarmUp() : thread_([this] { Run(); }) {}
 
-FontConfigWarmUp::~FontConfigWarmUp()
+FontWarmUp::~FontWarmUp()
+{
+    Go(Next::Stop);
+    Join();
+}
+
+FontWarmUp::Started FontWarmUp::Start()
+{
+    Go(Next::Font);
+    return Started(*this);
+}
+
+void FontWarmUp::Go(Next next)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        if (next_ != Next::Wait) return;
+        next_ = next;
+    }
+    changed_.notify_one();
+}
+
+void FontWarmUp::Join()
 {
     if (thread_.joinable()) thread_.join();
 }
 
-SkinFontWarmUp::SkinFontWarmUp(const FontConfigWarmUp& config)
-    : thread_([&config] {
-          config.Wait();
-          // The sizes of the captions and texts on the first pages; the font's glyphs for the
-          // digits and letters they use.
-          for (const auto& [height, weight] : {std::pair{16, kFontWeightNormal},
-                                               std::pair{16, kFontWeightBold},
-                                               std::pair{15, kFontWeightNormal},
-                                               std::pair{13, kFontWeightNormal}}) {
-              (void)QFontMetrics(CreateSkinFont(height, weight)).horizontalAdvance(QLatin1Char('A'));
-          }
-      })
-{}
-
-SkinFontWarmUp::~SkinFontWarmUp()
+void FontWarmUp::Run()
 {
-    if (thread_.joinable()) thread_.join();
+    FcInit();
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return next_ != Next::Wait; });
+    if (next_ != Next::Font) return;
+    lock.unlock();
+    // The size of the texts the first frames draw (the bindings' captions, the versions).
+    (void)QFontMetrics(CreateSkinFont(16)).horizontalAdvance(QLatin1Char('A'));
 }
 
 QPoint TextOrigin(QSize textSize, const QRect& rect, bool centerHorizontally, bool centerVertically)

@@ -245,6 +245,10 @@ void SkinImageSet::PaintSheet(QPainter& painter, layout::SheetId id, const QRect
     rows = std::min(rows - rows % scale, pixels.height());
     static thread_local std::vector<QRgb> band;
     band.resize(static_cast<std::size_t>(pixels.width()) * static_cast<std::size_t>(rows));
+    // Clipped to the area itself: under the many-rectangle clip of a partly covered window Qt
+    // blends a picture line by line on helper threads, where one rectangle lets it copy.
+    painter.save();
+    painter.setClipRect(QRect(at, inside.size()), Qt::IntersectClip);
     for (int y = 0; y < pixels.height(); y += rows) {
         const int height = std::min(rows, pixels.height() - y);
         const QRect part(pixels.left(), pixels.top() + y, pixels.width(), height);
@@ -256,6 +260,7 @@ void SkinImageSet::PaintSheet(QPainter& painter, layout::SheetId id, const QRect
         image.setDevicePixelRatio(scale);
         painter.drawImage(at + QPoint(0, y / scale), image);
     }
+    painter.restore();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 

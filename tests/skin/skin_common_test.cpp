@@ -147,8 +147,12 @@ TEST(SkinFonts, PositiveHeightIsTheLineHeightAsInGdi)
 TEST(SkinFonts, FittedWhenFirstUsedAndTheSameOnEveryThread)
 {
     {
-        const FontConfigWarmUp config;
-        const SkinFontWarmUp fonts(config);
+        // A program that ends before its window system started ends its warm-up too.
+        const FontWarmUp unused;
+    }
+    {
+        FontWarmUp warmUp;
+        const FontWarmUp::Started started = warmUp.Start();
         // Asked meanwhile on this thread and another, for a height no one has fitted yet.
         int elsewhere = 0;
         std::thread other([&elsewhere] { elsewhere = CreateSkinFont(19).pixelSize(); });

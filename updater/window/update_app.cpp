@@ -61,13 +61,13 @@ int UpdateApp::Run(int argc, char** argv)
     // The first screen's pictures are decoded and the font system reads its configuration
     // while Qt starts: neither needs it.
     UpdateWindow::PrepareFirstPictures();
-    const FontConfigWarmUp fontConfig;
+    FontWarmUp fonts;
     // Qt takes its own options (-platform, -display ...) out of the list; "0" is what the
     // configuration program passes.
     QApplication app(argc, argv);
     // Wayland compositors match the window to its desktop entry (icon, name) by this.
     QGuiApplication::setDesktopFileName(QStringLiteral("vx7-firmware-update"));
-    const SkinFontWarmUp fonts(fontConfig);
+    const FontWarmUp::Started fontsStarted = fonts.Start();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "0") == 0) continue;
         std::fprintf(stderr, "vx7-firmware-update: unknown argument '%s'\n%s", argv[i], kUsage);

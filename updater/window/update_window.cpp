@@ -80,6 +80,11 @@ QImage CropImage(const QImage& image, const layout::Rect& rect)
 {
     if (image.isNull()) return {};
     if (!rect.LiesInside(layout::Size{image.width(), image.height()})) return {};
+    // The whole picture (a screen's background) is shared, not copied.
+    if (rect.left == 0 && rect.top == 0 && rect.Width() == image.width() &&
+        rect.Height() == image.height()) {
+        return image;
+    }
     return image.copy(rect.left, rect.top, rect.Width(), rect.Height());
 }
 

@@ -9,8 +9,9 @@
 #include <QRgb>
 #include <QSize>
 #include <QString>
+#include <condition_variable>
 #include <cstdint>
-#include <latch>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -62,34 +63,41 @@ private:
     mutable std::optional<QFont> font_;
 };
 
-// Reads the font system's configuration on a thread of its own from the program's first
-// moment: no window system is needed for that, and it is most of the font system's first
-// start. Made before the application object.
-class FontConfigWarmUp {
+// Starts the font system on a thread of its own from the program's first moment, so that the
+// window's thread finds it ready: first its configuration (no window system is needed for that,
+// and it is most of the font system's first start), then, once the application object exists
+// and Start() is called, the skin's font and the size the first frames draw. Made before the
+// application object; the guard Start() returns, made after it, waits for the thread when it
+// goes, before the application object does.
+class FontWarmUp {
 public:
-    FontConfigWarmUp();
-    ~FontConfigWarmUp();
-    FontConfigWarmUp(const FontConfigWarmUp&) = delete;
-    FontConfigWarmUp& operator=(const FontConfigWarmUp&) = delete;
-    // Returns once the configuration has been read.
-    void Wait() const { done_.wait(); }
+    class [[nodiscard]] Started {
+    public:
+        explicit Started(FontWarmUp& warmUp) : warmUp_(warmUp) {}
+        ~Started() { warmUp_.Join(); }
+        Started(const Started&) = delete;
+        Started& operator=(const Started&) = delete;
+
+    private:
+        FontWarmUp& warmUp_;
+    };
+
+    FontWarmUp();
+    ~FontWarmUp();
+    FontWarmUp(const FontWarmUp&) = delete;
+    FontWarmUp& operator=(const FontWarmUp&) = delete;
+
+    Started Start();
 
 private:
-    mutable std::latch done_{1};
-    std::thread thread_;
-};
+    enum class Next { Wait, Font, Stop };
+    void Run();
+    void Go(Next next);
+    void Join();
 
-// Then finds and loads the skin's font and fits the sizes the first frame draws, on a thread of
-// its own while the window is being built. Made right after the application object; waits for
-// the thread when it ends.
-class SkinFontWarmUp {
-public:
-    explicit SkinFontWarmUp(const FontConfigWarmUp& config);
-    ~SkinFontWarmUp();
-    SkinFontWarmUp(const SkinFontWarmUp&) = delete;
-    SkinFontWarmUp& operator=(const SkinFontWarmUp&) = delete;
-
-private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    Next next_ = Next::Wait;
     std::thread thread_;
 };
 
