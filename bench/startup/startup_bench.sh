@@ -15,7 +15,7 @@ if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/n
     exec dbus-run-session -- bash "$0" "$@"
 fi
 build=$(cd "${1:?usage: startup_bench.sh BUILD_DIR [PAIRS]}" && pwd)
-pairs=${2:-7}
+pairs=${2:-15}
 programs="$build/opt/vx7"
 frame="$build/bench/startup/vx7-first-frame"
 empty="$build/bench/startup/vx7-empty-window"
@@ -68,7 +68,8 @@ measure() {  # measure LABEL PROGRAM...
     [ "$out" != timeout ] || { echo "$label: no first frame within 30 s"; return; }
     read -r _ size _ <<<"$out"
     for i in $(seq "$pairs"); do
-        e=$(first_frame "$empty" "${size%x*}" "${size#*x}")
+        # The empty window is sized in points, as Qt scales it by the same factor.
+        e=$(first_frame "$empty" "$((${size%x*} / scale))" "$((${size#*x} / scale))")
         out=$(first_frame "$@")
         local a b ca cb
         read -r a _ ca <<<"$out"
