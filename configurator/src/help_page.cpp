@@ -85,9 +85,8 @@ HelpPage::HelpPage(SkinImageSet& skin, QString supportHost, QWidget* parent)
     setAccessibleName(QStringLiteral("Help"));
     skin_.Require(layout::SheetId::SupportNormal);
     SetBackgroundSource(QSize(layout::help_page::kSize.width, layout::help_page::kSize.height),
-                        [&skin = skin_](QPainter& painter, const QRect& area) {
-                            skin.PaintSheet(painter, layout::SheetId::SupportNormal, area,
-                                            area.topLeft());
+                        [&skin = skin_](QPainter& painter, const QRegion& area) {
+                            skin.PaintSheet(painter, layout::SheetId::SupportNormal, area);
                         });
 
     PlaceControl(emblem_, help_page::kEmblem);

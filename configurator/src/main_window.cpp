@@ -306,10 +306,9 @@ bool MainWindow::OnInitDialog()
 void MainWindow::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    for (const layout::Rect& r : kFrameStrips) {
-        for (const QRect& area : event->region() & QRect(r.left, r.top, r.Width(), r.Height()))
-            skin_.PaintSheet(painter, layout::SheetId::MainBk, area, area.topLeft());
-    }
+    QRegion frame;
+    for (const layout::Rect& r : kFrameStrips) frame += QRect(r.left, r.top, r.Width(), r.Height());
+    skin_.PaintSheet(painter, layout::SheetId::MainBk, event->region() & frame);
     // Under the pages: seen only while none is placed yet.
     if (VisiblePage() == nullptr) {
         const layout::Rect& r = main_window::kShortPageArea;

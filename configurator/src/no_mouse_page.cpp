@@ -21,10 +21,10 @@ NoMousePage::NoMousePage(SkinImageSet& skin, QWidget* parent)
         skin_.Require(*sheet);
     SetBackgroundSource(
         QSize(layout::no_mouse_page::kSize.width, layout::no_mouse_page::kSize.height),
-        [&skin = skin_](QPainter& painter, const QRect& area) {
+        [&skin = skin_](QPainter& painter, const QRegion& area) {
             if (const auto sheet =
                     SkinImageSet::WholeSheetOf(layout::no_mouse_page::kBackgroundElement))
-                skin.PaintSheet(painter, *sheet, area, area.topLeft());
+                skin.PaintSheet(painter, *sheet, area);
         });
 }
 

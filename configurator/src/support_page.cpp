@@ -58,8 +58,8 @@ SupportPage::SupportPage(SkinImageSet& skin, QString supportHost, QString progra
     skin_.Require(SheetId::UpdateNormal);
     SetBackgroundSource(
         QSize(layout::support_page::kSize.width, layout::support_page::kSize.height),
-        [&skin = skin_](QPainter& painter, const QRect& area) {
-            skin.PaintSheet(painter, SheetId::UpdateNormal, area, area.topLeft());
+        [&skin = skin_](QPainter& painter, const QRegion& area) {
+            skin.PaintSheet(painter, SheetId::UpdateNormal, area);
         });
     softwareVersion_ = MakeVersionText(this, skin_, support_page::kSoftwareVersion,
                                        QString::fromLatin1(kShownSoftwareVersion));

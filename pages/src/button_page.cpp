@@ -46,9 +46,8 @@ ButtonPage::ButtonPage(SkinImageSet& skin, QWidget* parent, Clock* clock)
 {
     skin_.Require(layout::SheetId::ButtonsNormal);
     SetBackgroundSource(QSize(button_page::kSize.width, button_page::kSize.height),
-                        [&skin = skin_](QPainter& painter, const QRect& area) {
-                            skin.PaintSheet(painter, layout::SheetId::ButtonsNormal, area,
-                                            area.topLeft());
+                        [&skin = skin_](QPainter& painter, const QRegion& area) {
+                            skin.PaintSheet(painter, layout::SheetId::ButtonsNormal, area);
                         });
     for (int i = 0; i < kRowCount; ++i) {
         const layout::Control& rowControl = button_page::kRows[static_cast<std::size_t>(i)];

@@ -41,8 +41,8 @@ ColourPopup::ColourPopup(int step, QWidget* parent, SkinImageSet& skin)
     // Painted from the file a band at a time: no picture of the popup's size is kept.
     skin.Require(layout::SheetId::ColorNormal);
     const QSize size = skin.SheetSize(layout::SheetId::ColorNormal);
-    SetBackgroundSource(size, [&skin](QPainter& painter, const QRect& area) {
-        skin.PaintSheet(painter, layout::SheetId::ColorNormal, area, area.topLeft());
+    SetBackgroundSource(size, [&skin](QPainter& painter, const QRegion& area) {
+        skin.PaintSheet(painter, layout::SheetId::ColorNormal, area);
     });
     // Exactly the picture's size, whatever the window system or a layout would make of it.
     setFixedSize(size);

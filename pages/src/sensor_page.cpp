@@ -83,8 +83,8 @@ SensorPage::SensorPage(SkinImageSet& skin, QWidget* parent)
     // picture); its see-through pixels show the window beneath, so the page is not opaque.
     skin_.Require(SheetId::MSensorNormal);
     SetBackgroundSource(skin_.SheetSize(SheetId::MSensorNormal),
-                        [&skin = skin_](QPainter& painter, const QRect& area) {
-                            skin.PaintSheet(painter, SheetId::MSensorNormal, area, area.topLeft());
+                        [&skin = skin_](QPainter& painter, const QRegion& area) {
+                            skin.PaintSheet(painter, SheetId::MSensorNormal, area);
                         });
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 

@@ -2,6 +2,9 @@
 
 #include <png.h>
 #include <unistd.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -248,22 +251,73 @@ QImage PictureFile::Read(const QRect& area) const
     return out;
 }
 
-bool PictureFile::ReadInto(const QRect& area, uchar* bits, qsizetype bytesPerLine) const
+namespace {
+
+// Blue, green, red bytes to 0xFFRRGGBB words.
+void BgrToRgb32Plain(const std::uint8_t* src, QRgb* dst, int count)
+{
+    // Blue, green, red read as one little-endian word are already 0x..RRGGBB.
+    for (int x = 0; x < count; ++x, src += 3) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, src, sizeof pixel);
+        dst[x] = 0xff000000u | (pixel & 0x00ffffffu);
+    }
+}
+
+#if defined(__x86_64__)
+// Four pixels a step, one byte shuffle each. Reads up to four bytes past the last pixel.
+__attribute__((target("ssse3"))) void BgrToRgb32Ssse3(const std::uint8_t* src, QRgb* dst,
+                                                        int count)
+{
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    int x = 0;
+    for (; x + 4 <= count; x += 4, src += 12) {
+        const __m128i bgr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x),
+                         _mm_or_si128(_mm_shuffle_epi8(bgr, spread), alpha));
+    }
+    BgrToRgb32Plain(src, dst + x, count - x);
+}
+#endif
+
+void BgrToRgb32(const std::uint8_t* src, QRgb* dst, int count)
+{
+#if defined(__x86_64__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) {
+        BgrToRgb32Ssse3(src, dst, count);
+        return;
+    }
+#endif
+    BgrToRgb32Plain(src, dst, count);
+}
+
+}  // namespace
+
+bool PictureFile::ReadInto(const QRect& area, uchar* bits, qsizetype bytesPerLine,
+                           const QRegion* only) const
 {
     if (!bitmap_ || area.isEmpty() || !QRect(QPoint(0, 0), size_).contains(area)) return false;
+    // The parts of the area to write, each a rectangle of whole pixels.
+    const QRegion parts = only != nullptr ? *only & area : QRegion(area);
     // The rows are read a few at a time into one small buffer that is used again: a large
     // buffer would be fresh memory at every read, and fresh memory costs a fault a page. Whole
     // rows even for a narrow cut: copying a row costs less than a read of its own would.
     constexpr qint64 kBufferBytes = 64 * 1024;
     const qint64 rowBytes = bitmap_->stride;
     const int rowsAtOnce = static_cast<int>(std::max<qint64>(1, kBufferBytes / rowBytes));
-    // One byte more than the rows: each pixel is loaded as four bytes.
+    // Sixteen bytes more than the rows: pixels are loaded four bytes, or sixteen, at a time.
     static thread_local std::vector<std::uint8_t> buffer;
-    buffer.resize(static_cast<std::size_t>(rowBytes * rowsAtOnce + 1));
-    const qint64 skip = static_cast<qint64>(area.left()) * 3;
-    const int width = area.width();
+    buffer.resize(static_cast<std::size_t>(rowBytes * rowsAtOnce + 16));
     for (int y = 0; y < area.height();) {
         const int rows = std::min(rowsAtOnce, area.height() - y);
+        const QRect chunk(area.left(), area.top() + y, area.width(), rows);
+        const QRegion inChunk = parts & chunk;
+        if (inChunk.isEmpty()) {
+            y += rows;
+            continue;
+        }
         // A bottom-up bitmap keeps its last row first: the chunk starts at its lowest row.
         const int fileRow =
             bitmap_->topDown ? area.top() + y : bitmap_->height - area.top() - y - rows;
@@ -276,15 +330,16 @@ bool PictureFile::ReadInto(const QRect& area, uchar* bits, qsizetype bytesPerLin
             fd >= 0 ? ::pread(fd, into, static_cast<std::size_t>(bytes), static_cast<off_t>(at))
                     : (file_->seek(at) ? file_->read(into, bytes) : -1);
         if (got != bytes) return false;
-        for (int r = 0; r < rows; ++r) {
-            const int outRow = bitmap_->topDown ? y + r : y + rows - 1 - r;
-            const std::uint8_t* src = buffer.data() + r * bitmap_->stride + skip;
-            auto* dst = reinterpret_cast<QRgb*>(bits + outRow * bytesPerLine);
-            // Blue, green, red read as one little-endian word are already 0x..RRGGBB.
-            for (int x = 0; x < width; ++x, src += 3) {
-                std::uint32_t pixel;
-                std::memcpy(&pixel, src, sizeof pixel);
-                dst[x] = 0xff000000u | (pixel & 0x00ffffffu);
+        for (const QRect& part : inChunk) {
+            for (int row = part.top(); row <= part.bottom(); ++row) {
+                // The row's place in the chunk, counted in the file's order.
+                const int r = row - chunk.top();
+                const int inBuffer = bitmap_->topDown ? r : rows - 1 - r;
+                const std::uint8_t* src = buffer.data() + inBuffer * bitmap_->stride +
+                                          static_cast<qint64>(part.left()) * 3;
+                auto* dst = reinterpret_cast<QRgb*>(bits + (row - area.top()) * bytesPerLine) +
+                            (part.left() - area.left());
+                BgrToRgb32(src, dst, part.width());
             }
         }
         y += rows;

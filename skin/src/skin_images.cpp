@@ -218,49 +218,60 @@ QSize SkinImageSet::SheetSize(layout::SheetId id)
     return file->Size() / std::max(1, scales_[layout::SheetIndex(id)]);
 }
 
-void SkinImageSet::PaintSheet(QPainter& painter, layout::SheetId id, const QRect& area, QPoint at)
+void SkinImageSet::PaintSheet(QPainter& painter, layout::SheetId id, const QRegion& region)
 {
     const PictureFile* file = File(id);
     if (file == nullptr) return;
-    // `area` and `at` are in points; a 2x sheet has two pixels a point.
+    // The region is in points; a 2x sheet has two pixels a point.
     const int scale = std::max(1, scales_[layout::SheetIndex(id)]);
-    const QRect inside = area & QRect(QPoint(0, 0), file->Size() / scale);
+    const QRegion inside = region & QRect(QPoint(0, 0), file->Size() / scale);
     if (inside.isEmpty()) return;
-    at += inside.topLeft() - area.topLeft();
-    const QRect pixels(inside.topLeft() * scale, inside.size() * scale);
+    QRegion pixels;
+    for (const QRect& r : inside) pixels += QRect(r.topLeft() * scale, r.size() * scale);
+    const QRect bounds = pixels.boundingRect();
+    // A plain bitmap is read from its file; another sheet from its tiles, made by Require.
+    const TiledPicture& tiles = tiled_[layout::SheetIndex(id)];
+    if (!file->IsPlainBitmap() && tiles.IsNull()) return;
+    const QImage::Format format = file->IsPlainBitmap() ? QImage::Format_RGB32 : tiles.Format();
     const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
     // Between 1x and 2x screens the 2x pixels are shrunk as they are drawn.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, DevicePixelRatio() != scale);
-    // A plain bitmap is read from its file; another sheet from its tiles, made by Require.
-    const TiledPicture& tiles = tiled_[layout::SheetIndex(id)];
-    if (!file->IsPlainBitmap() && tiles.IsNull()) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-        return;
-    }
-    const QImage::Format format = file->IsPlainBitmap() ? QImage::Format_RGB32 : tiles.Format();
     // About 256 KB a band: few reads and draws, and the same memory every time.
     constexpr qsizetype kBandBytes = 256 * 1024;
-    const qsizetype bytesPerLine = static_cast<qsizetype>(pixels.width()) * 4;
+    const qsizetype bytesPerLine = static_cast<qsizetype>(bounds.width()) * 4;
     int rows = static_cast<int>(std::max<qsizetype>(scale, kBandBytes / bytesPerLine));
-    rows = std::min(rows - rows % scale, pixels.height());
+    rows = std::min(rows - rows % scale, bounds.height());
     static thread_local std::vector<QRgb> band;
-    band.resize(static_cast<std::size_t>(pixels.width()) * static_cast<std::size_t>(rows));
-    // Clipped to the area itself: under the many-rectangle clip of a partly covered window Qt
-    // blends a picture line by line on helper threads, where one rectangle lets it copy.
-    painter.save();
-    painter.setClipRect(QRect(at, inside.size()), Qt::IntersectClip);
-    for (int y = 0; y < pixels.height(); y += rows) {
-        const int height = std::min(rows, pixels.height() - y);
-        const QRect part(pixels.left(), pixels.top() + y, pixels.width(), height);
-        auto* bits = reinterpret_cast<uchar*>(band.data());
-        const bool read = file->IsPlainBitmap() ? file->ReadInto(part, bits, bytesPerLine)
-                                                : tiles.ReadInto(part, bits, bytesPerLine);
+    band.resize(static_cast<std::size_t>(bounds.width()) * static_cast<std::size_t>(rows));
+    auto* bits = reinterpret_cast<uchar*>(band.data());
+    for (int y = bounds.top(); y <= bounds.bottom(); y += rows) {
+        const QRect part(bounds.left(), y, bounds.width(), std::min(rows, bounds.bottom() + 1 - y));
+        const QRegion parts = pixels & part;
+        if (parts.isEmpty()) continue;
+        bool read = true;
+        if (file->IsPlainBitmap()) {
+            read = file->ReadInto(part, bits, bytesPerLine, &parts);
+        } else {
+            for (const QRect& r : parts) {
+                uchar* at = bits + (r.top() - part.top()) * bytesPerLine +
+                            static_cast<qsizetype>(r.left() - part.left()) * 4;
+                read = read && tiles.ReadInto(r, at, bytesPerLine);
+            }
+        }
         if (!read) break;
-        QImage image(bits, part.width(), height, bytesPerLine, format);
+        QImage image(bits, part.width(), part.height(), bytesPerLine, format);
         image.setDevicePixelRatio(scale);
-        painter.drawImage(at + QPoint(0, y / scale), image);
+        for (const QRect& r : parts) {
+            // Clipped to the part itself: under the many-rectangle clip of a partly covered
+            // window Qt blends a picture line by line on helper threads, where one rectangle
+            // lets it copy.
+            const QRectF points(QPointF(r.topLeft()) / scale, QSizeF(r.size()) / scale);
+            painter.save();
+            painter.setClipRect(points, Qt::IntersectClip);
+            painter.drawImage(points.topLeft(), image, QRectF(r.translated(-part.topLeft())));
+            painter.restore();
+        }
     }
-    painter.restore();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 

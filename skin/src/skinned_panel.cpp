@@ -48,7 +48,7 @@ void SkinnedPanel::paintEvent(QPaintEvent* event)
 {
     if (backgroundSource_) {
         QPainter painter(this);
-        for (const QRect& area : event->region()) backgroundSource_(painter, area);
+        backgroundSource_(painter, event->region());
         painter.end();
         FramePainted();
         return;

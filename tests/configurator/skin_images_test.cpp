@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegion>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -390,6 +391,22 @@ TEST(PictureFileTest, PlainBitmapCutsAreWhatTheDecoderGives)
         }
         EXPECT_TRUE(file.Read(QRect(30, 0, 10, 5)).isNull());
         EXPECT_TRUE(file.Read(QRect(0, 20, 5, 5)).isNull());
+
+        // Only the parts asked for are written, each from its own rows and columns; the rest
+        // of the caller's memory is left as it was.
+        const QRect area(2, 1, 33, 21);
+        const QRegion only = QRegion(0, 0, 9, 23) + QRegion(30, 4, 7, 3) + QRegion(12, 10, 1, 1);
+        QImage out(area.size(), QImage::Format_RGB32);
+        constexpr QRgb kUntouched = 0xFF123456;
+        out.fill(kUntouched);
+        ASSERT_TRUE(file.ReadInto(area, out.bits(), out.bytesPerLine(), &only));
+        for (int y = 0; y < out.height(); ++y) {
+            for (int x = 0; x < out.width(); ++x) {
+                const QPoint at = area.topLeft() + QPoint(x, y);
+                ASSERT_EQ(out.pixel(x, y), only.contains(at) ? pattern.pixel(at) : kUntouched)
+                    << at.x() << "," << at.y();
+            }
+        }
     }
 }
 

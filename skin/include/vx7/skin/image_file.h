@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -53,9 +54,11 @@ public:
     [[nodiscard]] QImage Read(const QRect& area) const;
     [[nodiscard]] QImage ReadAll() const { return Read(QRect(QPoint(0, 0), size_)); }
     // A plain bitmap's area into memory the caller holds, as Format_RGB32 rows `bytesPerLine`
-    // apart: painting a band at a time this way needs no fresh memory. False for any other
-    // picture, an area outside the picture, or a file that can no longer be read.
-    bool ReadInto(const QRect& area, uchar* bits, qsizetype bytesPerLine) const;
+    // apart: painting a band at a time this way needs no fresh memory. With `only`, just the
+    // pixels of the area inside it are written (the rows are still read once). False for any
+    // other picture, an area outside the picture, or a file that can no longer be read.
+    bool ReadInto(const QRect& area, uchar* bits, qsizetype bytesPerLine,
+                  const QRegion* only = nullptr) const;
     [[nodiscard]] bool IsPlainBitmap() const { return bitmap_.has_value(); }
     // The whole decoded picture of a file that is not a plain bitmap (null for a bitmap).
     [[nodiscard]] QImage DecodedPicture() const { return bitmap_ ? QImage() : Decoded(); }

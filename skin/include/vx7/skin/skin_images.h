@@ -102,10 +102,11 @@ public:
     bool Require(layout::SheetId id);
     // The sheet's size in points (empty when it failed).
     [[nodiscard]] QSize SheetSize(layout::SheetId id);
-    // Paints the sheet's `area` with its top-left corner at `at`, reading the rows a band at a
-    // time into memory used again, so a page's background needs no picture of its own size.
-    // A sheet that fails paints nothing (Require() is where it is reported: not in a paint).
-    void PaintSheet(QPainter& painter, layout::SheetId id, const QRect& area, QPoint at);
+    // Paints the sheet's `region` in the same place (in points), reading the rows a band at a
+    // time into memory used again, so a page's background needs no picture of its own size;
+    // each row is read once however many parts of the region it crosses. A sheet that fails
+    // paints nothing (Require() is where it is reported: not in a paint).
+    void PaintSheet(QPainter& painter, layout::SheetId id, const QRegion& region);
     // Why a sheet failed to load ("missing", "cut short: ..."); empty when it loaded or has
     // not been opened yet.
     [[nodiscard]] const QString& Problem(layout::SheetId id) const

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <functional>
 #include <vector>
 
@@ -24,10 +25,10 @@ public:
     // as its outer size, then redraws completely. A null image removes the background.
     void SetBackgroundImage(const QImage& image);
     [[nodiscard]] const QImage& BackgroundImage() const { return background_; }
-    // For a page painted from a picture file: the panel takes `size`, and `paint` draws each
-    // area of it that needs painting (in the panel's coordinates). The panel holds no picture
+    // For a page painted from a picture file: the panel takes `size`, and `paint` draws the
+    // region of it that needs painting (in the panel's coordinates). The panel holds no picture
     // of its size, shown or hidden.
-    using BackgroundPainter = std::function<void(QPainter&, const QRect&)>;
+    using BackgroundPainter = std::function<void(QPainter&, const QRegion&)>;
     void SetBackgroundSource(QSize size, BackgroundPainter paint);
     // The outer rectangle as the last SetBackgroundImage set it (in the parent's coordinates
     // for a child page, on the screen for a window).
