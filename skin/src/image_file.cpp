@@ -96,10 +96,13 @@ QImage DecodeSimplePng(const QByteArray& data)
     // the pixel density is kept as it keeps it.
     int dotsPerMeterX = 0;
     int dotsPerMeterY = 0;
+    bool ended = false;
     for (qsizetype at = kSignatureBytes; at + 8 <= data.size();) {
         const std::uint32_t length = Be32(data, at);
         const QByteArray type = data.mid(at + 4, 4);
-        if (length > static_cast<std::uint64_t>(data.size() - at - 12)) return {};
+        // The chunk's data and its check sum must lie inside what was read.
+        const qsizetype room = data.size() - at - 12;
+        if (room < 0 || length > static_cast<std::uint64_t>(room)) return {};
         if (type == "gAMA" || type == "cHRM" || type == "iCCP" || type == "sRGB" ||
             type == "tRNS" || type == "sBIT") {
             return {};
@@ -108,9 +111,14 @@ QImage DecodeSimplePng(const QByteArray& data)
             dotsPerMeterX = static_cast<int>(std::min<std::uint32_t>(Be32(data, at + 8), INT32_MAX));
             dotsPerMeterY = static_cast<int>(std::min<std::uint32_t>(Be32(data, at + 12), INT32_MAX));
         }
-        if (type == "IEND") break;
+        if (type == "IEND") {
+            ended = true;
+            break;
+        }
         at += 12 + static_cast<qsizetype>(length);
     }
+    // A file without its end is Qt's reader's to judge, as it always was.
+    if (!ended) return {};
 
     png_image png{};
     png.version = PNG_IMAGE_VERSION;

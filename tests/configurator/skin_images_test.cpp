@@ -481,6 +481,17 @@ TEST(PictureFileTest, UsualPngsAreWhatQtsReaderGivesAndOthersAreLeftToIt)
         QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(40, '\0'),
     };
     for (const QByteArray& other : others) EXPECT_TRUE(DecodeSimplePng(other).isNull());
+    // Cut short anywhere, or with a chunk claiming more than there is: nothing is read beyond
+    // the data, and the file is left to Qt's reader.
+    const QByteArray described =
+        withChunk(full, "pHYs", QByteArray("\0\0\x0b\x13\0\0\x0b\x13\x01", 9));
+    for (qsizetype size = 0; size < described.size(); ++size) {
+        const QByteArray shorter(described.constData(), size);
+        EXPECT_TRUE(DecodeSimplePng(shorter).isNull()) << size;
+    }
+    QByteArray overlong = described;
+    overlong[33 + 3] = static_cast<char>(0x7f);
+    EXPECT_TRUE(DecodeSimplePng(overlong).isNull());
 
     // Through a file, the others still decode as before.
     QTemporaryDir dir;
