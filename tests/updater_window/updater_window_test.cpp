@@ -453,7 +453,11 @@ public:
     {
         poster_ = std::thread([this] {
             while (!stop_.load()) {
-                QCoreApplication::postEvent(&receiver_, new Ping(Now()));
+                auto* ping = new Ping(Now());
+                // Made before the lock is let go; read after it is taken: the hand-over inside
+                // Qt is not seen by ThreadSanitizer, this one is.
+                { const std::lock_guard made(receiver_.handover); }
+                QCoreApplication::postEvent(&receiver_, ping);
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
         });
@@ -486,6 +490,7 @@ private:
     public:
         bool event(QEvent* e) override
         {
+            { const std::lock_guard taken(handover); }
             if (e->type() != kPing) return QObject::event(e);
             longestUs = std::max(longestUs, Now() - static_cast<Ping*>(e)->posted.load());
             ++answered;
@@ -493,6 +498,7 @@ private:
         }
         std::int64_t longestUs = 0;
         int answered = 0;
+        std::mutex handover;
     };
 
     Receiver receiver_;
