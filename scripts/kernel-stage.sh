@@ -93,7 +93,25 @@ for m in $order; do insmod /modules/\$m || echo "guest: insmod \$m failed"; done
 mount -t 9p -o trans=virtio,version=9p2000.L,ro,msize=262144,cache=loose root /newroot ||
   { echo "guest: cannot mount the host's root over 9p"; poweroff -f; }
 echo "guest: root mounted at \$(cut -d" " -f1 /proc/uptime) s"
+# The checkout and the build tree may live in a folder the tmpfs covers (a clone in /tmp or in
+# root's home): each is held aside before, and put back where it was when the tmpfs hid it.
+n=0
+for p in \$(echo "\$VX7_KEEP" | tr , " "); do
+  mkdir -p /keep/\$n
+  mount --bind "/newroot\$p" /keep/\$n || { echo "guest: cannot reach \$p"; poweroff -f; }
+  n=\$((n + 1))
+done
 for d in tmp run var/tmp root; do mount -t tmpfs tmpfs /newroot/\$d; done
+n=0
+for p in \$(echo "\$VX7_KEEP" | tr , " "); do
+  if [ -d "/newroot\$p" ]; then
+    umount /keep/\$n
+  else
+    mkdir -p "/newroot\$p" && mount --move /keep/\$n "/newroot\$p" ||
+      { echo "guest: cannot put \$p back"; poweroff -f; }
+  fi
+  n=\$((n + 1))
+done
 mount --move /dev /newroot/dev
 mount --move /proc /newroot/proc
 mount --move /sys /newroot/sys
@@ -104,19 +122,23 @@ INIT
 fi
 
 # --- boot ---------------------------------------------------------------------------------------
-log=$kdir/guest.log
+# The log's own path (the build tree may be reached through a link that goes away after).
+log=$(cd "$kdir" && pwd -P)/guest.log
 guest=$root/tests/kernel/guest.sh
 echo "kernel stage: booting Debian's kernel $kver under QEMU (TCG, 1 vCPU)"
 # no_timer_check: on a loaded machine the emulated timer can look broken to the kernel's early
 # check, which then panics. mitigations=off: the guest runs only this suite, and the page-table
 # switches of the mitigations are slow under TCG. The paths travel on the kernel's command line.
 case "$root$build" in
-  *" "*) fail "the source and build paths must not contain spaces (they go on the kernel's command line)." ;;
+  *" "* | *,*) fail "the source and build paths must not contain spaces or commas (they go on the kernel's command line)." ;;
 esac
+# The folders the guest must see, the outer one first (a build tree inside the checkout comes
+# back with it); one word on the command line, comma-separated.
+keep=$(printf '%s\n' "$root" "$build" | awk '{print length($0), $0}' | sort -n | cut -d' ' -f2- | paste -sd,)
 set +e
 nice -n 10 timeout 240 qemu-system-x86_64 -accel tcg -smp 1 -m 1G -nographic -no-reboot -nodefaults -serial stdio -nic none \
   -kernel "$kdir/vmlinux" -initrd "$initrd" \
-  -append "console=ttyS0 loglevel=4 no_timer_check mitigations=off panic=-1 VX7_GUEST=$guest VX7_BUILD=$build VX7_ROOT=$root" \
+  -append "console=ttyS0 loglevel=4 no_timer_check mitigations=off panic=-1 VX7_GUEST=$guest VX7_BUILD=$build VX7_ROOT=$root VX7_KEEP=$keep" \
   -virtfs local,path=/,mount_tag=root,security_model=none,readonly=on,multidevs=remap \
   </dev/null >"$log" 2>&1
 rc=$?

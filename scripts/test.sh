@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Set up, build and run every test: once with warnings as errors (plus the end-to-end checks, the
-# kernel stage and the Debian package's checks),
+# Set up, build and run every test: once with warnings as errors (plus the end-to-end checks, every
+# benchmark once, the kernel stage and the Debian package's checks),
 # once under AddressSanitizer and UndefinedBehaviorSanitizer, the tests that cross threads under
 # ThreadSanitizer, and the fuzz targets for a bounded time.
 set -euo pipefail
@@ -40,13 +40,47 @@ build() {  # build DIR [cmake options...] [--target TARGET]
     cmake --build "$dir" -j "$jobs" "${target[@]}"
 }
 
+# The kernel stage runs from a clone of this checkout under /tmp, and reaches the build tree
+# through a link there too: its guest lays a tmpfs of its own over /tmp (and /root, /run,
+# /var/tmp), and must still find both, as for anyone who clones into /tmp or root's home.
+kernel_dir=
+trap 'if [ -n "$kernel_dir" ]; then rm -rf "$kernel_dir"; fi' EXIT
+kernel_stage() {  # kernel_stage BUILD_DIR
+    local rc=0
+    kernel_dir=$(mktemp -d /tmp/vx7-kernel-stage.XXXXXX) || return 1
+    if git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
+        git clone --quiet --no-hardlinks "$root" "$kernel_dir/src" || rc=1
+        # Edits not yet committed travel along: the stage run is the one in this checkout.
+        if [ $rc -eq 0 ]; then
+            git -C "$root" diff HEAD --binary >"$kernel_dir/edits.diff" &&
+                { [ ! -s "$kernel_dir/edits.diff" ] || git -C "$kernel_dir/src" apply "$kernel_dir/edits.diff"; } ||
+                rc=1
+        fi
+    else
+        mkdir "$kernel_dir/src" && tar -C "$root" --exclude=./build -cf - . | tar -C "$kernel_dir/src" -xf - ||
+            rc=1
+    fi
+    if [ $rc -eq 0 ]; then
+        ln -s "$(cd "$1" && pwd)" "$kernel_dir/build" &&
+            bash "$kernel_dir/src/scripts/kernel-stage.sh" "$kernel_dir/build" || rc=1
+    else
+        echo "kernel stage: FAILED: cannot make the clone in $kernel_dir" >&2
+    fi
+    rm -rf "$kernel_dir"
+    kernel_dir=
+    return $rc
+}
+
 stage "build with warnings as errors"
 build build/werror -DVX7_WERROR=ON
 stage "tests"
 (cd build/werror && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest "${ctest_args[@]}" -LE fuzz) || status=1
 
-stage "the real kernel: Debian's kernel in QEMU, the suite against vx7-sim --uhid"
-bash scripts/kernel-stage.sh build/werror || status=1
+stage "benchmarks, each once in its smallest form (a benchmark that cannot finish fails)"
+bash bench/run_once.sh build/werror || status=1
+
+stage "the real kernel: Debian's kernel in QEMU, the suite against vx7-sim --uhid (from a clone in /tmp)"
+kernel_stage build/werror || status=1
 
 stage "the Debian package: built, checked, installed, run and removed"
 bash scripts/check-package.sh build/werror || status=1

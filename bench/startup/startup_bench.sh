@@ -61,16 +61,20 @@ first_frame() {
 # stats VALUES...: "min/median/max" with one decimal.
 stats() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END {printf "%.2f/%.2f/%.2f", v[1], v[int((NR+1)/2)], v[NR]}'; }
 
+# A window that shows no first frame leaves the benchmark without its figures: a failure.
+broken=0
 measure() {  # measure LABEL PROGRAM...
     local label=$1; shift
     local size ratios=() cpuRatios=() ms=() ems=() i out e
     out=$(first_frame "$@")
-    [ "$out" != timeout ] || { echo "$label: no first frame within 30 s"; return; }
+    [ "$out" != timeout ] || { echo "$label: no first frame within 30 s"; broken=1; return; }
     read -r _ size _ <<<"$out"
     for i in $(seq "$pairs"); do
         # The empty window is sized in points, as Qt scales it by the same factor.
         e=$(first_frame "$empty" "$((${size%x*} / scale))" "$((${size#*x} / scale))")
         out=$(first_frame "$@")
+        [ "$out" != timeout ] && [ "$e" != timeout ] ||
+            { echo "$label: no first frame within 30 s"; broken=1; return; }
         local a b ca cb
         read -r a _ ca <<<"$out"
         read -r b _ cb <<<"$e"
@@ -94,7 +98,7 @@ if [ "$only" != memory ]; then
     measure "vx7-firmware-update, no mouse:" "$updater"
     sim plug
 fi
-[ "$only" != frame ] || exit 0
+[ "$only" != frame ] || exit "$broken"
 
 echo "== resident memory"
 out=$("$frame" --keep --timeout 30 -- "$empty" 1070 700)
@@ -138,3 +142,4 @@ echo "vx7-config largest after any page or popup: $worst MB"
 [ "$only" != memory ] || exit 0
 echo "== page switch and popups (the window thread's time from the press to the painted window)"
 "$build/bench/startup/vx7-page-switch" "$programs" 2>/dev/null
+exit "$broken"

@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -48,11 +49,19 @@ public:
     void ShowMessage(const std::string&) override {}
 };
 
+// The release is 9.99, and its image says so where the emulator reads its version from: the
+// emulated mouse comes back on 9.99, which is what a finished update waits to see.
+constexpr std::uint16_t kReleaseVersionNumber = 0x0999;
+
 void WriteUpdateFolder(const std::filesystem::path& dir, int blocks)
 {
     std::vector<std::uint8_t> payload(static_cast<std::size_t>(blocks) * kImageBlockSize);
     for (std::size_t i = 0; i < payload.size(); ++i)
         payload[i] = static_cast<std::uint8_t>(i * 13 + 1);
+    using namespace firmware_descriptor;
+    std::copy(kMarker.begin(), kMarker.end(), payload.begin() + kMarkerOffset);
+    payload[kVersionOffset] = kReleaseVersionNumber & 0xFF;
+    payload[kVersionOffset + 1] = kReleaseVersionNumber >> 8;
     std::vector<std::uint8_t> file;
     (void)BuildFirmwareImageFile(payload, "bench", file);
     std::ofstream(dir / "fw_V9.99.bin", std::ios::binary)

@@ -1,6 +1,7 @@
 #!/bin/bash
 # The kernel stage's guest: runs as the first process of a QEMU guest booted from Debian's
-# kernel, on this machine's root (read-only over 9p) with tmpfs over /tmp, /run and /root.
+# kernel, on this machine's root (read-only over 9p) with tmpfs over /tmp, /run, /var/tmp and
+# /root; the checkout and the build tree stay visible wherever they are.
 # It drives the suite against `vx7-sim --uhid` through the kernel's real hidraw driver and a
 # real systemd-udevd, prints each step with its output, and ends with "N passed, N failed".
 set -u
