@@ -21,6 +21,8 @@ for p in vx7-sim vx7ctl; do
   [ -x "$build/opt/vx7/$p" ] || fail "$build/opt/vx7/$p is not built."
 done
 [ -x "$build/tests/kernel/vx7-watch-events" ] || fail "$build/tests/kernel/vx7-watch-events is not built."
+[ -f "$build/opt/vx7/VX7 Firmware Update Tool/config.ini" ] ||
+  fail "the demo firmware release in $build/opt/vx7/VX7 Firmware Update Tool is not built."
 
 # --- the kernel, once ---------------------------------------------------------------------------
 # The modules the guest loads, in dependency order (the package carries no modules.dep): virtio
@@ -95,10 +97,12 @@ mount -t 9p -o trans=virtio,version=9p2000.L,ro,msize=262144,cache=loose root /n
 echo "guest: root mounted at \$(cut -d" " -f1 /proc/uptime) s"
 # The checkout and the build tree may live in a folder the tmpfs covers (a clone in /tmp or in
 # root's home): each is held aside before, and put back where it was when the tmpfs hid it.
+# A link among them is followed inside the host's root, where its target lies.
 n=0
 for p in \$(echo "\$VX7_KEEP" | tr , " "); do
   mkdir -p /keep/\$n
-  mount --bind "/newroot\$p" /keep/\$n || { echo "guest: cannot reach \$p"; poweroff -f; }
+  real=\$(chroot /newroot /bin/readlink -f "\$p") && mount --bind "/newroot\$real" /keep/\$n ||
+    { echo "guest: cannot reach \$p"; poweroff -f; }
   n=\$((n + 1))
 done
 for d in tmp run var/tmp root; do mount -t tmpfs tmpfs /newroot/\$d; done

@@ -182,6 +182,8 @@ check "the block is one program's whole block, never a mix" test "$bytes" = aa -
 # The demo image carries the emulator's marker: refused on a kernel node, nothing sent.
 run "$bin/vx7ctl" firmware update --dir "$bin/VX7 Firmware Update Tool"
 check "the demo image is refused on a kernel node" test $rc -ne 0
+check "refused as made for the emulator (not for want of the release)" \
+  has "is made for the VX7 emulator and cannot be written to a real mouse."
 check "the refused update left the mouse in normal mode" present 1803
 
 # A whole update through the restart: 1803 leaves, 1802 comes and goes, 1803 comes back.
