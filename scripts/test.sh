@@ -48,9 +48,9 @@ trap 'if [ -n "$kernel_dir" ]; then rm -rf "$kernel_dir"; fi' EXIT
 kernel_stage() {  # kernel_stage BUILD_DIR
     local rc=0
     kernel_dir=$(mktemp -d /tmp/vx7-kernel-stage.XXXXXX) || return 1
-    if git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
+    if [ "$(git -C "$root" rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
         git clone --quiet --no-hardlinks "$root" "$kernel_dir/src" || rc=1
-        # Edits not yet committed travel along: the stage run is the one in this checkout.
+        # Edits to tracked files not yet committed travel along: the stage run is this checkout's.
         if [ $rc -eq 0 ]; then
             git -C "$root" diff HEAD --binary >"$kernel_dir/edits.diff" &&
                 { [ ! -s "$kernel_dir/edits.diff" ] || git -C "$kernel_dir/src" apply "$kernel_dir/edits.diff"; } ||
