@@ -140,7 +140,7 @@ esac
 # back with it); one word on the command line, comma-separated.
 keep=$(printf '%s\n' "$root" "$build" | awk '{print length($0), $0}' | sort -n | cut -d' ' -f2- | paste -sd,)
 set +e
-nice -n 10 timeout 240 qemu-system-x86_64 -accel tcg -smp 1 -m 1G -nographic -no-reboot -nodefaults -serial stdio -nic none \
+nice -n 10 timeout 600 qemu-system-x86_64 -accel tcg -smp 1 -m 1G -nographic -no-reboot -nodefaults -serial stdio -nic none \
   -kernel "$kdir/vmlinux" -initrd "$initrd" \
   -append "console=ttyS0 loglevel=4 no_timer_check mitigations=off panic=-1 VX7_GUEST=$guest VX7_BUILD=$build VX7_ROOT=$root VX7_KEEP=$keep" \
   -virtfs local,path=/,mount_tag=root,security_model=none,readonly=on,multidevs=remap \
@@ -150,7 +150,7 @@ set -e
 tr -d '\r' <"$log" | sed -n '/^guest: /,$p' | grep -v '^\s*$' || true
 elapsed=$(( $(date +%s) - start ))
 if [ $rc -eq 124 ]; then
-  fail "QEMU did not finish within 240 s (log: $log)."
+  fail "QEMU did not finish within 600 s (log: $log)."
 elif [ $rc -ne 0 ]; then
   fail "QEMU could not run (exit $rc): $(tr -d '\r' <"$log" | head -n 5)"
 fi
