@@ -198,8 +198,10 @@ if [ "$(id -u)" = 0 ]; then
         for program in vx7-config vx7-firmware-update; do
             if [ "$program" = vx7-config ]; then name="QUORVEX VX7 GAMING MOUSE CONFIG"; else name=$UPDATER_TITLE; fi
             note "$program: a lock ($whose file) and a socket of another user's program are planted"
-            shared="$E2E_TMP/shared-$RANDOM"
-            mkdir -p "$shared"; chmod 1777 "$shared"
+            # Outside the script's private folder, which the other user cannot enter.
+            shared=$(mktemp -d /tmp/vx7-shared.XXXXXX)
+            trap 'e2e_cleanup; rm -rf "$shared"' EXIT
+            chmod 1777 "$shared"
             log="$shared/planted.log"
             spawn python3 -c "$PLANTED" "$shared/$name.lock" "$shared/$name.sock" "$log" "$whose"
             STARTED+=($!)
@@ -216,6 +218,7 @@ if [ "$(id -u)" = 0 ]; then
             until_true 20 grep -q probe "$log" || fail "the planted listener did not log the probe"
             [ "$(cat "$log")" = "b'probe\\n'" ] || { cat "$log" >&2; fail "$program reached the planted socket"; }
             stop_all
+            rm -rf "$shared"
         done
     done
 fi
