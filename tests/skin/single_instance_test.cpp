@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -285,7 +286,9 @@ TEST_F(SingleInstanceTest, SecondStartWaitsForAFirstThatIsStillStarting)
     SingleInstance second("VX7 starting");
     EXPECT_EQ(second.TryLock(60000), SingleInstance::LockResult::HeldByAnother)
         << second.UnavailableText().toStdString();
-    EXPECT_TRUE(second.SendShowRequest(200));
+    const bool heard = second.SendShowRequest(200);
+    EXPECT_TRUE(heard);
+    if (!heard) ::kill(child, SIGKILL);  // it would wait for the request for ever
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the first copy did not hear the show request";
