@@ -92,7 +92,9 @@ Holder ConnectToHolder(const sockaddr_un& address, int timeoutMs, int& fd)
     struct stat info {};
     if (::lstat(address.sun_path, &info) != 0)
         return errno == ENOENT ? Holder::NotYet : Holder::NoSocket;
-    if (!S_ISSOCK(info.st_mode)) return Holder::NoSocket;
+    // A folder stays; a file left behind is replaced by the holder's socket in a moment.
+    if (S_ISDIR(info.st_mode)) return Holder::NoSocket;
+    if (!S_ISSOCK(info.st_mode)) return Holder::NotYet;
     if (info.st_uid != ::geteuid()) return Holder::Foreign;
     const int connection = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (connection < 0) return Holder::NotYet;
@@ -178,14 +180,14 @@ bool SingleInstance::MakeSocket()
     sockaddr_un address{};
     if (!SocketAddress(SocketPath(), address)) return false;
     int error = 0;
-    // We hold the lock, so a socket left at the path belongs to a crashed instance; anything
-    // else there is not ours to remove.
+    // We hold the lock, so a file left at the path belongs to a crashed instance. A folder is
+    // not removed: it may hold what somebody keeps there.
     struct stat info {};
     if (::lstat(address.sun_path, &info) == 0) {
-        if (S_ISSOCK(info.st_mode)) {
-            ::unlink(address.sun_path);
+        if (S_ISDIR(info.st_mode)) {
+            error = EISDIR;
         } else {
-            error = EEXIST;
+            ::unlink(address.sun_path);
         }
     }
     const int fd =
@@ -202,7 +204,7 @@ bool SingleInstance::MakeSocket()
         }
     }
     const QString reason =
-        error == EEXIST ? QStringLiteral("another file is in its place") : SystemText(error);
+        error == EISDIR ? QStringLiteral("a folder is in its place") : SystemText(error);
     unavailable_ = QStringLiteral("The socket %1 cannot be made (%2)").arg(SocketPath(), reason) +
                    QLatin1String(kStartsAnyway);
     return false;
@@ -229,7 +231,7 @@ SingleInstance::LockResult SingleInstance::ReachHolder(int waitMs)
         holder == Holder::Foreign
             ? QStringLiteral("The lock file %1 is held by a program of another user on %2")
         : holder == Holder::NoSocket
-            ? QStringLiteral("The lock file %1 is held, but %2 is not a socket")
+            ? QStringLiteral("The lock file %1 is held, but %2 is a folder")
             : QStringLiteral("The lock file %1 is held by a program that does not answer on %2");
     unavailable_ = why.arg(LockPath(), SocketPath()) + QLatin1String(kStartsAnyway);
     return LockResult::Unavailable;

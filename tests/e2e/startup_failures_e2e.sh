@@ -161,8 +161,8 @@ for program in vx7-config vx7-firmware-update; do
     note "$program: the socket's path is a folder; a first and a second start both show"
     runtime="$E2E_TMP/run-folder-$RANDOM"
     mkdir -p "$runtime/$name.sock"; chmod 700 "$runtime"
-    start_told "$runtime" "$program" 1 "The socket .* cannot be made (another file is in its place)"
-    start_told "$runtime" "$program" 2 "The socket .* cannot be made (another file is in its place)"
+    start_told "$runtime" "$program" 1 "The socket .* cannot be made (a folder is in its place)"
+    start_told "$runtime" "$program" 2 "The socket .* cannot be made (a folder is in its place)"
     stop_all
 
     note "$program: the socket's path is too long for a socket address"

@@ -129,13 +129,13 @@ TEST_F(SingleInstanceTest, WhatIsNotOurRunningCopyIsToldAndTheProgramStarts)
              EXPECT_TRUE(QDir().mkdir(socket));
              return std::function<void()>([] {});
          },
-         QStringLiteral("The socket %2 cannot be made (another file is in its place)")},
+         QStringLiteral("The socket %2 cannot be made (a folder is in its place)")},
         {"the socket's path is a folder and the lock is held", false,
          [&](const QString& lock, const QString& socket) {
              EXPECT_TRUE(QDir().mkdir(socket));
              return holdLock(lock);
          },
-         QStringLiteral("The lock file %1 is held, but %2 is not a socket")},
+         QStringLiteral("The lock file %1 is held, but %2 is a folder")},
         {"the lock is held and nobody listens", false,
          [&](const QString& lock, const QString&) { return holdLock(lock); },
          QStringLiteral("The lock file %1 is held by a program that does not answer on %2")},
