@@ -424,14 +424,25 @@ TEST_F(SessionTest, AnotherProgramsHoldIsToldAndNeverWrittenOver)
     EXPECT_EQ(MouseBlock(), Bytes(Record(1200)));
 }
 
+// The first write's waits stand still while the presses come: however slow the machine, the
+// worker cannot finish a write between two of them.
 TEST_F(SessionTest, PressesCoalesceNewestWins)
 {
-    const std::uint64_t generation = StartAndRead();
+    test::GateClock gate;
+    gate.Open();
+    MouseSession session{transport_, gate, events_};
+    session.Start();
+    const auto read = events_.WaitFor(Ev::Read, 0, 10s);
+    ASSERT_TRUE(read);
+    ASSERT_TRUE(events_.At(*read).reading);
+    const std::uint64_t generation = events_.At(*read).reading->generation;
     constexpr int kPresses = 30;
+    gate.Shut();
     for (int i = 1; i <= kPresses; ++i) {
-        session_.Apply(Record(static_cast<std::uint16_t>(100 * i)), data_.Path().string(),
-                       generation);
+        session.Apply(Record(static_cast<std::uint16_t>(100 * i)), data_.Path().string(),
+                      generation);
     }
+    gate.Open();
     const auto deadline = SteadyClock::now() + 15s;
     while (events_.AnsweredPresses() < kPresses && SteadyClock::now() < deadline) {
         std::this_thread::sleep_for(20ms);
@@ -443,8 +454,8 @@ TEST_F(SessionTest, PressesCoalesceNewestWins)
     // A double-click of the same settings commits once.
     const int commits = transport_.Commits();
     const std::size_t from = events_.Size();
-    session_.Apply(Record(4000), data_.Path().string(), generation);
-    session_.Apply(Record(4000), data_.Path().string(), generation);
+    session.Apply(Record(4000), data_.Path().string(), generation);
+    session.Apply(Record(4000), data_.Path().string(), generation);
     const auto deadline2 = SteadyClock::now() + 10s;
     while (events_.AnsweredPresses() < kPresses + 2 && SteadyClock::now() < deadline2) {
         std::this_thread::sleep_for(20ms);
