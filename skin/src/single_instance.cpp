@@ -145,8 +145,10 @@ SingleInstance::LockResult SingleInstance::TryLock(int waitMs)
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
         ::close(fd);
-        unavailable_ = QStringLiteral("The lock file %1 belongs to another user").arg(LockPath()) +
-                       QLatin1String(kStartsAnyway);
+        const QString why = info.st_uid != ::geteuid()
+                                ? QStringLiteral("The lock file %1 belongs to another user")
+                                : QStringLiteral("The lock file %1 is not a plain file");
+        unavailable_ = why.arg(LockPath()) + QLatin1String(kStartsAnyway);
         return LockResult::Unavailable;
     }
     sockaddr_un address{};
