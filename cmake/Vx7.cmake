@@ -14,10 +14,7 @@ function(vx7_test)
   target_compile_definitions(${T_NAME} PRIVATE
     VX7_SIM_BINARY="$<TARGET_FILE_DIR:vx7-sim>/vx7-sim"
     VX7_BUILD_DIR="${CMAKE_BINARY_DIR}"
-    VX7_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    # How soon a window must answer a posted event while the mouse keeps it waiting: a
-    # sanitizer build runs several times slower, and a frozen window still misses by seconds.
-    VX7_ANSWER_MS=$<IF:$<OR:$<BOOL:${VX7_TSAN}>,$<BOOL:${VX7_SANITIZE}>>,500,100>)
+    VX7_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   # Tests that cross the device run the built emulator and command-line tool.
   add_dependencies(${T_NAME} vx7-sim vx7ctl)
   if(NOT T_TIMEOUT)

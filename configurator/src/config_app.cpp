@@ -1,7 +1,6 @@
 #include "config_app.h"
 
 #include <QApplication>
-#include <QThread>
 #include <cstring>
 #include <optional>
 
@@ -58,14 +57,13 @@ int ConfigApp::InitInstance()
     std::optional<SingleInstance> instance(std::in_place, QString::fromLatin1(kInstanceLockName));
     switch (instance->TryLock()) {
         case SingleInstance::LockResult::HeldByAnother:
-            // The running instance may still be starting: give it a moment to listen.
-            for (int attempt = 0; attempt < 20 && !instance->SendShowRequest(); ++attempt) {
-                QThread::msleep(100);
-            }
+            // Our own copy answered on its socket: it shows its window, and this start ends.
+            (void)instance->SendShowRequest();
             return 0;
         case SingleInstance::LockResult::Unavailable:
-            // Told, then run: a folder we cannot write to is no reason to refuse the user. No
-            // listening either: without the lock the socket may be another copy's.
+            // Told, then run: a folder we cannot write to, or a lock we cannot tell for our own
+            // copy's, is no reason to refuse the user. No listening either: without the lock the
+            // socket may be another program's.
             instance->ReportUnavailable("vx7-config", QString::fromLatin1(kProgramTitle));
             break;
         case SingleInstance::LockResult::Taken:

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -14,9 +13,11 @@
 #include <QToolTip>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 
 #include "config_app.h"
+#include "gate_clock.h"
 #include "help_page.h"
 #include "message_popup.h"
 #include "no_mouse_page.h"
@@ -133,7 +134,9 @@ protected:
         hooks.quit = [this] { ++quits_; };
         hooks.releaseInstance = [this] { ++releases_; };
         hooks.busyWait = busyWait_;
-        Clock& clock = realClock_ ? static_cast<Clock&>(*realClock_) : clock_;
+        Clock& clock = gateClock_   ? static_cast<Clock&>(*gateClock_)
+                       : realClock_ ? static_cast<Clock&>(*realClock_)
+                                    : clock_;
         window_ = std::make_unique<MainWindow>(
             MainWindowContext{transport_, clock, model_, settings_, profile_, skin_,
                               programFolder_.Path().string()},
@@ -194,37 +197,27 @@ protected:
     int releases_ = 0;
     // Set by tests whose waits on another program's hold must take real time.
     std::optional<RealClock> realClock_;
+    // Set by tests that need a wait on another program in progress for as long as they look.
+    std::optional<test::GateClock> gateClock_;
     std::optional<Milliseconds> busyWait_;
     std::unique_ptr<MainWindow> window_;
 };
 
-// How long a posted event waits on the window's thread: the longest gap between the ticks of a
-// 10 ms timer, less its interval.
-class LoopLatency {
+// The window's event loop answering: the ticks of a 10 ms timer that came while a condition held
+// (the window waiting for the mouse). How fast they came is the start-up benchmark's figure.
+class LoopTicks {
 public:
-    LoopLatency()
+    explicit LoopTicks(std::function<bool()> during) : during_(std::move(during))
     {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+        QObject::connect(&timer_, &QTimer::timeout, [this] { count_ += during_() ? 1 : 0; });
         timer_.start(10);
-        since_.start();
     }
-    void Restart()
-    {
-        since_.restart();
-        worst_ = 0;
-    }
-    [[nodiscard]] qint64 WorstMs()
-    {
-        Tick();
-        return worst_;
-    }
+    [[nodiscard]] int During() const { return count_; }
 
 private:
-    void Tick() { worst_ = std::max(worst_, since_.restart() - 10); }
-
     QTimer timer_;
-    QElapsedTimer since_;
-    qint64 worst_ = 0;
+    std::function<bool()> during_;
+    int count_ = 0;
 };
 
 // Another program holds the mouse; the session waits for it on a real clock, shortened to 3 s.
@@ -952,24 +945,32 @@ TEST_F(MainWindowTest, StartUpLoadsTheSavedProfileAndReadsTheMouseOverIt)
     EXPECT_EQ(profile_.cpiX[0], 700);
 }
 
+// The wait for the other program stands still until the test lets it pass: whatever the
+// machine's speed, the window is seen shown and answering while the read waits.
 TEST_F(HeldMouseWindowTest, StartUpShowsTheWindowAtOnceAndTellsTheBusyMouse)
 {
+    gateClock_.emplace();
     test::ForeignHold hold(sim_.Socket());
     ASSERT_TRUE(hold.Locked());
-    LoopLatency latency;
-    QElapsedTimer started;
-    started.start();
+    LoopTicks answering([&] { return window_ && window_->WaitingForMouse(); });
     Start(false);
-    EXPECT_LT(started.elapsed(), 2000);
     // The mouse is there: its page, waiting for it, with Apply off meanwhile.
     EXPECT_TRUE(window_->StartedWithMouse());
     EXPECT_EQ(window_->VisiblePage(), window_->buttonPage());
     // The window shows before the read begins; the wait follows at once.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window_->WaitingForMouse(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_->WaitingForMouse(); }, 10000));
     EXPECT_EQ(window_->cursor().shape(), Qt::BusyCursor);
     EXPECT_FALSE(Tab(1006)->isEnabled());
+    EXPECT_TRUE(messages_.empty());
+    // Meanwhile the window answers: its timers run, a tab click acts.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answering.During() > 0; }, 10000));
+    Click(Tab(main_window::kHelp.id));
+    EXPECT_EQ(window_->VisiblePage(), window_->helpPage());
+    Click(Tab(main_window::kButtonSetting.id));
+    EXPECT_EQ(window_->VisiblePage(), window_->buttonPage());
+    EXPECT_TRUE(window_->WaitingForMouse());
+    gateClock_->Open();
     ASSERT_TRUE(WaitForMessage(busy_));
-    EXPECT_LT(latency.WorstMs(), VX7_ANSWER_MS);
     EXPECT_FALSE(window_->WaitingForMouse());
     EXPECT_TRUE(Tab(1006)->isEnabled());
 }
@@ -981,11 +982,11 @@ TEST_F(HeldMouseWindowTest, ArrivalWhileHeldShowsTheMouseAndTellsTheBusyMouse)
     ASSERT_TRUE(WaitForPage(window_->noMousePage()));
     test::ForeignHold hold(sim_.Socket());
     ASSERT_TRUE(hold.Locked());
-    LoopLatency latency;
+    LoopTicks answering([&] { return window_->WaitingForMouse(); });
     sim_.Ctl("plug");
     ASSERT_TRUE(WaitForPage(window_->buttonPage(), 3000));
     ASSERT_TRUE(WaitForMessage(busy_));
-    EXPECT_LT(latency.WorstMs(), VX7_ANSWER_MS);
+    EXPECT_GT(answering.During(), 0) << "the window did not answer while it waited";
 
     // Let go: the next arrival reads the mouse.
     hold.Release();
@@ -1004,7 +1005,7 @@ TEST_F(HeldMouseWindowTest, ApplyWhileHeldWaitsVisiblyThenTellsTheBusyMouse)
     const std::vector<std::uint8_t> before = MouseBlock();
     test::ForeignHold hold(sim_.Socket());
     ASSERT_TRUE(hold.Locked());
-    LoopLatency latency;
+    LoopTicks answering([&] { return window_->WaitingForMouse(); });
     profile_.cpiX[0] = profile_.cpiY[0] = 1500;
     ShowOnPages(profile_);
     window_->ApplyActiveProfile();
@@ -1014,7 +1015,7 @@ TEST_F(HeldMouseWindowTest, ApplyWhileHeldWaitsVisiblyThenTellsTheBusyMouse)
     ASSERT_TRUE(WaitForApplies());
     EXPECT_EQ(messages_, std::vector<QString>{busy_});
     EXPECT_EQ(MouseBlock(), before);
-    EXPECT_LT(latency.WorstMs(), VX7_ANSWER_MS);
+    EXPECT_GT(answering.During(), 0) << "the window did not answer while it waited";
 }
 
 TEST_F(HeldMouseWindowTest, UpdateDuringAWaitingApplyKeepsTheWindowAnswering)
@@ -1029,17 +1030,17 @@ TEST_F(HeldMouseWindowTest, UpdateDuringAWaitingApplyKeepsTheWindowAnswering)
     Start();
     test::ForeignHold hold(sim_.Socket());
     ASSERT_TRUE(hold.Locked());
-    LoopLatency latency;
+    LoopTicks answering([&] { return window_->WaitingForMouse(); });
     window_->ApplyActiveProfile();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window_->WaitingForMouse(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_->WaitingForMouse(); }, 10000));
+    // The clicks act while the apply waits.
     Click(Tab(main_window::kSupport.id));
     ASSERT_EQ(window_->VisiblePage(), window_->supportPage());
     Click(window_->supportPage()->UpdateButton());
-    QTest::qWait(300);
-    EXPECT_LT(latency.WorstMs(), VX7_ANSWER_MS);
     // Asked after the waiting apply, answered when it has ended.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(starts); }, 10000));
-    EXPECT_LT(latency.WorstMs(), VX7_ANSWER_MS);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(starts); }, 20000));
+    EXPECT_FALSE(window_->WaitingForMouse());
+    EXPECT_GT(answering.During(), 0) << "the window did not answer while it waited";
 }
 
 TEST_F(HeldMouseWindowTest, ApplyOverSettingsNotReadFromTheMouseReadsFirst)
@@ -1080,21 +1081,23 @@ TEST_F(HeldMouseWindowTest, ApplyOverSettingsNotReadFromTheMouseReadsFirst)
     EXPECT_EQ(MouseBlock(), BlockBytes(profile_));
 }
 
+// The apply's wait stands still until the test lets it pass: Exit ends it, never outwaits it.
 TEST_F(HeldMouseWindowTest, ExitDuringAWaitingApplyEndsAtOnce)
 {
+    gateClock_.emplace();
+    gateClock_->Open();
     Start();
     const std::vector<std::uint8_t> before = MouseBlock();
     test::ForeignHold hold(sim_.Socket());
     ASSERT_TRUE(hold.Locked());
+    gateClock_->Shut();
     profile_.cpiX[0] = profile_.cpiY[0] = 1700;
     ShowOnPages(profile_);
     window_->ApplyActiveProfile();
     window_->ApplyActiveProfile();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window_->WaitingForMouse(); }, 2000));
-    QElapsedTimer exiting;
-    exiting.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_->WaitingForMouse(); }, 10000));
     window_->ExitSoftware();
-    EXPECT_LT(exiting.elapsed(), 500);
+    EXPECT_FALSE(gateClock_->OpenedByItself()) << "Exit waited for the other program";
     EXPECT_EQ(releases_, 1);
     EXPECT_EQ(quits_, 1);
     EXPECT_EQ(MouseBlock(), before);

@@ -89,8 +89,9 @@ until_true 5 bash -c "! xwininfo -id $hotkey | grep -q IsViewable" || fail "the 
 click "$CONFIG_WIN" "${BUTTON_APPLY[@]}"
 until_true 15 bash -c "[ \"\$('$PROGRAMS/vx7-sim' ctl --socket '$VX7_HID_SIMULATOR' dump-block | tr -d ' \n' | tr A-F a-f)\" != '$before_bind' ]" \
     || fail "the binding did not reach the mouse"
-sleep 2
-[ "$(mouse_block)" = "$(file_block "$(profile_file)")" ] || fail "mouse and profile file differ"
+# The apply's last write may still be under way: wait for the two to agree.
+same_block() { [ -n "$(profile_file)" ] && [ "$(mouse_block)" = "$(file_block "$(profile_file)")" ]; }
+until_true 30 same_block || fail "mouse and profile file differ"
 "$PROGRAMS/vx7ctl" profile show --json "$(profile_file)" | tr -d ' \n' \
     | grep -q '"button":2,"kind":1,"code":1' || fail "row 3 is not Scroll Up in the profile"
 # Keyboard kind 2, Ctrl in the modifier mask, usage 4 (A).

@@ -18,8 +18,13 @@ UPDATE_WIN=$(wait_window "VX7 Firmware Update Tool" 20)
 UPDATER_PID=$(xdotool getwindowpid "$UPDATE_WIN" 2>/dev/null || true)
 
 note "its Update writes the demo image; OK ends it"
-sleep 2  # the preparation reads the mouse's version
-click "$UPDATE_WIN" 269 223
+# Update is pressed once the preparation has read the mouse's version and enabled it: pressed
+# again (a press on a disabled button does nothing) until the writing has begun.
+export -f sim_ctl
+export PROGRAMS
+until_true 60 bash -c "xdotool mousemove --window $UPDATE_WIN 269 223 click 1; \
+    for i in \$(seq 50); do sim_ctl flash-stats | grep -qv '^begins=0 ' && exit 0; sleep 0.2; done; exit 1" \
+    || fail "Update did not start the writing"
 until_true 60 bash -c "\"$PROGRAMS/vx7ctl\" info 2>/dev/null | grep -q V1.10" \
     || fail "the mouse does not report V1.10"
 # OK on the success screen ends the program.

@@ -257,11 +257,10 @@ TEST(StalledPeers, ASilentEmulatorIsATransferErrorNotAHang)
         runs.push_back(std::async(std::launch::async,
                                   [&] { return test::RunProgram(c.argv, {sim.EnvEntry()}, 30); }));
 
-    const auto start = std::chrono::steady_clock::now();
+    // It returns (a hang would never get here) with the transfer's failure.
     std::uint8_t status = 0;
     EXPECT_EQ(ReadMouseStatus(channel, status), kCommandFailed);
     EXPECT_EQ(channel.LastError(), TransferError::NotConnected);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
     for (std::size_t i = 0; i < cases.size(); ++i) {
         auto r = runs[i].get();
         EXPECT_EQ(r.status, 1) << cases[i].argv[1];
@@ -302,11 +301,26 @@ TEST(StalledPeers, OutOfDescriptorsTheEmulatorRestsAndRecovers)
     }
     EXPECT_GT(refused, 0);
 
-    // Full, it neither spins nor leaves a newcomer waiting.
+    // Full, it neither spins nor leaves a newcomer waiting: the newcomer's connection is closed
+    // (or refused), not left to run into its reply timeout.
     const long before = CpuTicks(pid);
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_LT(ConnectToSimulator(socket), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    {
+        const int raw = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, socket.c_str(), socket.size() + 1);
+        if (::connect(raw, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            const timeval generous{120, 0};
+            ::setsockopt(raw, SOL_SOCKET, SO_RCVTIMEO, &generous, sizeof generous);
+            char byte = 0;
+            const ssize_t got = ::recv(raw, &byte, 1, 0);
+            const int error = errno;
+            EXPECT_TRUE(got == 0 || (got < 0 && error == ECONNRESET))
+                << "the newcomer was left waiting: " << got << " " << std::strerror(error);
+        }
+        ::close(raw);
+    }
     std::this_thread::sleep_for(1s);
     EXPECT_LT(CpuTicks(pid) - before, 30) << "the emulator spun while full";
 

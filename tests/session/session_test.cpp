@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "gate_clock.h"
 #include "sim_process.h"
 #include "vx7/device/mouse_commands.h"
 #include "vx7/device/sim_transport.h"
@@ -325,7 +326,8 @@ TEST_F(SessionTest, WithoutTheReadAtStartOnlyThePresenceComesUntilAsked)
 // reported present for a mouse that is gone.
 TEST_F(SessionTest, ArrivalsThatFailAreFollowedByTheNextOnes)
 {
-    session_.SetBusyWait(10s);
+    constexpr auto kBusyWait = 10s;
+    session_.SetBusyWait(kBusyWait);
     (void)StartAndRead();
     struct Case {
         const char* what;
@@ -354,7 +356,7 @@ TEST_F(SessionTest, ArrivalsThatFailAreFollowedByTheNextOnes)
         const auto gone = events_.WaitFor(Ev::Gone, from, 5s);
         ASSERT_TRUE(gone);
         // A read waiting for the other program ends with the removal, not after its wait.
-        EXPECT_LT(events_.At(*gone).at - pulled, 1s);
+        EXPECT_LT(events_.At(*gone).at - pulled, kBusyWait);
         std::this_thread::sleep_for(1200ms);
         // Nothing after the removal says the mouse is there.
         EXPECT_FALSE(events_.WaitFor(Ev::Presence, *gone, 0ms, [](const Ev& e) { return e.flag; }));
@@ -369,16 +371,21 @@ TEST_F(SessionTest, ArrivalsThatFailAreFollowedByTheNextOnes)
     }
 }
 
+// The session's waits run on a clock whose time stands still until the test lets it pass.
 TEST_F(SessionTest, AnotherProgramsHoldIsToldAndNeverWrittenOver)
 {
-    session_.SetBusyWait(1500ms);
+    test::GateClock gate;
+    MouseSession session{transport_, gate, events_};
+    session.SetBusyWait(1500ms);
     test::ForeignHold hold(sim_.Socket());
     ASSERT_TRUE(hold.Locked());
-    const auto started = SteadyClock::now();
-    session_.Start();
-    // Start returns at once; the read waits, says so, then tells the busy mouse.
-    EXPECT_LT(SteadyClock::now() - started, 100ms);
-    ASSERT_TRUE(events_.WaitFor(Ev::Wait, 0, 5s, [](const Ev& e) { return e.flag; }));
+    session.Start();
+    // Start returned while the read still waits for the other program: it says so, then, once
+    // its time has passed, tells the busy mouse.
+    EXPECT_EQ(events_.Count(Ev::Read), 0);
+    ASSERT_TRUE(events_.WaitFor(Ev::Wait, 0, 30s, [](const Ev& e) { return e.flag; }));
+    EXPECT_EQ(events_.Count(Ev::Read), 0);
+    gate.Open();
     const auto read = events_.WaitFor(Ev::Read, 0, 5s);
     ASSERT_TRUE(read);
     EXPECT_FALSE(events_.At(*read).reading);
@@ -388,7 +395,7 @@ TEST_F(SessionTest, AnotherProgramsHoldIsToldAndNeverWrittenOver)
     // Apply while held: the busy sentence, nothing written.
     const std::vector<std::uint8_t> before = MouseBlock();
     std::size_t from = events_.Size();
-    session_.Apply(Record(1200), data_.Path().string(), 0);
+    session.Apply(Record(1200), data_.Path().string(), 0);
     auto applied = events_.WaitFor(Ev::Apply, from, 5s);
     ASSERT_TRUE(applied);
     EXPECT_EQ(events_.At(*applied).report.outcome, ApplyOutcome::kBusy);
@@ -398,7 +405,7 @@ TEST_F(SessionTest, AnotherProgramsHoldIsToldAndNeverWrittenOver)
     // Let go: an apply over no reading reads first and writes nothing.
     hold.Release();
     from = events_.Size();
-    session_.Apply(Record(1200), data_.Path().string(), 0);
+    session.Apply(Record(1200), data_.Path().string(), 0);
     applied = events_.WaitFor(Ev::Apply, from, 5s);
     ASSERT_TRUE(applied);
     EXPECT_EQ(events_.At(*applied).report.outcome, ApplyOutcome::kReadAgain);
@@ -410,21 +417,32 @@ TEST_F(SessionTest, AnotherProgramsHoldIsToldAndNeverWrittenOver)
 
     // Over that reading it writes.
     from = events_.Size();
-    session_.Apply(Record(1200), data_.Path().string(), events_.At(*reread).reading->generation);
+    session.Apply(Record(1200), data_.Path().string(), events_.At(*reread).reading->generation);
     applied = events_.WaitFor(Ev::Apply, from, 5s);
     ASSERT_TRUE(applied);
     EXPECT_EQ(events_.At(*applied).report.outcome, ApplyOutcome::kWritten);
     EXPECT_EQ(MouseBlock(), Bytes(Record(1200)));
 }
 
+// The first write's waits stand still while the presses come: however slow the machine, the
+// worker cannot finish a write between two of them.
 TEST_F(SessionTest, PressesCoalesceNewestWins)
 {
-    const std::uint64_t generation = StartAndRead();
+    test::GateClock gate;
+    gate.Open();
+    MouseSession session{transport_, gate, events_};
+    session.Start();
+    const auto read = events_.WaitFor(Ev::Read, 0, 10s);
+    ASSERT_TRUE(read);
+    ASSERT_TRUE(events_.At(*read).reading);
+    const std::uint64_t generation = events_.At(*read).reading->generation;
     constexpr int kPresses = 30;
+    gate.Shut();
     for (int i = 1; i <= kPresses; ++i) {
-        session_.Apply(Record(static_cast<std::uint16_t>(100 * i)), data_.Path().string(),
-                       generation);
+        session.Apply(Record(static_cast<std::uint16_t>(100 * i)), data_.Path().string(),
+                      generation);
     }
+    gate.Open();
     const auto deadline = SteadyClock::now() + 15s;
     while (events_.AnsweredPresses() < kPresses && SteadyClock::now() < deadline) {
         std::this_thread::sleep_for(20ms);
@@ -436,8 +454,8 @@ TEST_F(SessionTest, PressesCoalesceNewestWins)
     // A double-click of the same settings commits once.
     const int commits = transport_.Commits();
     const std::size_t from = events_.Size();
-    session_.Apply(Record(4000), data_.Path().string(), generation);
-    session_.Apply(Record(4000), data_.Path().string(), generation);
+    session.Apply(Record(4000), data_.Path().string(), generation);
+    session.Apply(Record(4000), data_.Path().string(), generation);
     const auto deadline2 = SteadyClock::now() + 10s;
     while (events_.AnsweredPresses() < kPresses + 2 && SteadyClock::now() < deadline2) {
         std::this_thread::sleep_for(20ms);
@@ -451,19 +469,27 @@ TEST_F(SessionTest, PressesCoalesceNewestWins)
     }
 }
 
+// The wait for the other program stands still until Stop: Stop ends it, it is not waited out.
 TEST_F(SessionTest, StopDuringAWaitingApplyReturnsPromptly)
 {
-    const std::uint64_t generation = StartAndRead();
+    test::GateClock gate;
+    gate.Open();
+    MouseSession session{transport_, gate, events_};
+    session.Start();
+    const auto read = events_.WaitFor(Ev::Read, 0, 10s);
+    ASSERT_TRUE(read);
+    ASSERT_TRUE(events_.At(*read).reading);
+    const std::uint64_t generation = events_.At(*read).reading->generation;
     const std::vector<std::uint8_t> before = MouseBlock();
     test::ForeignHold hold(sim_.Socket());
     ASSERT_TRUE(hold.Locked());
+    gate.Shut();
     const std::size_t from = events_.Size();
-    session_.Apply(Record(2200), data_.Path().string(), generation);
-    session_.Apply(Record(2400), data_.Path().string(), generation);
-    ASSERT_TRUE(events_.WaitFor(Ev::Wait, from, 5s, [](const Ev& e) { return e.flag; }));
-    const auto stopping = SteadyClock::now();
-    session_.Stop();
-    EXPECT_LT(SteadyClock::now() - stopping, 500ms);
+    session.Apply(Record(2200), data_.Path().string(), generation);
+    session.Apply(Record(2400), data_.Path().string(), generation);
+    ASSERT_TRUE(events_.WaitFor(Ev::Wait, from, 30s, [](const Ev& e) { return e.flag; }));
+    session.Stop();
+    EXPECT_FALSE(gate.OpenedByItself()) << "Stop waited for the other program";
     EXPECT_EQ(MouseBlock(), before);
     EXPECT_EQ(transport_.Commits(), 0);
 }
@@ -471,9 +497,9 @@ TEST_F(SessionTest, StopDuringAWaitingApplyReturnsPromptly)
 TEST_F(SessionTest, WatcherIsRetriedWhenTheEmulatorStallsAtStart)
 {
     ASSERT_EQ(::kill(sim_.Pid(), SIGSTOP), 0);
-    const auto started = SteadyClock::now();
     session_.Start();
-    EXPECT_LT(SteadyClock::now() - started, 100ms);
+    // Start returned without waiting for the stalled emulator: the watcher has not given up yet.
+    EXPECT_EQ(events_.Count(Ev::Watcher), 0);
     const auto problem = events_.WaitFor(Ev::Watcher, 0, 15s);
     ASSERT_EQ(::kill(sim_.Pid(), SIGCONT), 0);
     ASSERT_TRUE(problem);

@@ -52,8 +52,9 @@ int UpdateApp::Run(int argc, char** argv)
         return 0;
     }
 
-    // One instance per user: a second start ends here, silently, and leaves the first alone.
-    // Nothing of the window system has been touched yet.
+    // One instance per user: a second start ends here, silently, and leaves the first alone,
+    // once the first has answered on its socket as the same user's. Nothing of the window
+    // system has been touched yet.
     SingleInstance instance(QString::fromLatin1(kUpdaterProgramName));
     const SingleInstance::LockResult lock = instance.TryLock();
     if (lock == SingleInstance::LockResult::HeldByAnother) return 0;
@@ -82,6 +83,9 @@ int UpdateApp::Run(int argc, char** argv)
         updater::DefaultReleaseLocations(std::filesystem::path(GetProgramFolder()));
     auto transport = CreateTransportFromEnvironment();
     HidChannel channel(*transport, SystemClock());
+
+    // Later starts are answered (and let go) from the event loop.
+    if (lock == SingleInstance::LockResult::Taken) instance.Listen();
 
     app.setQuitOnLastWindowClosed(false);
     UpdateWindow window(channel, releases);
