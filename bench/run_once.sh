@@ -58,6 +58,16 @@ for dir in "$here"/*/; do
     fi
 done
 
+# The window's answer time while another program keeps the mouse: one round, offscreen.
+echo "== answer latency (one round)"
+if [ ! -x "$build/bench/startup/vx7-answer-latency" ]; then
+    echo "answer latency: not built"
+    failed+=("answer-latency")
+elif ! QT_QPA_PLATFORM=offscreen timeout 600 "$build/bench/startup/vx7-answer-latency" "$build/opt/vx7" 1; then
+    echo "answer latency: did not finish"
+    failed+=("answer-latency")
+fi
+
 if [ ${#failed[@]} -gt 0 ]; then
     echo "benchmarks that did not finish: ${failed[*]}"
     exit 1
