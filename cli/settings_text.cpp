@@ -379,18 +379,17 @@ std::string SettingsLines(const ProfileRecord& record, const SettingsBlock* held
     std::string text;
     for (std::size_t i = 0; i < kCpiStepCount; ++i) {
         // The mouse's value unsigned: the window's signed display is the window's.
-        text += Marked("cpi " + std::to_string(i + 1) + ": " + std::to_string(record.cpiX[i]) +
-                           " " + StepWord(record.cpiStepOff[i]) + " " +
-                           ColourText(record.cpiLedColour[i]),
-                       {CpiMark(record.cpiX[i], record.cpiY[i]), StepMark(record.cpiStepOff[i])});
+        text +=
+            Marked("cpi " + std::to_string(i + 1) + ": " + std::to_string(record.cpiX[i]) + " " +
+                       StepWord(record.cpiStepOff[i]) + " " + ColourText(record.cpiLedColour[i]),
+                   {CpiMark(record.cpiX[i], record.cpiY[i]), StepMark(record.cpiStepOff[i])});
     }
-    text += Marked("lift-off: " + LiftOffText(record.liftOffCode),
-                   {LiftOffMark(record.liftOffCode)});
+    text +=
+        Marked("lift-off: " + LiftOffText(record.liftOffCode), {LiftOffMark(record.liftOffCode)});
     const std::uint8_t smoothing = Byte(record.smoothing);
-    text += Marked(std::string("smoothing: ") +
-                       (smoothing == 1   ? "on"
-                        : smoothing == 0 ? "off"
-                                         : CodeWord(smoothing)),
+    text += Marked(std::string("smoothing: ") + (smoothing == 1   ? "on"
+                                                 : smoothing == 0 ? "off"
+                                                                  : CodeWord(smoothing)),
                    {SmoothingMark(record.smoothing)});
     for (std::size_t i = 0; i < kShownButtons; ++i) {
         const ButtonBinding binding = HeldBinding(record, held, i);
@@ -511,7 +510,7 @@ std::optional<std::string> ParseChanges(const std::vector<std::string>& argument
                     // A state that is neither on nor off, as show prints it: kept as it is.
                     changes.push_back(change);
                     change.what = Change::What::CpiStep;
-                    change.code = true;
+                    change.stateCode = true;
                     change.value = *ByteWord(words[at + 1]);
                     at += 2;
                 }
@@ -529,7 +528,7 @@ std::optional<std::string> ParseChanges(const std::vector<std::string>& argument
                 if (on) {
                     change.value = *on ? 1 : 0;
                 } else if (*value == "code" && at < words.size() && ByteWord(words[at])) {
-                    change.code = true;
+                    change.stateCode = true;
                     change.value = *ByteWord(words[at++]);
                 } else {
                     return "cpi-step " + *stepWord + " takes on or off";
@@ -632,7 +631,7 @@ void ApplyChanges(const std::vector<Change>& changes, ProfileRecord& record,
                 break;
             }
             case Change::What::CpiStep:
-                if (change.code)
+                if (change.stateCode)
                     record.cpiStepOff[change.index] = change.value;
                 else
                     record.cpiStepOff[change.index] = change.value == 1 ? kCpiStepOn : kCpiStepOff;

@@ -25,7 +25,7 @@ struct Change {
     enum class What { Cpi, CpiStep, Colour, LiftOff, Smoothing, Button } what;
     std::size_t index = 0;  // step or button, from 0
     int value = 0;
-    bool code = false;      // a step's state as "code N": the byte itself
+    bool stateCode = false;  // a step's state as "code N": the byte itself
     std::uint64_t cpi = 0;  // however large
     std::string cpiText;    // digits as given
     ButtonBinding binding{};

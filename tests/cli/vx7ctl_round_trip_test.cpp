@@ -100,8 +100,7 @@ struct Case {
     std::string line;  // the line show prints for the field
 };
 
-const std::array<std::string, kCpiStepCount> kColours{"#fdc415", "#373b89", "#ce0606",
-                                                      "#1c7c39"};
+const std::array<std::string, kCpiStepCount> kColours{"#fdc415", "#373b89", "#ce0606", "#1c7c39"};
 
 std::vector<Case> Cases()
 {
@@ -193,7 +192,8 @@ std::vector<std::vector<Case>> Rounds()
     std::vector<std::vector<Case>> rounds;
     for (const Case& c : Cases()) {
         auto round = std::find_if(rounds.begin(), rounds.end(), [&](const auto& r) {
-            return std::none_of(r.begin(), r.end(), [&](const Case& in) { return in.field == c.field; });
+            return std::none_of(r.begin(), r.end(),
+                                [&](const Case& in) { return in.field == c.field; });
         });
         if (round == rounds.end()) round = rounds.insert(rounds.end(), std::vector<Case>{});
         round->push_back(c);
@@ -314,7 +314,8 @@ TEST_F(RoundTrip, SetChangesWhatItNamesAndNothingElse)
     // Button 1 takes another binding only as the mouse holds it.
     r = Set({"button 1: Scroll Up"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "vx7ctl: buttons 1 and 2 stay left and right click; button takes 3, 4 or 5.\n");
+    EXPECT_EQ(r.err,
+              "vx7ctl: buttons 1 and 2 stay left and right click; button takes 3, 4 or 5.\n");
     EXPECT_EQ(MouseBlock(), std::vector<std::uint8_t>(want.begin(), want.end()));
 }
 

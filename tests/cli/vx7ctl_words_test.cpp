@@ -113,7 +113,8 @@ RoundTrip ShowThenSet(const SettingsBlock& held)
     trip.lines = SettingsLines(record, &held);
     std::vector<Change> changes;
     trip.refused = ParseChanges({trip.lines}, changes);
-    if (!trip.refused) trip.refused = ChangeHeldBlock(changes, held, record, trip.written, trip.notes);
+    if (!trip.refused)
+        trip.refused = ChangeHeldBlock(changes, held, record, trip.written, trip.notes);
     return trip;
 }
 
@@ -121,7 +122,8 @@ RoundTrip ShowThenSet(const SettingsBlock& held)
 std::string LineOf(const std::string& lines, const std::string& start)
 {
     const std::size_t at = lines.find("\n" + start);
-    if (at == std::string::npos) return lines.starts_with(start) ? lines.substr(0, lines.find('\n')) : "";
+    if (at == std::string::npos)
+        return lines.starts_with(start) ? lines.substr(0, lines.find('\n')) : "";
     return lines.substr(at + 1, lines.find('\n', at + 1) - at - 1);
 }
 
@@ -136,7 +138,8 @@ bool WindowCorrects(int kind, int code, std::uint16_t key, std::size_t button)
         return kind != fixed.kind || code != fixed.code;
     }
     if (kind == action_kind::kKeyboardKey)
-        return BindingText({static_cast<std::uint8_t>(button), kind, code, key}).starts_with("kind ");
+        return BindingText({static_cast<std::uint8_t>(button), kind, code, key})
+            .starts_with("kind ");
     const int id = ActionIdOf(code, kind);
     const auto entries = BindingEntries();
     if (id == action_id::kKeyboardMenu ||
@@ -144,7 +147,8 @@ bool WindowCorrects(int kind, int code, std::uint16_t key, std::size_t button)
                      [&](const BindingEntry& entry) { return entry.actionId == id; }))
         return true;
     const int storedKind = id == action_id::kDisabled ? action_kind::kDisabled : ActionKindOf(id);
-    const int storedCode = id == action_id::kDisabled ? 255 : ActionCodeOf(id, static_cast<int>(button));
+    const int storedCode =
+        id == action_id::kDisabled ? 255 : ActionCodeOf(id, static_cast<int>(button));
     return storedKind != kind || storedCode != code;
 }
 
@@ -320,6 +324,14 @@ TEST(SetWords, SetWritesWhatItNamesAndRefusesWhatTheMouseDoesNotHold)
     PutLe16(want, kCpiSteps[0] + kCpiXInStep, 50);
     PutLe16(want, kCpiSteps[0] + kCpiYInStep, 50);
     want[kSmoothing] = 1;
+    EXPECT_TRUE(written == want);
+
+    // A caption names its own pair: the window's "Left click" for a pair it does not know is
+    // not the left click asked for.
+    held[kBindings + 2 * kBindingSize + kCodeInBinding] = 0;  // kind 0, code 0
+    ASSERT_FALSE(set({"button", "3", "left-click"}, written));
+    want = held;
+    want[kBindings + 2 * kBindingSize + kCodeInBinding] = 1;
     EXPECT_TRUE(written == want);
 
     EXPECT_EQ(set({"button 1: Right click"}, written),
