@@ -32,14 +32,14 @@ Scaling ScalingFor(std::uint8_t brightness)
     return {1.0, 1.0, 1.0};
 }
 
-}  // namespace
-
 bool KindReachesMouse(std::int32_t kind)
 {
     return kind == action_kind::kMouseButton || kind == action_kind::kWheel ||
            kind == action_kind::kKeyboardKey || kind == action_kind::kCpiFunction ||
            kind == action_kind::kDisabled;
 }
+
+}  // namespace
 
 SettingsBlock ProfileToBlock(const ProfileRecord& record)
 {

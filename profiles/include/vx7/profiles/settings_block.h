@@ -65,10 +65,6 @@ static_assert(kExtraLedEntries + kExtraLedEntryCount * kExtraLedEntrySize == kUs
 static_assert(kUsedEnd <= kSettingsBlockSize);
 }  // namespace block_layout
 
-// The binding kinds a block carries: a binding of another kind is written as kind 0, code 0,
-// and an entry of another kind is not read into the record.
-[[nodiscard]] bool KindReachesMouse(std::int32_t kind);
-
 // The whole block for Apply. CPI LED colours are scaled by ledBrightness on the way out.
 [[nodiscard]] SettingsBlock ProfileToBlock(const ProfileRecord& record);
 // Takes a block read from the mouse into the record; fields the block does not carry stay.
