@@ -37,12 +37,12 @@ struct SetOptions {
     std::string dataFolder;
 };
 
-void PrintSettings(const ProfileRecord& record, bool json)
+void PrintSettings(const ProfileRecord& record, const SettingsBlock& held, bool json)
 {
     if (json)
-        std::printf("%s\n", JsonText(SettingsJson(record)).c_str());
+        std::printf("%s\n", JsonText(SettingsJson(record, &held)).c_str());
     else
-        std::fputs(SettingsLines(record).c_str(), stdout);
+        std::fputs(SettingsLines(record, &held).c_str(), stdout);
 }
 
 bool FlowOk(CliContext& ctx, const FlowResult& result)
@@ -53,8 +53,10 @@ bool FlowOk(CliContext& ctx, const FlowResult& result)
 void ShowCommand(CliContext& ctx, const ShowOptions& options)
 {
     ProfileRecord record = StartupProfile();
-    if (FlowOk(ctx, ReadMouseIntoRecord(ctx.Channel(), record)))
-        PrintSettings(record, options.json);
+    SettingsBlock held{};
+    if (!FlowOk(ctx, ReadMouseSettings(ctx.Channel(), held))) return;
+    BlockToProfile(held, record);
+    PrintSettings(record, held, options.json);
 }
 
 void SetCommand(CliContext& ctx, const SetOptions& options)
@@ -67,19 +69,20 @@ void SetCommand(CliContext& ctx, const SetOptions& options)
     const std::string dataFolder = ResolveDataFolder(options.dataFolder);
     ProfileRecord record = StartupProfile();
     (void)LoadSavedProfile(record, dataFolder);
-    if (!FlowOk(ctx, ReadMouseIntoRecord(ctx.Channel(), record))) return;
+    SettingsBlock held{};
+    if (!FlowOk(ctx, ReadMouseSettings(ctx.Channel(), held))) return;
+    BlockToProfile(held, record);
 
     std::vector<std::string> notes;
-    ApplyChanges(changes, record, notes);
-    if (std::none_of(record.cpiStepOff.begin(), record.cpiStepOff.end(),
-                     [](std::int32_t off) { return off == kCpiStepOn; })) {
-        ctx.UsageError("At least one CPI step stays on; nothing was written.");
+    SettingsBlock block{};
+    if (const auto refused = ChangeHeldBlock(changes, held, record, block, notes)) {
+        ctx.UsageError(*refused + ".");
         return;
     }
-    // As the window's Apply: a failed save is reported, and the mouse is written all the same.
-    const ApplyFlowResult applied = SaveAndWriteRecord(ctx.Channel(), record, dataFolder);
-    (void)ctx.Check(applied.save);
-    if (!FlowOk(ctx, applied.write)) return;
+    // As the window's Apply: a failed save is reported, and the mouse is written all the same;
+    // only what the changes name differs from what the mouse held.
+    (void)ctx.Check(SaveRecord(record, dataFolder));
+    if (!FlowOk(ctx, WriteBlockToMouse(ctx.Channel(), block, record.onboardProfile))) return;
     for (const std::string& note : notes) std::printf("%s\n", note.c_str());
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <sstream>
 
+#include "vx7/base/little_endian.h"
 #include "vx7/profiles/actions.h"
 #include "vx7/profiles/settings_block.h"
 #include "vx7/profiles/settings_words.h"
@@ -40,6 +41,9 @@ std::string Quoted(std::string_view word)
 constexpr const char* kSetUsage =
     "changes are: cpi STEP VALUE, cpi-step STEP on|off, colour STEP COLOUR, lift-off 2mm|3mm, "
     "smoothing on|off, button 3|4|5 BINDING";
+
+constexpr const char* kFixedButtons =
+    "buttons 1 and 2 stay left and right click; button takes 3, 4 or 5";
 
 const std::vector<std::string>& SettingNames()
 {
@@ -170,6 +174,9 @@ std::string BindingWords()
     return list + ", or a key with modifiers such as ctrl+a or shift+f13";
 }
 
+// Where a mark of show's starts, in words.
+constexpr const char* kMarkWord = "#";
+
 // The arguments as words: an argument that holds show's lines ("cpi 1: 400 on #fdc415", or
 // all of them at once) is split at its blanks; any other argument stays one word, so a binding
 // may be given as show prints it ("Scroll Up").
@@ -181,10 +188,25 @@ std::vector<std::string> SetWords(const std::vector<std::string>& arguments)
             words.push_back(argument);
             continue;
         }
-        std::istringstream split(argument);
-        for (std::string word; split >> word;) words.push_back(word);
+        // A mark of show's ("  # the window stores 50") runs to the end of its line.
+        std::istringstream lines(argument);
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream split(line);
+            for (std::string word; split >> word && word != kMarkWord;) words.push_back(word);
+        }
     }
     return words;
+}
+
+// A byte in decimal digits, as show prints "code N".
+std::optional<int> ByteWord(const std::string& word)
+{
+    if (word.empty() || word.size() > 3 ||
+        !std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const int value = std::stoi(word);
+    if (value > 255) return std::nullopt;
+    return value;
 }
 
 bool IsStepWithColon(const std::string& word)
@@ -221,55 +243,210 @@ std::string NearestWord(std::string_view word, const std::vector<std::string>& w
     return bestDistance <= allowed ? best : std::string();
 }
 
-std::string SettingsLines(const ProfileRecord& record)
+namespace {
+
+// A mark of what the window would do with a value: after the line, so the line's words stay
+// those set takes, and set passes over it.
+constexpr const char* kMark = "  # ";
+
+// What the sensor page stores for a step's CPI: its edit shows the field signed, holds a value
+// above 16000 to 16000 and one below 50 (a negative one too) to 50, and snaps the rest.
+std::uint16_t WindowCpi(std::uint16_t held)
+{
+    const auto shown = static_cast<std::int16_t>(held);
+    if (shown > kCpiMax) return static_cast<std::uint16_t>(kCpiMax);
+    if (shown < kCpiMin) return static_cast<std::uint16_t>(kCpiMin);
+    return SnapCpi(held);
+}
+
+std::string CpiMark(std::uint16_t x, std::uint16_t y)
+{
+    const std::uint16_t stored = WindowCpi(x);
+    if (stored == x && y == x) return {};
+    std::string mark = y != x ? "Y is " + std::to_string(y) + "; the window " : "the window ";
+    const auto shown = static_cast<std::int16_t>(x);
+    if (shown < 0) mark += "shows " + std::to_string(shown) + " and ";
+    mark += "stores " + std::to_string(stored);
+    if (y != x) mark += " for both";
+    return mark;
+}
+
+// The byte as the block holds it.
+std::uint8_t Byte(std::int32_t value)
+{
+    return static_cast<std::uint8_t>(value & 0xFF);
+}
+
+std::string CodeWord(std::uint8_t byte)
+{
+    return "code " + std::to_string(byte);
+}
+
+std::string StepWord(std::int32_t stepOff)
+{
+    const std::uint8_t byte = Byte(stepOff);
+    if (byte == Byte(kCpiStepOn)) return "on";
+    if (byte == Byte(kCpiStepOff)) return "off";
+    return CodeWord(byte);
+}
+
+std::string StepMark(std::int32_t stepOff)
+{
+    const std::uint8_t byte = Byte(stepOff);
+    if (byte == Byte(kCpiStepOn) || byte == Byte(kCpiStepOff)) return {};
+    return "the window stores the step as on or off";
+}
+
+std::string LiftOffMark(std::uint8_t code)
+{
+    if (code == kLiftOff2mm || code == kLiftOff3mm) return {};
+    return "the window keeps the distance it shows";
+}
+
+std::string SmoothingMark(std::int32_t smoothing)
+{
+    return Byte(smoothing) > 1 ? "the window stores on" : "";
+}
+
+// A binding as show prints it: the window's caption where that names exactly this kind and
+// code; else (the window shows "Left click" for a pair it does not know) "kind K code C", as
+// the mouse holds it. Keys keep their names, which set takes back as the key the button has.
+std::string ShownBinding(const ButtonBinding& binding)
+{
+    const std::string text = BindingText(binding);
+    if (binding.kind == action_kind::kKeyboardKey || text.starts_with("kind ")) return text;
+    ButtonBinding named = binding;
+    std::string error;
+    if (ParseBindingWords(CaptionWord(text), named, error) && named.kind == binding.kind &&
+        named.code == binding.code)
+        return text;
+    return "kind " + std::to_string(binding.kind) + " code " + std::to_string(binding.code);
+}
+
+// A binding entry of the block as it stands, a kind the record does not take included; the key
+// bytes count for a key binding alone, as they do when the block is read.
+ButtonBinding BlockBinding(const SettingsBlock& block, std::size_t b)
+{
+    using namespace block_layout;
+    const std::size_t at = kBindings + b * kBindingSize;
+    ButtonBinding binding{static_cast<std::uint8_t>(b), block[at + kKindInBinding],
+                          block[at + kCodeInBinding], 0};
+    if (binding.kind == action_kind::kKeyboardKey) binding.key = GetLe16(block, at + kKeyInBinding);
+    return binding;
+}
+
+// A binding as the mouse holds it: the block's when there is one, else the record's.
+ButtonBinding HeldBinding(const ProfileRecord& record, const SettingsBlock* held, std::size_t b)
+{
+    return held != nullptr ? BlockBinding(*held, b) : record.buttons[b];
+}
+
+std::string BindingMark(const ButtonBinding& binding, std::size_t b)
+{
+    const std::string text = ShownBinding(binding);
+    if (b < kFirstFreeButton - 1) {
+        // Rows 1 and 2 offer their click alone.
+        const std::string fixed = ShownBinding(DefaultBindings()[b]);
+        return text == fixed ? std::string() : "the window stores " + fixed;
+    }
+    if (!text.starts_with("kind ")) return {};
+    // A pair the window knows by another caption it shows, and stores, as that entry; what no
+    // menu entry names the row cannot show, and it keeps what it showed before.
+    const std::string caption = BindingText(binding);
+    if (!caption.starts_with("kind ")) return "the window shows " + caption + " and stores that";
+    return "the window cannot show this binding and does not keep it";
+}
+
+std::string Joined(const std::vector<std::string>& marks)
+{
+    std::string joined;
+    for (const std::string& mark : marks) {
+        if (!mark.empty()) joined += (joined.empty() ? "" : "; ") + mark;
+    }
+    return joined;
+}
+
+std::string Marked(std::string line, const std::vector<std::string>& marks)
+{
+    if (const std::string joined = Joined(marks); !joined.empty()) line += kMark + joined;
+    return line + "\n";
+}
+
+}  // namespace
+
+std::string SettingsLines(const ProfileRecord& record, const SettingsBlock* held)
 {
     std::string text;
-    char line[96];
     for (std::size_t i = 0; i < kCpiStepCount; ++i) {
-        // The page shows the value as a signed 16-bit number.
-        std::snprintf(line, sizeof line, "cpi %zu: %d %s %s\n", i + 1,
-                      static_cast<std::int16_t>(record.cpiX[i]),
-                      record.cpiStepOff[i] == kCpiStepOn ? "on" : "off",
-                      ColourText(record.cpiLedColour[i]).c_str());
-        text += line;
+        // The mouse's value unsigned: the window's signed display is the window's.
+        text +=
+            Marked("cpi " + std::to_string(i + 1) + ": " + std::to_string(record.cpiX[i]) + " " +
+                       StepWord(record.cpiStepOff[i]) + " " + ColourText(record.cpiLedColour[i]),
+                   {CpiMark(record.cpiX[i], record.cpiY[i]), StepMark(record.cpiStepOff[i])});
     }
-    text += "lift-off: " + LiftOffText(record.liftOffCode) + "\n";
-    text += std::string("smoothing: ") + (record.smoothing == 1 ? "on" : "off") + "\n";
+    text +=
+        Marked("lift-off: " + LiftOffText(record.liftOffCode), {LiftOffMark(record.liftOffCode)});
+    const std::uint8_t smoothing = Byte(record.smoothing);
+    text += Marked(std::string("smoothing: ") + (smoothing == 1   ? "on"
+                                                 : smoothing == 0 ? "off"
+                                                                  : CodeWord(smoothing)),
+                   {SmoothingMark(record.smoothing)});
     for (std::size_t i = 0; i < kShownButtons; ++i) {
-        text += "button " + std::to_string(i + 1) + ": " + BindingText(record.buttons[i]) + "\n";
+        const ButtonBinding binding = HeldBinding(record, held, i);
+        text += Marked("button " + std::to_string(i + 1) + ": " + ShownBinding(binding),
+                       {BindingMark(binding, i)});
     }
     return text;
 }
 
 std::string BindingSetWord(const ButtonBinding& binding)
 {
-    if (binding.kind == action_kind::kDisabled) return "disable";
-    const std::string text = BindingText(binding);
+    const std::string text = ShownBinding(binding);
     // What no menu entry or key name shows stays in its raw form, which set takes as it is.
     if (text.starts_with("kind ")) return text;
+    if (binding.kind == action_kind::kDisabled) return "disable";
     std::string word;
     for (const char c : text)
         word += c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return word;
 }
 
-nlohmann::ordered_json SettingsJson(const ProfileRecord& record)
+nlohmann::ordered_json SettingsJson(const ProfileRecord& record, const SettingsBlock* held)
 {
     nlohmann::ordered_json out;
     out["cpi"] = nlohmann::ordered_json::array();
     for (std::size_t i = 0; i < kCpiStepCount; ++i) {
-        out["cpi"].push_back({{"step", i + 1},
-                              {"value", static_cast<std::int16_t>(record.cpiX[i])},
-                              {"enabled", record.cpiStepOff[i] == kCpiStepOn},
-                              {"colour", ColourText(record.cpiLedColour[i])}});
+        nlohmann::ordered_json step = {{"step", i + 1}, {"value", record.cpiX[i]}};
+        if (record.cpiY[i] != record.cpiX[i]) step["valueY"] = record.cpiY[i];
+        const std::string state = StepWord(record.cpiStepOff[i]);
+        if (state == "on" || state == "off")
+            step["enabled"] = state == "on";
+        else
+            step["enabled"] = state;
+        step["colour"] = ColourText(record.cpiLedColour[i]);
+        const std::string note =
+            Joined({CpiMark(record.cpiX[i], record.cpiY[i]), StepMark(record.cpiStepOff[i])});
+        if (!note.empty()) step["note"] = note;
+        out["cpi"].push_back(step);
     }
     out["liftOff"] = LiftOffText(record.liftOffCode);
-    out["smoothing"] = record.smoothing == 1;
+    if (const std::string note = LiftOffMark(record.liftOffCode); !note.empty())
+        out["liftOffNote"] = note;
+    const std::uint8_t smoothing = Byte(record.smoothing);
+    if (smoothing <= 1)
+        out["smoothing"] = smoothing == 1;
+    else
+        out["smoothing"] = CodeWord(smoothing);
+    if (const std::string note = SmoothingMark(record.smoothing); !note.empty())
+        out["smoothingNote"] = note;
     out["buttons"] = nlohmann::ordered_json::array();
     for (std::size_t i = 0; i < kShownButtons; ++i) {
-        out["buttons"].push_back({{"button", i + 1},
-                                  {"binding", BindingSetWord(record.buttons[i])},
-                                  {"caption", BindingText(record.buttons[i])}});
+        const ButtonBinding binding = HeldBinding(record, held, i);
+        nlohmann::ordered_json button = {{"button", i + 1},
+                                         {"binding", BindingSetWord(binding)},
+                                         {"caption", BindingText(binding)}};
+        if (const std::string note = BindingMark(binding, i); !note.empty()) button["note"] = note;
+        out["buttons"].push_back(button);
     }
     return out;
 }
@@ -297,6 +474,11 @@ std::optional<std::string> ParseChanges(const std::vector<std::string>& argument
                SettingNames().end();
     };
     while (at < words.size()) {
+        // A mark of show's given word by word runs to the next change.
+        if (words[at] == kMarkWord) {
+            for (++at; at < words.size() && !startsChange(at);) ++at;
+            continue;
+        }
         std::string name = words[at++];
         // "lift-off:" and "smoothing:" as show prints them.
         if (name.size() > 1 && name.back() == ':') name.pop_back();
@@ -323,6 +505,14 @@ std::optional<std::string> ParseChanges(const std::vector<std::string>& argument
                     changes.push_back(change);
                     change.what = Change::What::CpiStep;
                     change.value = *OnOff(words[at++]) ? 1 : 0;
+                } else if (line && at + 1 < words.size() && words[at] == "code" &&
+                           ByteWord(words[at + 1])) {
+                    // A state that is neither on nor off, as show prints it: kept as it is.
+                    changes.push_back(change);
+                    change.what = Change::What::CpiStep;
+                    change.stateCode = true;
+                    change.value = *ByteWord(words[at + 1]);
+                    at += 2;
                 }
                 std::int32_t colour = 0;
                 if (line && at < words.size() && !startsChange(at) &&
@@ -335,8 +525,14 @@ std::optional<std::string> ParseChanges(const std::vector<std::string>& argument
             } else if (name == "cpi-step") {
                 change.what = Change::What::CpiStep;
                 const auto on = OnOff(*value);
-                if (!on) return "cpi-step " + *stepWord + " takes on or off";
-                change.value = *on ? 1 : 0;
+                if (on) {
+                    change.value = *on ? 1 : 0;
+                } else if (*value == "code" && at < words.size() && ByteWord(words[at])) {
+                    change.stateCode = true;
+                    change.value = *ByteWord(words[at++]);
+                } else {
+                    return "cpi-step " + *stepWord + " takes on or off";
+                }
             } else {
                 change.what = Change::What::Colour;
                 std::int32_t colour = 0;
@@ -350,13 +546,9 @@ std::optional<std::string> ParseChanges(const std::vector<std::string>& argument
                 change.value = kLiftOff2mm;
             } else if (value == "3mm") {
                 change.value = kLiftOff3mm;
-            } else if (value == "code" && at < words.size() && words[at].size() <= 3 &&
-                       !words[at].empty() &&
-                       std::all_of(words[at].begin(), words[at].end(),
-                                   [](char c) { return c >= '0' && c <= '9'; }) &&
-                       std::stoi(words[at]) <= 255) {
+            } else if (value == "code" && at < words.size() && ByteWord(words[at])) {
                 // What show prints for a code the page does not offer: kept as it is.
-                change.value = std::stoi(words[at++]);
+                change.value = *ByteWord(words[at++]);
             } else {
                 return "lift-off takes 2mm or 3mm";
             }
@@ -364,8 +556,14 @@ std::optional<std::string> ParseChanges(const std::vector<std::string>& argument
             change.what = Change::What::Smoothing;
             const auto value = next();
             const auto on = value ? OnOff(*value) : std::nullopt;
-            if (!on) return "smoothing takes on or off";
-            change.value = *on ? 1 : 0;
+            if (on) {
+                change.value = *on ? 1 : 0;
+            } else if (value == "code" && at < words.size() && ByteWord(words[at])) {
+                // What show prints for a byte that is neither on nor off: kept as it is.
+                change.value = *ByteWord(words[at++]);
+            } else {
+                return "smoothing takes on or off";
+            }
         } else if (name == "button") {
             change.what = Change::What::Button;
             auto numberWord = next();
@@ -379,7 +577,8 @@ std::optional<std::string> ParseChanges(const std::vector<std::string>& argument
             // In show's line form the binding is every word up to the next setting.
             std::optional<std::string> binding;
             if (line) {
-                while (at < words.size() && !(binding && startsChange(at)))
+                while (at < words.size() && words[at] != kMarkWord &&
+                       !(binding && startsChange(at)))
                     binding = (binding ? *binding + " " : "") + words[at++];
             } else {
                 binding = next();
@@ -388,17 +587,17 @@ std::optional<std::string> ParseChanges(const std::vector<std::string>& argument
             change.binding.button = static_cast<std::uint8_t>(change.index);
             std::string error;
             if (!ParseBinding(*binding, change.binding, error)) {
-                if (change.index < kFirstFreeButton - 1) {
-                    return "buttons 1 and 2 stay left and right click; button takes 3, 4 or 5";
-                }
+                if (change.index < kFirstFreeButton - 1) return kFixedButtons;
                 return error + "; a binding is " + BindingWords();
             }
             // Buttons 1 and 2 keep their clicks; naming the click they have changes nothing.
+            // Show's line of another binding they hold is checked against the mouse.
             if (change.index < kFirstFreeButton - 1) {
                 const ButtonBinding fixed = DefaultBindings()[change.index];
                 if (change.binding.kind != fixed.kind || change.binding.code != fixed.code ||
                     change.binding.key != fixed.key) {
-                    return "buttons 1 and 2 stay left and right click; button takes 3, 4 or 5";
+                    if (!line) return kFixedButtons;
+                    change.onlyAsHeld = true;
                 }
             }
         } else {
@@ -420,6 +619,9 @@ void ApplyChanges(const std::vector<Change>& changes, ProfileRecord& record,
     for (const Change& change : changes) {
         switch (change.what) {
             case Change::What::Cpi: {
+                // The value the step holds stays as it is, whatever the window would make of it:
+                // show's line fed back changes nothing.
+                if (change.cpi == record.cpiX[change.index]) break;
                 const std::uint16_t stored = SnapCpi(change.cpi);
                 if (stored != change.cpi) {
                     notes.push_back("cpi " + std::to_string(change.index + 1) + ": " +
@@ -429,7 +631,10 @@ void ApplyChanges(const std::vector<Change>& changes, ProfileRecord& record,
                 break;
             }
             case Change::What::CpiStep:
-                record.cpiStepOff[change.index] = change.value == 1 ? kCpiStepOn : kCpiStepOff;
+                if (change.stateCode)
+                    record.cpiStepOff[change.index] = change.value;
+                else
+                    record.cpiStepOff[change.index] = change.value == 1 ? kCpiStepOn : kCpiStepOff;
                 break;
             case Change::What::Colour:
                 record.cpiLedColour[change.index] = change.value;
@@ -444,7 +649,7 @@ void ApplyChanges(const std::vector<Change>& changes, ProfileRecord& record,
                 // A binding that reads as the one the button has keeps it: show names some apart
                 // by nothing (the keypad's "/" and the main block's, modifiers alone as read
                 // back, a modifier key with its own bit), so show's lines fed back change nothing.
-                if (BindingText(change.binding) == BindingText(record.buttons[change.index]))
+                if (ShownBinding(change.binding) == ShownBinding(record.buttons[change.index]))
                     break;
                 record.buttons[change.index].kind = change.binding.kind;
                 record.buttons[change.index].code = change.binding.code;
@@ -452,6 +657,81 @@ void ApplyChanges(const std::vector<Change>& changes, ProfileRecord& record,
                 break;
         }
     }
+}
+
+namespace {
+
+// The bytes [at, at + count) of `from` into `to`.
+void CopyBytes(const SettingsBlock& from, SettingsBlock& to, std::size_t at, std::size_t count)
+{
+    std::copy_n(from.begin() + static_cast<std::ptrdiff_t>(at), count,
+                to.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+}  // namespace
+
+std::optional<std::string> ChangeHeldBlock(const std::vector<Change>& changes,
+                                           const SettingsBlock& held, ProfileRecord& record,
+                                           SettingsBlock& block, std::vector<std::string>& notes)
+{
+    using namespace block_layout;
+    for (const Change& change : changes) {
+        if (change.what == Change::What::Button && change.onlyAsHeld &&
+            ShownBinding(change.binding) != ShownBinding(BlockBinding(held, change.index)))
+            return std::string(kFixedButtons);
+    }
+    const auto anyOn = [](const ProfileRecord& r) {
+        return std::any_of(r.cpiStepOff.begin(), r.cpiStepOff.end(),
+                           [](std::int32_t off) { return off == kCpiStepOn; });
+    };
+    ProfileRecord changed = record;
+    ApplyChanges(changes, changed, notes);
+    // A mouse that holds no step on keeps its steps as they are; a set does not turn the last
+    // one off.
+    if (anyOn(record) && !anyOn(changed))
+        return std::string("At least one CPI step stays on; nothing was written");
+    record = changed;
+
+    // Only what a change names is written as the window's Apply writes it, and only where it
+    // differs from what the mouse holds: a colour is not dimmed twice, a binding of a kind the
+    // record cannot take stays, and neither does set correct what it was not asked to.
+    const SettingsBlock applied = ProfileToBlock(record);
+    block = held;
+    for (const Change& change : changes) {
+        const std::size_t i = change.index;
+        switch (change.what) {
+            case Change::What::Cpi: {
+                const std::size_t at = kCpiSteps[i];
+                if (GetLe16(held, at + kCpiXInStep) != record.cpiX[i] ||
+                    GetLe16(held, at + kCpiYInStep) != record.cpiY[i])
+                    CopyBytes(applied, block, at + kCpiXInStep, 4);
+                break;
+            }
+            case Change::What::CpiStep:
+                CopyBytes(applied, block, kCpiSteps[i], 1);
+                break;
+            case Change::What::Colour: {
+                const std::size_t at = kCpiLedEntries[i];
+                if (MakeColour(held[at], held[at + 1], held[at + 2]) != record.cpiLedColour[i])
+                    CopyBytes(applied, block, at, 3);
+                break;
+            }
+            case Change::What::LiftOff:
+                CopyBytes(applied, block, kLiftOffCode, 1);
+                break;
+            case Change::What::Smoothing:
+                CopyBytes(applied, block, kSmoothing, 1);
+                break;
+            case Change::What::Button: {
+                const ButtonBinding& now = record.buttons[i];
+                const ButtonBinding was = BlockBinding(held, i);
+                if (now.kind != was.kind || now.code != was.code || now.key != was.key)
+                    CopyBytes(applied, block, kBindings + i * kBindingSize, kBindingSize);
+                break;
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace vx7::cli
