@@ -104,13 +104,17 @@ void CheckImage(CliContext& ctx, const std::string& path, bool json,
     if (!accepted) ctx.Fail(ImageFailure(path, error, problem));
 }
 
-// A release's folder or its config.ini, as `add` takes it; other files are images.
+// A release's folder (one holding a config.ini) or its config.ini, as `add` takes them; anything
+// else is checked as an image.
 std::optional<fs::path> ReleaseFolderOf(const std::string& source)
 {
     std::error_code ec;
     const fs::path path = source;
     const fs::file_status status = fs::status(path, ec);
-    if (fs::is_directory(status)) return path;
+    if (fs::is_directory(status))
+        return fs::exists(fs::symlink_status(path / std::string(kConfigFileName), ec))
+                   ? std::optional<fs::path>(path)
+                   : std::nullopt;
     if (fs::is_regular_file(status) && path.filename() == kConfigFileName)
         return path.parent_path().empty() ? fs::path(".") : path.parent_path();
     return std::nullopt;

@@ -207,6 +207,7 @@ private:
         {
             return inner_->GetFeature(report);
         }
+        std::string LastSystemError() const override { return inner_->LastSystemError(); }
         bool Hold(std::chrono::milliseconds wait) override { return inner_->Hold(wait); }
         void Release() override { inner_->Release(); }
 

@@ -337,7 +337,7 @@ TEST_F(SlowMouseTest, UpdateInterruptedByABusyMouseFinishesWhenRunAgain)
     EXPECT_EQ(second.Lines().back(), "view current 1.10");
     std::string flash;
     for (int b = 0; b < kFive; ++b) flash += sim.Ctl("dump-flash " + std::to_string(8 + b) + " 1");
-    EXPECT_EQ(flash, HexDump(payload));
+    EXPECT_TRUE(flash == HexDump(payload)) << "the flash does not hold the image";
     EXPECT_EQ(VersionInNormalMode(), 110);
 }
 
