@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "cli_context.h"
 #include "commands.h"
@@ -72,7 +73,8 @@ std::string ImageFailure(const std::string& path, ImageError error, const std::s
     return text + ".";
 }
 
-void CheckImage(CliContext& ctx, const std::string& path, bool json)
+void CheckImage(CliContext& ctx, const std::string& path, bool json,
+                const std::string* version = nullptr)
 {
     auto image = std::make_unique<FirmwareImage>();
     ImageError error = ImageError::None;
@@ -82,6 +84,7 @@ void CheckImage(CliContext& ctx, const std::string& path, bool json)
     const bool read = accepted || error == ImageError::ChecksumMismatch;
     if (json) {
         nlohmann::json j{{"accepted", accepted}};
+        if (version != nullptr) j["version"] = *version;
         if (!accepted) j["reason"] = std::string(ImageErrorText(error));
         if (read) {
             j["blocks"] = image->blockCount;
@@ -92,12 +95,50 @@ void CheckImage(CliContext& ctx, const std::string& path, bool json)
         }
         std::printf("%s\n", JsonText(j).c_str());
     } else if (read) {
+        if (version != nullptr) std::printf("version: %s\n", DisplayText(*version).c_str());
         std::printf("blocks: %d\n", image->blockCount);
         std::printf("checksum: %s\n", Hex8(image->checksum).c_str());
         std::printf("expected checksum: %s\n", Hex8(image->expectedChecksum).c_str());
         std::printf("name: %s\n", DisplayText(image->imageName).c_str());
     }
     if (!accepted) ctx.Fail(ImageFailure(path, error, problem));
+}
+
+// A release's folder (one holding a config.ini) or its config.ini, as `add` takes them; anything
+// else is checked as an image.
+std::optional<fs::path> ReleaseFolderOf(const std::string& source)
+{
+    std::error_code ec;
+    const fs::path path = source;
+    const fs::file_status status = fs::status(path, ec);
+    if (fs::is_directory(status))
+        return fs::exists(fs::symlink_status(path / std::string(kConfigFileName), ec))
+                   ? std::optional<fs::path>(path)
+                   : std::nullopt;
+    if (fs::is_regular_file(status) && path.filename() == kConfigFileName)
+        return path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    return std::nullopt;
+}
+
+// An image file alone, or a whole release checked as `add` and the update check it.
+void CheckImageOrRelease(CliContext& ctx, const std::string& source, bool json)
+{
+    const auto folder = ReleaseFolderOf(source);
+    if (!folder) {
+        CheckImage(ctx, source, json);
+        return;
+    }
+    const FirmwareRelease release = CheckRelease(*folder, false);
+    if (release.state == ReleaseState::ConfigUnusable) {
+        if (json)
+            std::printf("%s\n", JsonText(nlohmann::json{{"accepted", false},
+                                                        {"version", release.config.version},
+                                                        {"reason", release.problem}})
+                                    .c_str());
+        ctx.Fail(Shown(release.problem));
+        return;
+    }
+    CheckImage(ctx, release.ImagePath(), json, &release.config.version);
 }
 
 void PackImage(CliContext& ctx, const std::string& name, const std::string& payloadPath,
@@ -271,8 +312,14 @@ void RunFirmwareUpdate(CliContext& ctx, const std::string& dirOption, bool force
                 updater.Mode() == DeviceMode::Normal ? "normal" : "boot-loader",
                 Shown(updater.ReleaseFolder().string()).c_str());
     std::fflush(stdout);
-    if (updater.RunUpdate() == 1) {
+    const int result = updater.RunUpdate();
+    if (result == 1) {
         std::printf("Firmware update complete.\n");
+        return;
+    }
+    // Written, but not seen running: how to check, not a failure to redo.
+    if (result == kUpdateUnconfirmed) {
+        ctx.Fail(Shown(updater.Problem()));
         return;
     }
     if (ctx.Channel().MouseBusy()) {
@@ -425,12 +472,17 @@ void AddFirmwareCommands(CLI::App& app, CliContext& ctx)
     auto* firmware = app.add_subcommand("firmware", "Check, pack and write firmware images");
     firmware->require_subcommand(1);
 
-    auto* check = firmware->add_subcommand("check", "Check an image file as the update would");
+    auto* check = firmware->add_subcommand(
+        "check", "Check an image file, or a whole release, as the update would");
     auto checkOptions = std::make_shared<CheckOptions>();
-    check->add_option("IMAGE", checkOptions->image, "Firmware image file")->required();
+    check
+        ->add_option("IMAGE", checkOptions->image,
+                     "Firmware image file, or a release's folder or its config.ini")
+        ->required();
     AddJsonFlag(*check, checkOptions->json);
-    check->callback(
-        [&ctx, checkOptions] { CheckImage(ctx, checkOptions->image, checkOptions->json); });
+    check->callback([&ctx, checkOptions] {
+        CheckImageOrRelease(ctx, checkOptions->image, checkOptions->json);
+    });
 
     auto* pack = firmware->add_subcommand("pack", "Make an image file from a payload");
     auto packOptions = std::make_shared<PackOptions>();

@@ -55,7 +55,7 @@ int main(int argc, char** argv)
     std::vector<std::string> words;
     ctl->add_option("--socket", ctlSocket, "Socket of the running emulator")->required();
     ctl->add_option("verb", words,
-                    "unplug | plug | busy N | fail K CLASS | short N | version 0xNNNN | "
+                    "unplug | plug | busy N | fail K CLASS | short N [TIMES] | version 0xNNNN | "
                     "order vendor-last|vendor-first | dump-block | dump-flash FIRST COUNT | "
                     "bootloader | restart-delay MS | drop-after-write K | corrupt-read BLOCK | "
                     "info-product 0xNNNN | never-back | flash-stats | commit-count")

@@ -94,10 +94,16 @@ SimMouse::SimMouse() : block_(FactoryBlock())
         return ControlAnswer{true, "transfer " + std::to_string(*k) + " from now fails"};
     });
     AddVerb("short", [this](const auto& args) {
-        auto n = args.size() == 1 ? ParseNumber(args[0]) : std::nullopt;
-        if (!n || *n < 0 || *n > 1041) return ControlAnswer{false, "usage: short N (0 to 1041)"};
+        auto n = !args.empty() && args.size() <= 2 ? ParseNumber(args[0]) : std::nullopt;
+        auto times = args.size() == 2 ? ParseNumber(args[1]) : std::optional<long long>(1);
+        if (!n || *n < 0 || *n > 1041 || !times || *times < 0 || *times > 1000)
+            return ControlAnswer{false, "usage: short N [TIMES] (N 0 to 1041, TIMES 0 to 1000)"};
         shortReply_ = static_cast<int>(*n);
-        return ControlAnswer{true, "next reply cut to " + std::to_string(*n) + " bytes"};
+        shortReplies_ = static_cast<int>(*times);
+        if (*times == 1)
+            return ControlAnswer{true, "next reply cut to " + std::to_string(*n) + " bytes"};
+        return ControlAnswer{true, "next " + std::to_string(*times) + " replies cut to " +
+                                       std::to_string(*n) + " bytes"};
     });
     AddVerb("version", [this](const auto& args) {
         auto v = args.size() == 1 ? ParseNumber(args[0]) : std::nullopt;
@@ -117,8 +123,9 @@ SimMouse::SimMouse() : block_(FactoryBlock())
     });
     AddVerb("dump-block", [this](const auto&) { return ControlAnswer{true, HexDump(block_)}; });
     // How many commits this run took: tests count the writes a front end made.
-    AddVerb("commit-count",
-            [this](const auto&) { return ControlAnswer{true, std::to_string(commits_)}; });
+    AddVerb("commit-count", [this](const auto&) {
+        return ControlAnswer{true, std::to_string(commits_)};
+    });
 }
 
 std::uint16_t SimMouse::ProductId() const
@@ -271,9 +278,9 @@ TransferError SimMouse::GetFeature(std::uint32_t handle, std::vector<std::uint8_
         report[kStatusByteOffset] = kStatusBusy;
     }
     const bool busy = report.size() > kStatusByteOffset && report[kStatusByteOffset] == kStatusBusy;
-    if (shortReply_ >= 0) {
+    if (shortReplies_ > 0) {
         report.resize(std::min(report.size(), static_cast<std::size_t>(shortReply_)));
-        shortReply_ = -1;
+        --shortReplies_;
     }
     if (afterReply_ && !busy) {
         auto work = std::move(afterReply_);
@@ -307,6 +314,10 @@ void SimMouse::Unplug()
     ++generation_;
     pending_.clear();
     staged_.clear();
+    // Off the bus the mouse loses power: the work that kept it busy and a reply being cut end
+    // with it, as on a real one.
+    busyReads_ = 0;
+    shortReplies_ = 0;
 }
 
 void SimMouse::Plug()

@@ -117,7 +117,8 @@ private:
     std::uint64_t commits_ = 0;
     std::vector<std::uint8_t> pending_;
     int busyReads_ = 0;
-    int shortReply_ = -1;  // the next reply carries only this many bytes
+    int shortReply_ = 0;  // the next shortReplies_ replies carry only this many bytes
+    int shortReplies_ = 0;
 
     std::uint64_t transfers_ = 0;
     std::map<std::uint64_t, TransferError> faults_;  // transfer number -> error

@@ -40,6 +40,12 @@ std::string_view TransferErrorText(TransferError e)
     return "the transfer failed";
 }
 
+std::string ShortReplyText(std::size_t got, std::size_t wanted)
+{
+    return "the mouse's reply was cut short: " + std::to_string(got) + " of its " +
+           std::to_string(wanted) + " bytes";
+}
+
 std::string_view TransferErrorName(TransferError e)
 {
     auto i = static_cast<std::size_t>(e);

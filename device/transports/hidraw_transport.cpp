@@ -197,9 +197,13 @@ public:
         if (report.empty()) return TransferError::InvalidParameter;
         const int n = ::ioctl(fd_, HIDIOCGFEATURE(report.size()), report.data());
         if (n < 0) return Failed(errno);
-        // A short reply leaves no stale request bytes behind.
-        if (static_cast<std::size_t>(n) < report.size())
-            std::fill(report.begin() + n, report.end(), std::uint8_t{0});
+        // The kernel says how much the mouse answered; less than the report is no reply, and
+        // nothing of the request or of the cut reply is left to be read as settings.
+        if (static_cast<std::size_t>(n) < report.size()) {
+            std::fill(report.begin() + 1, report.end(), std::uint8_t{0});
+            lastError_ = ShortReplyText(static_cast<std::size_t>(n), report.size());
+            return kShortReplyError;
+        }
         return TransferError::None;
     }
 

@@ -76,6 +76,7 @@ public:
 
     TransferError SetFeature(std::span<const std::uint8_t> report) override
     {
+        lastError_.clear();
         if (report.empty() || report.size() > sim::kMaxFrame - 16)
             return TransferError::InvalidParameter;
         std::vector<std::uint8_t> reply;
@@ -90,6 +91,7 @@ public:
 
     TransferError GetFeature(std::span<std::uint8_t> report) override
     {
+        lastError_.clear();
         if (report.empty() || report.size() > sim::kMaxFrame - 16)
             return TransferError::InvalidParameter;
         std::vector<std::uint8_t> reply;
@@ -102,17 +104,24 @@ public:
         if (*err != 0) return static_cast<TransferError>(*err);
         auto data = r.Bytes();
         if (!data) return TransferError::GeneralFailure;
-        // Copy what came, zero the rest: a short reply never leaves request bytes behind.
-        const std::size_t n = std::min(data->size(), report.size());
-        std::copy_n(data->begin(), n, report.begin());
-        std::fill(report.begin() + static_cast<std::ptrdiff_t>(n), report.end(), std::uint8_t{0});
+        // A reply shorter than the report is no reply: neither the request's bytes nor zeros
+        // in place of the missing ones are ever read as the mouse's answer.
+        if (data->size() < report.size()) {
+            std::fill(report.begin() + 1, report.end(), std::uint8_t{0});
+            lastError_ = ShortReplyText(data->size(), report.size());
+            return kShortReplyError;
+        }
+        std::copy_n(data->begin(), report.size(), report.begin());
         return TransferError::None;
     }
+
+    std::string LastSystemError() const override { return lastError_; }
 
 private:
     SimTransport& transport_;
     std::uint32_t handle_;
     std::uint64_t connection_;
+    std::string lastError_;  // what the last failed read got, in words
 };
 
 class SimWatcher final : public DeviceWatcher {

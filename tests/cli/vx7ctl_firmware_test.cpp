@@ -112,6 +112,36 @@ TEST_F(FirmwareReleaseCtlTest, AddRefusesWhatIsNotAUsableRelease)
     EXPECT_FALSE(fs::exists(Firmware() / "1.11"));
 }
 
+// A Version the mouse cannot report is refused by add and by check, whole folder or its
+// config.ini, in the same one sentence; nothing is added. A good one checks whole.
+TEST_F(FirmwareReleaseCtlTest, AddAndCheckRefuseAVersionTheMouseCannotReport)
+{
+    for (const std::string version : {"1.10a", "1.10-beta", "1.1.0", "1.1", "01.10"}) {
+        SCOPED_TRACE(version);
+        const fs::path folder = dir.Path() / ("download-" + version);
+        WriteEmulatorRelease(folder, version, 0x0110);
+        const std::string sentence =
+            "vx7ctl: The firmware settings file " + (folder / "config.ini").string() +
+            " cannot be used: its Version \"" + version +
+            "\" is not a version number the mouse can report, such as 1.10 or V1.10.\n";
+        const auto add = Run({"firmware", "add", folder.string()});
+        EXPECT_EQ(add.status, 1);
+        EXPECT_EQ(add.err, sentence);
+        for (const fs::path& checked : {folder, folder / "config.ini"}) {
+            const auto check = Run({"firmware", "check", checked.string()});
+            EXPECT_EQ(check.status, 1) << checked;
+            EXPECT_EQ(check.err, sentence);
+        }
+    }
+    EXPECT_FALSE(fs::exists(Firmware()));
+
+    WriteEmulatorRelease(dir.Path() / "good", "V1.10", 0x0110);
+    const auto check = Run({"firmware", "check", (dir.Path() / "good").string()});
+    EXPECT_EQ(check.status, 0) << check.err;
+    EXPECT_EQ(check.out.substr(0, check.out.find('\n')), "version: V1.10");
+    EXPECT_NE(check.out.find("blocks: 3\n"), std::string::npos) << check.out;
+}
+
 // A copy of vx7ctl in a folder of its own: no release beside it, none in the data folder.
 TEST_F(FirmwareReleaseCtlTest, NoReleaseAnywhereIsOneSentenceAndStatusOne)
 {

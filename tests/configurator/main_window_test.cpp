@@ -402,6 +402,33 @@ TEST_F(MainWindowTest, FollowsRemovalAndArrival)
     EXPECT_TRUE(Tab(main_window::kSupport.id)->isEnabled());
 }
 
+// A mouse that cuts its replies when it arrives: the window tells that the read failed and why,
+// and never shows the zeros where the cut bytes were as the mouse's settings (CPI 0 for 700).
+TEST_F(MainWindowTest, CutRepliesAtArrivalAreToldNeverShownAsSettings)
+{
+    ProfileRecord onMouse = StartupProfile();
+    onMouse.cpiX[0] = onMouse.cpiY[0] = 700;
+    {
+        auto lock = channel_.LockAccess();
+        ASSERT_EQ(WriteMouseBlock(channel_, ProfileToBlock(onMouse), 0), SequenceResult::Ok);
+    }
+    channel_.CloseHidDevice();
+    Start();
+    ASSERT_EQ(window_->sensorPage()->Settings().steps[0].cpi, 700);
+    sim_.Ctl("unplug");
+    ASSERT_TRUE(WaitForPage(window_->noMousePage()));
+    // The status reply goes whole; each read of the block stops before the CPI steps.
+    ASSERT_EQ(sim_.Ctl("short 64 5"), "next 5 replies cut to 64 bytes");
+    messages_.clear();
+    sim_.Ctl("plug");
+    ASSERT_TRUE(WaitForPage(window_->buttonPage()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages_.empty(); }, 10000));
+    EXPECT_TRUE(messages_.front().contains(
+        QStringLiteral("the mouse's reply was cut short: 64 of its 1041 bytes")))
+        << messages_.front().toStdString();
+    EXPECT_EQ(window_->sensorPage()->Settings().steps[0].cpi, 700);
+}
+
 TEST_F(MainWindowTest, ArrivalWhileHiddenShowsTheMousePagesAndReadsIt)
 {
     ProfileRecord onMouse = StartupProfile();

@@ -572,9 +572,19 @@ TEST_F(HostileInput, EveryMessageQuotingOutsideTextEscapesControlCharacters)
     const auto update = Ctl(cases.front());
     EXPECT_EQ(update.out.substr(0, update.out.find('\n')),
               "Latest firmware version: 1\\x1b[2J\\x1b]2;pwned\\x07\\x7f\\xc2\\x9b");
-    EXPECT_EQ(update.err, "vx7ctl: Unable open firmware file " + dir.string() +
-                              "/V1\\x1b[2J\\x1b]2;pwned\\x07\\x7f\\xc2\\x9b.bin: no such "
-                              "file or directory.\n");
+    // Such a Version is no version the mouse can report: refused, quoted escaped.
+    EXPECT_EQ(update.err, "vx7ctl: The firmware settings file " + dir.string() +
+                              "/config.ini cannot be used: its Version "
+                              "\"1\\x1b[2J\\x1b]2;pwned\\x07\\x7f\\xc2\\x9b\" is not a version "
+                              "number the mouse can report, such as 1.10 or V1.10.\n");
+    // The Name alone carrying it reaches the image's sentence, quoted escaped too.
+    WriteFile(dir / "config.ini", "[VX7]\nVersion=1.10\nName=V1.10" + fromFile + ".bin\n");
+    const auto named = Ctl(cases.front());
+    EXPECT_NE(named.status, 0);
+    EXPECT_TRUE(SafeForATerminal(named.out + named.err)) << named.out << named.err;
+    EXPECT_EQ(named.err, "vx7ctl: Unable open firmware file " + dir.string() +
+                             "/V1.10\\x1b[2J\\x1b]2;pwned\\x07\\x7f\\xc2\\x9b.bin: no such "
+                             "file or directory.\n");
 }
 
 TEST_F(HostileInput, OutputFilesReplaceLinksInsteadOfWritingThroughThem)

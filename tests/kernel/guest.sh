@@ -131,6 +131,12 @@ ctl busy 3 >/dev/null
 run "$bin/vx7ctl" block read
 check "busy replies are polled through the node" test $rc -eq 0
 
+# A reply the kernel hands back shorter than its report is a failed read, never zeros.
+ctl short 64 5 >/dev/null
+run "$bin/vx7ctl" block read
+check "a cut reply through the node is a failed read, told as such" \
+  test $rc -ne 0 -a -n "$(grep -F "cut short: 64 of its 1041 bytes" <<<"$out")"
+
 # Hotplug: the udev monitor sees the node leave and come back.
 "$build/tests/kernel/vx7-watch-events" 120 >"$work/watch.log" 2>&1 &
 watch_pid=$!

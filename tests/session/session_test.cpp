@@ -208,6 +208,7 @@ private:
         {
             return inner_->GetFeature(report);
         }
+        std::string LastSystemError() const override { return inner_->LastSystemError(); }
         bool Hold(std::chrono::milliseconds wait) override { return inner_->Hold(wait); }
         void Release() override { inner_->Release(); }
 
@@ -296,6 +297,47 @@ TEST_F(SessionTest, FollowsRemovalAndArrival)
     ASSERT_TRUE(read);
     ASSERT_TRUE(events_.At(*read).reading);
     EXPECT_GT(events_.At(*read).reading->generation, first);
+}
+
+// A mouse that cuts its replies at arrival: the read failed, and is told so with what came,
+// never handed on as settings read with zeros where the cut bytes were (CPI 0 for 700).
+TEST_F(SessionTest, CutRepliesAtArrivalAreAFailedReadNotZeros)
+{
+    const std::uint64_t first = StartAndRead();
+    ASSERT_NE(first, 0u);
+    std::size_t from = events_.Size();
+    session_.Apply(Record(700), data_.Path().string(), first);
+    const auto applied = events_.WaitFor(Ev::Apply, from, 10s);
+    ASSERT_TRUE(applied);
+    ASSERT_EQ(events_.At(*applied).report.outcome, ApplyOutcome::kWritten);
+    ASSERT_EQ(MouseBlock(), Bytes(Record(700)));
+
+    from = events_.Size();
+    sim_.Ctl("unplug");
+    ASSERT_TRUE(events_.WaitFor(Ev::Gone, from, 5s));
+    // The status reply goes whole; each read of the block stops before the CPI steps.
+    ASSERT_EQ(sim_.Ctl("short 64 5"), "next 5 replies cut to 64 bytes");
+    from = events_.Size();
+    sim_.Ctl("plug");
+    const auto read = events_.WaitFor(Ev::Read, from, 10s);
+    ASSERT_TRUE(read);
+    const Ev e = events_.At(*read);
+    EXPECT_FALSE(e.flag);
+    EXPECT_FALSE(e.reading.has_value());
+    EXPECT_EQ(e.result.status, FlowStatus::kFailed);
+    EXPECT_NE(e.result.message.find("the mouse's reply was cut short: 64 of its 1041 bytes"),
+              std::string::npos)
+        << e.result.message;
+
+    // Read again once the mouse answers whole: its own 700.
+    from = events_.Size();
+    session_.ReadMouse();
+    const auto again = events_.WaitFor(Ev::Read, from, 10s);
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(events_.At(*again).reading.has_value()) << events_.At(*again).result.message;
+    ProfileRecord record = StartupProfile();
+    BlockToProfile(events_.At(*again).reading->block, record);
+    EXPECT_EQ(record.cpiX[0], 700);
 }
 
 // An owner that reads the mouse itself gets the presence at start and the reading only when it

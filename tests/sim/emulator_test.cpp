@@ -99,28 +99,59 @@ TEST_F(EmulatorTest, RetriedAndUnretriedErrorClasses)
     EXPECT_EQ(status, 1);
 }
 
-TEST_F(EmulatorTest, ShortRepliesLeaveNoStaleBytes)
+// A reply shorter than its report is a failed read, told as such, never a report read with
+// zeros for the missing bytes: one cut reply is read again, a mouse that keeps cutting them
+// fails the step with what it got.
+TEST_F(EmulatorTest, ShortRepliesAreFailedReadsNeverZeros)
 {
-    ASSERT_EQ(channel.OpenHidDevice(kVendorId, kProductIdNormal), 1);
-    // A reply cut before the status value: the value reads 0, not whatever was in the buffer.
-    sim.Ctl("short 2");
-    std::uint8_t status = 0xAA;
-    ASSERT_EQ(ReadMouseStatus(channel, status), kCommandOk);
-    EXPECT_EQ(status, 0);
-
-    // A block reply cut inside the block: the rest is zeros; a reply with no status byte fails.
     const SettingsBlock written = Pattern(9);
     ASSERT_EQ(WriteMouseBlock(channel, written, 0), SequenceResult::Ok);
+    SettingsBlock untouched{};
+    untouched.fill(0xEE);
+
+    for (const char* once : {"short 2", "short 100", "short 1"}) {
+        SCOPED_TRACE(once);
+        ASSERT_EQ(sim.Ctl(once).substr(0, 15), "next reply cut ");
+        SettingsBlock block = untouched;
+        std::string detail;
+        EXPECT_EQ(ReadMouseBlock(channel, block, &detail), SequenceResult::Ok) << detail;
+        EXPECT_EQ(block, written);
+    }
+
+    struct Case {
+        const char* fault;
+        std::string detail;
+    };
+    const Case cases[] = {
+        // The status reply cut before its value, or to nothing.
+        {"short 2 4",
+         "reading the mouse's status failed: no reply (the mouse's reply was cut short: 2 of its "
+         "64 bytes 4 times)"},
+        {"short 0 4",
+         "reading the mouse's status failed: no reply (the mouse's reply was cut short: 0 of its "
+         "64 bytes 4 times)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        ASSERT_EQ(sim.Ctl(c.fault).substr(0, 7), "next 4 ");
+        SettingsBlock block = untouched;
+        std::string detail;
+        EXPECT_EQ(ReadMouseBlock(channel, block, &detail), SequenceResult::Failed);
+        EXPECT_EQ(detail, c.detail);
+        EXPECT_EQ(block, untouched);
+    }
+
+    // The status reply whole, every read of the block cut inside the block.
     ASSERT_EQ(channel.OpenHidDevice(kVendorId, kProductIdNormal), 1);
+    std::uint8_t status = 0;
     ASSERT_EQ(ReadMouseStatus(channel, status), kCommandOk);
-    sim.Ctl("short 100");
-    SettingsBlock block{};
-    block.fill(0xEE);
-    ASSERT_EQ(ReadSettingsBlock(channel, block), kCommandOk);
-    for (std::size_t i = 0; i < block.size(); ++i)
-        ASSERT_EQ(block[i], i < 84 ? written[i] : 0) << i;
-    sim.Ctl("short 1");
+    EXPECT_EQ(status, 1);
+    ASSERT_EQ(sim.Ctl("short 100 4"), "next 4 replies cut to 100 bytes");
+    SettingsBlock block = untouched;
     EXPECT_EQ(ReadSettingsBlock(channel, block), kCommandFailed);
+    EXPECT_EQ(channel.LastFailureText(),
+              "the mouse's reply was cut short: 100 of its 1041 bytes 4 times");
+    EXPECT_EQ(block, untouched);
 }
 
 TEST_F(EmulatorTest, VendorCollectionFoundInEitherOrder)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "procedure_fixture.h"
@@ -167,6 +168,11 @@ public:
         Probe();
     }
     void ShowMessage(const std::string& text) override { record_.ShowMessage(text); }
+    void ShowUnconfirmed(const std::string& text) override
+    {
+        record_.ShowMessage(text);
+        Probe();
+    }
 
 private:
     void Probe()
@@ -179,29 +185,159 @@ private:
     std::string socket_;
 };
 
-// The mouse leaves for good at the restart after the finish (told while the procedure waits in
-// the boot loader): no success is claimed, and the mouse is let go when the failure shows.
-TEST_F(EmulatorUpdateTest, MouseThatNeverComesBackEndsOnTheFailureScreen)
+// The procedure's waits on a fake clock with the test's hand in them: every sleep is handed to
+// `onSleep` and takes no real time. With the emulator restarting at once (restart-delay 0), a
+// look right after a restart finds the mouse, and the test decides when a slow mouse is back.
+class HandClock final : public Clock {
+public:
+    std::function<void(long)> onSleep;
+    void Sleep(Milliseconds duration) override
+    {
+        fake_.Sleep(duration);
+        if (onSleep) onSleep(static_cast<long>(duration.count()));
+    }
+    [[nodiscard]] std::uint32_t TickCount() override { return fake_.TickCount(); }
+
+private:
+    FakeClock fake_;
+};
+
+class SlowMouseTest : public EmulatorUpdateTest {
+protected:
+    void SetUp() override
+    {
+        EmulatorUpdateTest::SetUp();
+        ASSERT_EQ(sim.Ctl("restart-delay 0"), "restart delay 0 ms");
+    }
+    // The first 2 s pause after the finish starts the minute of looks past the eleven.
+    static constexpr long kLateLookPause = 2000;
+    // The 6 s pause after the boot loader appeared: the restart into it is behind.
+    static constexpr long kInTheBootLoader = 6000;
+
+    HandClock clock;
+    HidChannel handChannel{transport, clock};
+};
+
+// The mouse leaves at the restart after the finish and is back only after the eleven looks, in
+// the minute after them: its version is checked then, and it runs the image, so the update is
+// complete, not failed.
+TEST_F(SlowMouseTest, MouseBackAfterTheElevenLooksIsCheckedAndComplete)
 {
+    bool plugged = false;
+    clock.onSleep = [&](long ms) {
+        if (ms == kInTheBootLoader) (void)sim.Ctl("never-back");
+        if (ms == kLateLookPause && !plugged) plugged = sim.Ctl("plug") == "plugged";
+    };
     Trace views;
     HoldProbeView view(views, sim.Socket());
-    FirmwareUpdater updater(channel, view, dir.Path());
-    updater.Start();
-    updater.Wait();
-    ASSERT_EQ(updater.Mode(), DeviceMode::Normal);
-    ASSERT_TRUE(updater.PressUpdate());
-    std::this_thread::sleep_for(std::chrono::seconds(4));
-    ASSERT_EQ(sim.Ctl("never-back"), "the next restart leaves for good");
-    updater.Wait();
+    FirmwareUpdater updater(handChannel, view, dir.Path());
+    ASSERT_TRUE(updater.PresenceCheck());
+    ASSERT_EQ(updater.PrepareUpdate(), PrepareOutcome::Ready);
+    EXPECT_EQ(updater.RunUpdate(), 1);
+    EXPECT_TRUE(plugged);
+    const auto lines = views.Lines();
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "view failure"), lines.end());
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+              (std::vector<std::string>{"view success", "hold free", "view current 1.10"}));
+    EXPECT_EQ(FlashDump(), PayloadDump());
+}
+
+// Not back at all: no success and no failure is claimed; the user is told how to check, the
+// mouse is let go, and plugged in again it runs the new firmware.
+TEST_F(SlowMouseTest, MouseThatNeverComesBackIsToldHowToCheck)
+{
+    clock.onSleep = [&](long ms) {
+        if (ms == kInTheBootLoader) (void)sim.Ctl("never-back");
+    };
+    Trace views;
+    HoldProbeView view(views, sim.Socket());
+    FirmwareUpdater updater(handChannel, view, dir.Path());
+    ASSERT_TRUE(updater.PresenceCheck());
+    ASSERT_EQ(updater.PrepareUpdate(), PrepareOutcome::Ready);
+    EXPECT_EQ(updater.RunUpdate(), kUpdateUnconfirmed);
 
     const auto lines = views.Lines();
     EXPECT_EQ(std::find(lines.begin(), lines.end(), "view success"), lines.end());
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "view failure"), lines.end());
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[lines.size() - 2], "view failure");
+    EXPECT_EQ(lines[lines.size() - 2], "view message " + NotBackText(110));
     EXPECT_EQ(lines.back(), "hold free");
+    EXPECT_NE(NotBackText(110).find("\"vx7ctl info\" that it reports V1.10"), std::string::npos);
     // The firmware itself went in: plugged in again, the mouse runs it.
     EXPECT_EQ(FlashDump(), PayloadDump());
     ASSERT_EQ(sim.Ctl("plug"), "plugged");
+    EXPECT_EQ(VersionInNormalMode(), 110);
+}
+
+// Busy at 40 %: the mouse answers busy until it is plugged in again, and the update fails on
+// the failure screen with the firmware half written. The mouse comes back in its boot loader;
+// run again, the update finishes and the mouse runs the image.
+TEST_F(SlowMouseTest, UpdateInterruptedByABusyMouseFinishesWhenRunAgain)
+{
+    constexpr int kFive = 5;
+    payload = PatternPayload(kFive * kImageBlockSize, 9);
+    std::copy(firmware_descriptor::kMarker.begin(), firmware_descriptor::kMarker.end(),
+              payload.begin());
+    payload[firmware_descriptor::kVersionOffset] = 0x10;
+    payload[firmware_descriptor::kVersionOffset + 1] = 0x01;
+    WriteImageFile(dir.Path() / "fw_V1.10.bin", payload);
+
+    class BusyAtForty final : public UpdaterView {
+    public:
+        BusyAtForty(Trace& trace, vx7::test::SimProcess& sim) : record_(trace), sim_(sim) {}
+        void SetUpdateEnabled(bool on) override { record_.SetUpdateEnabled(on); }
+        void SetCancelEnabled(bool on) override { record_.SetCancelEnabled(on); }
+        void SetCurrentVersionText(const std::string& t) override
+        {
+            record_.SetCurrentVersionText(t);
+        }
+        void SetLatestVersionText(const std::string& t) override
+        {
+            record_.SetLatestVersionText(t);
+        }
+        void SetProgress(int value) override
+        {
+            record_.SetProgress(value);
+            if (value >= 40 && !busy_) busy_ = sim_.Ctl("busy 1000") == "busy for 1000 reads";
+        }
+        void ShowReadyScreen() override { record_.ShowReadyScreen(); }
+        void ShowSuccessScreen() override { record_.ShowSuccessScreen(); }
+        void ShowFailureScreen() override { record_.ShowFailureScreen(); }
+        void ShowMessage(const std::string& text) override { record_.ShowMessage(text); }
+
+    private:
+        RecordingView record_;
+        vx7::test::SimProcess& sim_;
+        bool busy_ = false;
+    };
+
+    Trace first;
+    {
+        BusyAtForty view(first, sim);
+        FirmwareUpdater updater(handChannel, view, dir.Path());
+        ASSERT_TRUE(updater.PresenceCheck());
+        ASSERT_EQ(updater.PrepareUpdate(), PrepareOutcome::Ready);
+        EXPECT_EQ(updater.RunUpdate(), 0);
+    }
+    EXPECT_EQ(first.Lines().back(), "view failure");
+    EXPECT_EQ(first.Only("view progress ").back(), "view progress 42");
+    EXPECT_NE(sim.Ctl("flash-stats").find("finishes=0 firmware=incomplete"), std::string::npos);
+
+    // Plugged in again, as the failure screen asks.
+    ASSERT_EQ(sim.Ctl("unplug"), "unplugged");
+    ASSERT_EQ(sim.Ctl("plug"), "plugged");
+    Trace second;
+    RecordingView view(second);
+    FirmwareUpdater again(handChannel, view, dir.Path());
+    ASSERT_TRUE(again.PresenceCheck());
+    ASSERT_EQ(again.PrepareUpdate(), PrepareOutcome::Ready);
+    EXPECT_EQ(again.Mode(), DeviceMode::BootLoader);
+    EXPECT_EQ(again.RunUpdate(), 1);
+    EXPECT_EQ(second.Lines().back(), "view current 1.10");
+    std::string flash;
+    for (int b = 0; b < kFive; ++b) flash += sim.Ctl("dump-flash " + std::to_string(8 + b) + " 1");
+    EXPECT_TRUE(flash == HexDump(payload)) << "the flash does not hold the image";
     EXPECT_EQ(VersionInNormalMode(), 110);
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "procedure_fixture.h"
+#include "release_versions.h"
 #include "vx7/base/program_folders.h"
 
 namespace vx7::updater::test {
@@ -102,6 +103,45 @@ TEST_F(ReleaseSearchTest, OwnFolderWinsAmongEqualsAndUserFolderItselfMayHoldOne)
     WriteImageFile(root.Path() / "etc" / "VX7_1.10.bin", payload);
     WriteImageFile(root.Path() / "user" / "VX7_1.10.bin", payload);
     EXPECT_EQ(FindReleases(Locations(), true).Chosen()->config.version, "1.09");
+}
+
+// A release is only as good as the check after it: a Version the mouse cannot report would
+// leave the update unable to tell whether the mouse runs it, so such a release is refused in
+// one sentence and never chosen, however new it looks.
+TEST_F(ReleaseSearchTest, VersionsTheMouseCannotReportAreRefused)
+{
+    for (const ReleaseVersion& v : ReleaseVersions()) {
+        SCOPED_TRACE("[" + v.text + "]");
+        EXPECT_EQ(ReportableFirmwareNumber(v.text), v.number);
+        const fs::path folder = root.Path() / "release";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        // Quoted, so that blanks at either end stay part of the value.
+        WriteFile(folder / "config.ini",
+                  "[VX7]\nVersion=\"" + v.text + "\"\nName=fw_" + v.text + ".bin\n");
+        WriteImageFile(folder / ("fw_" + v.text + ".bin"), PatternPayload(kImageBlockSize));
+        const FirmwareRelease release = CheckRelease(folder, false);
+        EXPECT_EQ(release.config.version, v.text);
+        if (v.number) {
+            EXPECT_EQ(release.state, ReleaseState::Usable) << release.problem;
+            EXPECT_EQ(release.firmwareNumber, v.number);
+        } else {
+            EXPECT_EQ(release.state, ReleaseState::ConfigUnusable);
+            EXPECT_EQ(release.config.problem, ConfigProblem::VersionNotReportable);
+            EXPECT_EQ(release.problem,
+                      UnreportableVersionSentence((folder / "config.ini").string(), v.text));
+            EXPECT_EQ(release.image, nullptr);
+        }
+    }
+
+    // Beside a good release, a "newer" one with such a Version is listed as unusable only.
+    WriteRelease(root.Path() / "etc", "1.10");
+    WriteRelease(root.Path() / "user" / "1.20a", "1.20a");
+    const ReleaseSearch search = FindReleases(Locations(), false);
+    ASSERT_NE(search.Chosen(), nullptr);
+    EXPECT_EQ(search.Chosen()->config.version, "1.10");
+    ASSERT_NE(search.FirstUnusable(), nullptr);
+    EXPECT_EQ(search.FirstUnusable()->folder, root.Path() / "user" / "1.20a");
 }
 
 TEST_F(ReleaseSearchTest, NothingFoundTellsWhereToPutOne)

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "procedure_fixture.h"
+#include "release_versions.h"
 #include "unusable_releases.h"
 
 namespace vx7::updater::test {
@@ -305,19 +306,46 @@ TEST_F(ProcedureTest, MouseComingBackLateIsWaitedForWithGrowingPauses)
     EXPECT_EQ(trace.Lines().back(), "view current 1.10");
 }
 
-TEST_F(ProcedureTest, MouseNeverBackEndsOnTheFailureScreenAlone)
+// A mouse slow to restart, back only after the eleven looks: a minute more of looks 2 s apart
+// finds it, and one that runs the image is a complete update, not a failed one.
+TEST_F(ProcedureTest, MouseBackAfterTheElevenLooksIsStillCheckedAndComplete)
+{
+    Prepare(1, 0x1802);
+    mouse.restartAbsence = 11 + 5;
+    EXPECT_EQ(updater.RunUpdate(), 1);
+    std::vector<long> back;
+    for (long d = 800; d <= 8000; d += 800) back.push_back(d);
+    const auto sleeps = trace.Sleeps();
+    EXPECT_EQ(std::vector<long>(sleeps.end() - 17, sleeps.end()),
+              Join({{7000}, back, Repeat(2000, 6)}));
+    EXPECT_FALSE(Saw("view failure"));
+    EXPECT_TRUE(Saw("view success"));
+    EXPECT_EQ(trace.Lines().back(), "view current 1.10");
+    EXPECT_FALSE(channel.HasHandle());
+}
+
+// Not back even after that minute: the firmware went in and was finished, so the user is told
+// how to check it, never that the update failed, and the window may close.
+TEST_F(ProcedureTest, MouseNeverBackIsToldHowToCheckNotAFailure)
 {
     Prepare(1, 0x1802);
     mouse.neverBack = true;
-    EXPECT_EQ(updater.RunUpdate(), 0);
+    EXPECT_EQ(updater.RunUpdate(), kUpdateUnconfirmed);
     const auto sleeps = trace.Sleeps();
     std::vector<long> back;
     for (long d = 800; d <= 8000; d += 800) back.push_back(d);
-    EXPECT_EQ(std::vector<long>(sleeps.end() - 10, sleeps.end()), back);
-    EXPECT_EQ(trace.Only("enum").size(), 11u);
-    // Success is never claimed for a mouse that is not back.
+    EXPECT_EQ(std::vector<long>(sleeps.end() - 40, sleeps.end()), Join({back, Repeat(2000, 30)}));
+    EXPECT_EQ(trace.Only("enum").size(), 11u + 30u);
+    const std::string sentence =
+        "The firmware was written, but the mouse did not come back in time to show that it runs "
+        "it: reconnect the mouse and check with \"vx7ctl info\" that it reports V1.10.";
+    EXPECT_EQ(updater.Problem(), sentence);
     EXPECT_FALSE(Saw("view success"));
-    EXPECT_EQ(trace.Lines().back(), "view failure");
+    EXPECT_FALSE(Saw("view failure"));
+    const auto views = trace.Only("view ");
+    EXPECT_EQ(std::vector<std::string>(views.end() - 3, views.end()),
+              (std::vector<std::string>{"view update hidden", "view cancel on",
+                                        "view message " + sentence}));
     EXPECT_FALSE(Saw("view current 1.10"));
     EXPECT_FALSE(channel.HasHandle());
 }
@@ -355,9 +383,9 @@ TEST(ExpectedFirmwareNumber, TheImagesOwnNumberElseTheVersionText)
     const Case cases[] = {
         {"V1.10", 110},
         {"1.10", 110},
-        {"v1.1", 110},
+        {"v1.1", std::nullopt},  // not as the mouse reports 1.10: 1.01 or 1.10?
         {"1.09", 109},
-        {"2", 200},
+        {"2", std::nullopt},
         {"99.99", 9999},
         {"V0.05", 5},
         {"", std::nullopt},
@@ -470,6 +498,31 @@ TEST_F(ProcedureTest, UnusableReleaseIsToldInOneSentenceWithCloseAlone)
         EXPECT_EQ(trace.Only("view "), lines);
         EXPECT_EQ(fresh.RunUpdate(), -1);
         EXPECT_FALSE(fresh.PressUpdate());
+        EXPECT_TRUE(mouse.sent.empty());
+    }
+}
+
+// A release whose Version the mouse cannot report is refused before the mouse is touched: the
+// window shows the Version as the release has it, tells why in one sentence and offers Close.
+TEST_F(ProcedureTest, VersionTheMouseCannotReportIsRefusedInOneSentence)
+{
+    for (const ReleaseVersion& v : ReleaseVersions()) {
+        if (v.number) continue;
+        SCOPED_TRACE("[" + v.text + "]");
+        WriteFile(dir.Path() / "config.ini",
+                  "[VX7]\nVersion=\"" + v.text + "\"\nName=fw_" + v.text + ".bin\n");
+        WriteImageFile(dir.Path() / ("fw_" + v.text + ".bin"), PatternPayload(kImageBlockSize));
+        trace.Clear();
+        FirmwareUpdater fresh(channel, view, dir.Path());
+        EXPECT_EQ(fresh.PrepareUpdate(), PrepareOutcome::ConfigUnusable);
+        const std::string sentence =
+            UnreportableVersionSentence((dir.Path() / "config.ini").string(), v.text);
+        EXPECT_EQ(fresh.Problem(), sentence);
+        EXPECT_EQ(trace.Only("view "),
+                  (std::vector<std::string>{"view latest " + v.text, "view update hidden",
+                                            "view cancel on", "view message " + sentence,
+                                            "view current 1.09"}));
+        EXPECT_EQ(fresh.RunUpdate(), -1);
         EXPECT_TRUE(mouse.sent.empty());
     }
 }

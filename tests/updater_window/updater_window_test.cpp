@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "procedure_fixture.h"
+#include "release_versions.h"
 #include "unusable_releases.h"
 #include "vx7/device/sim_transport.h"
 #include "vx7/layout/windows.h"
@@ -668,6 +669,51 @@ TEST_F(UpdaterWindowTest, UnusableReleaseIsToldAndCancelCloses)
         EXPECT_TRUE(Until([&] { return finished.count() == 1; }));
         EXPECT_FALSE(w.isVisible());
     }
+}
+
+// A release whose Version the mouse cannot report: the box says so in one sentence, the label
+// shows the Version as written, and only Cancel is offered.
+TEST_F(UpdaterWindowTest, VersionTheMouseCannotReportIsRefusedInOneSentence)
+{
+    for (const std::string version : {"1.10a", "1.1.0", "1.10-beta"}) {
+        SCOPED_TRACE(version);
+        updater::test::WriteFile(dir.Path() / "config.ini",
+                                 "[VX7]\nVersion=" + version + "\nName=fw_" + version + ".bin\n");
+        updater::test::WriteImageFile(dir.Path() / ("fw_" + version + ".bin"),
+                                      updater::test::PatternPayload(kImageBlockSize));
+        BoxAnswerer boxes;
+        UpdateWindow w(channel, dir.Path());
+        QSignalSpy shown(&w, &UpdateWindow::messageShown);
+        w.Open();
+        ASSERT_TRUE(Until(
+            [&] { return shown.count() == 1 && w.CurrentVersionLabel().GetText() == "1.09"; }));
+        EXPECT_EQ(boxes.text.toStdString(), updater::test::UnreportableVersionSentence(
+                                                (dir.Path() / "config.ini").string(), version));
+        EXPECT_EQ(w.LatestVersionLabel().GetText().toStdString(), version);
+        EXPECT_FALSE(w.UpdateButton().isVisible());
+        EXPECT_TRUE(w.CancelButton().isEnabled());
+        EXPECT_TRUE(mouse.sent.empty());
+    }
+}
+
+// Written and finished, but the mouse does not come back within the wait: neither success nor
+// failure shows; a box tells how to check, and the window closes.
+TEST_F(UpdaterWindowTest, MouseNotBackInTimeIsToldHowToCheckAndTheWindowCloses)
+{
+    mouse.neverBack = true;
+    UpdateWindow& w = Ready();
+    BoxAnswerer boxes;
+    QSignalSpy shown(&w, &UpdateWindow::messageShown);
+    QTest::mouseClick(&w.UpdateButton(), Qt::LeftButton);
+    ASSERT_TRUE(Until([&] { return shown.count() == 1; }));
+    EXPECT_EQ(boxes.text.toStdString(), updater::NotBackText(110));
+    EXPECT_EQ(w.CurrentScreen(), UpdateWindow::Screen::Ready);
+    EXPECT_FALSE(w.Updating());
+    EXPECT_FALSE(w.UpdateButton().isVisible());
+    EXPECT_TRUE(w.CancelButton().isEnabled());
+    QSignalSpy finished(&w, &QDialog::finished);
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_EQ(finished.count(), 1);
 }
 
 // With no release anywhere the box says where to put one, the mouse's version is shown, and

@@ -33,6 +33,9 @@ std::string ConfigReason(const UpdaterConfig& config)
             return "its Name does not carry its Version after the first character";
         case ConfigProblem::NameNotAFileName:
             return "its Name is not the name of a file in its own folder";
+        case ConfigProblem::VersionNotReportable:
+            return "its Version \"" + config.version +
+                   "\" is not a version number the mouse can report, such as 1.10 or V1.10";
     }
     return "it cannot be used";
 }
@@ -107,6 +110,15 @@ FirmwareRelease CheckRelease(const fs::path& folder, bool reachesHardware)
     release.folder = folder;
     const std::string configPath = (folder / std::string(kConfigFileName)).string();
     if (!ReadUpdaterConfig(folder, release.config)) {
+        release.state = ReleaseState::ConfigUnusable;
+        release.problem = "The firmware settings file " + configPath +
+                          " cannot be used: " + ConfigReason(release.config) + ".";
+        return release;
+    }
+    // Only a version the mouse reports can be checked on the mouse once written: any other
+    // text would leave "complete" unchecked.
+    if (!ReportableFirmwareNumber(release.config.version)) {
+        release.config.problem = ConfigProblem::VersionNotReportable;
         release.state = ReleaseState::ConfigUnusable;
         release.problem = "The firmware settings file " + configPath +
                           " cannot be used: " + ConfigReason(release.config) + ".";

@@ -33,6 +33,10 @@ constexpr RetryRule kFinish{5, 100ms};
 constexpr Milliseconds kMouseRestarting = 7000ms;
 constexpr int kBackAttempts = 11;  // waits 800, 1600, ..., 8000 ms between them
 constexpr Milliseconds kBackStep = 800ms;
+// Then a minute more for a mouse slow to restart: one that is back and runs the image is done,
+// however late.
+constexpr int kLateBackAttempts = 30;
+constexpr Milliseconds kLateBackWait = 2000ms;
 }  // namespace timing
 
 constexpr int kProgressStart = 2;
@@ -165,6 +169,9 @@ PrepareOutcome FirmwareUpdater::PrepareUpdate()
     config_ = release.config;
     imageError_ = release.imageError;
     problem_ = release.problem;
+    // A version the mouse cannot report is shown as the release has it, beside the reason.
+    if (config_.problem == ConfigProblem::VersionNotReportable)
+        view_.SetLatestVersionText(config_.version);
     if (release.state == ReleaseState::ConfigUnusable)
         return OfferCloseOnly(PrepareOutcome::ConfigUnusable);
     view_.SetLatestVersionText(config_.version);
@@ -369,31 +376,57 @@ bool FirmwareUpdater::WriteBlocks()
 int FirmwareUpdater::ConfirmNewFirmware()
 {
     // Written and finished. Only a mouse back in normal mode that reports the image's version
-    // runs the new firmware; anything less is a failed update, however good the write looked.
+    // runs the new firmware; one back with another version is a failed update, however good the
+    // write looked.
     clock_.Sleep(timing::kMouseRestarting);
-    const bool back = RepeatUntilSuccess(
-        clock_, timing::kBackAttempts,
-        [&](int) { return channel_.OpenHidDevice(kVendorId, kProductIdNormal) == 1; },
-        [&](int k) -> std::optional<Milliseconds> {
-            // A window that closes need not wait for the mouse.
-            if (k + 1 >= timing::kBackAttempts || Stopping()) return std::nullopt;
-            return timing::kBackStep * (k + 1);
-        });
+    // A window that closes need not wait for the mouse.
+    const auto look = [&](int) {
+        return !Stopping() && channel_.OpenHidDevice(kVendorId, kProductIdNormal) == 1;
+    };
+    bool back = RepeatUntilSuccess(clock_, timing::kBackAttempts, look,
+                                   [&](int k) -> std::optional<Milliseconds> {
+                                       if (k + 1 >= timing::kBackAttempts || Stopping())
+                                           return std::nullopt;
+                                       return timing::kBackStep * (k + 1);
+                                   });
+    if (!back && !Stopping()) {
+        clock_.Sleep(timing::kLateBackWait);
+        back = RepeatUntilSuccess(clock_, timing::kLateBackAttempts, look,
+                                  [&](int k) -> std::optional<Milliseconds> {
+                                      if (k + 1 >= timing::kLateBackAttempts || Stopping())
+                                          return std::nullopt;
+                                      return timing::kLateBackWait;
+                                  });
+    }
     const std::uint16_t version = back ? channel_.GetVersionNumber() : 0;
     channel_.CloseHidDevice();
+    const auto expected = ExpectedFirmwareNumber(*image_, config_.version);
     if (!back) {
         // The window is going away; nothing to show.
         if (Stopping()) return 0;
-        return FailureEnd();
+        // Not a failure: the firmware went in and was finished; only its start is unseen.
+        problem_ = NotBackText(expected);
+        view_.SetUpdateOffered(false);
+        view_.SetCancelEnabled(true);
+        view_.ShowUnconfirmed(problem_);
+        return kUpdateUnconfirmed;
     }
-    const auto expected = ExpectedFirmwareNumber(*image_, config_.version);
-    if (expected && *expected != version) return FailureEnd();
+    if (!expected || *expected != version) return FailureEnd();
 
     view_.SetUpdateEnabled(true);
     view_.SetCancelEnabled(true);
     view_.ShowSuccessScreen();
     view_.SetCurrentVersionText(VersionText(version));
     return 1;
+}
+
+std::string NotBackText(std::optional<std::uint16_t> expected)
+{
+    std::string text =
+        "The firmware was written, but the mouse did not come back in time to show that it runs "
+        "it: reconnect the mouse and check with \"vx7ctl info\" that it reports ";
+    text += expected ? LabelledVersionText(*expected) : std::string("the new version");
+    return text + ".";
 }
 
 std::optional<std::uint16_t> ExpectedFirmwareNumber(const FirmwareImage& image,
@@ -406,27 +439,8 @@ std::optional<std::uint16_t> ExpectedFirmwareNumber(const FirmwareImage& image,
             static_cast<std::uint16_t>(first[firmware_descriptor::kVersionOffset] |
                                        first[firmware_descriptor::kVersionOffset + 1] << 8));
     }
-    // Else config.ini's text as a decimal: "V1.10", "1.10" and "1.1" all give 110.
-    std::string_view text = versionText;
-    if (!text.empty() && (text.front() == 'V' || text.front() == 'v')) text.remove_prefix(1);
-    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    std::size_t i = 0;
-    unsigned whole = 0;
-    // At most 99.99: the mouse's version number has four decimal digits.
-    while (i < text.size() && isDigit(text[i]) && i < 2)
-        whole = whole * 10 + static_cast<unsigned>(text[i++] - '0');
-    if (i == 0) return std::nullopt;
-    unsigned hundredths = 0;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        const std::size_t start = i;
-        while (i < text.size() && isDigit(text[i]) && i - start < 2)
-            hundredths = hundredths * 10 + static_cast<unsigned>(text[i++] - '0');
-        if (i == start) return std::nullopt;
-        if (i - start == 1) hundredths *= 10;
-    }
-    if (i != text.size()) return std::nullopt;
-    return static_cast<std::uint16_t>(whole * 100 + hundredths);
+    // Else config.ini's text, as the mouse would report it: "V1.10" and "1.10" give 110.
+    return ReportableFirmwareNumber(versionText);
 }
 
 }  // namespace vx7::updater

@@ -26,6 +26,8 @@ std::string ConfigProblemText(ConfigProblem problem)
             return "the Name in config.ini does not carry the Version after its first character";
         case ConfigProblem::NameNotAFileName:
             return "the Name in config.ini is not a file name in the update folder";
+        case ConfigProblem::VersionNotReportable:
+            return "the Version in config.ini is not a version number the mouse can report";
     }
     return "config.ini is unusable";
 }
@@ -41,6 +43,26 @@ bool VersionInName(std::string_view name, std::string_view version)
     if (version.empty()) return false;
     const std::size_t at = name.find(version);
     return at != std::string_view::npos && at >= 1;
+}
+
+std::optional<std::uint16_t> ReportableFirmwareNumber(std::string_view version)
+{
+    std::string_view text = version;
+    if (!text.empty() && (text.front() == 'V' || text.front() == 'v')) text.remove_prefix(1);
+    const auto digit = [&](std::size_t i) {
+        return i < text.size() && text[i] >= '0' && text[i] <= '9';
+    };
+    const auto value = [&](std::size_t i) { return static_cast<unsigned>(text[i] - '0'); };
+    // "D.DD" or "DD.DD", the first digit of two never 0: as "%.2f" writes 0 to 99.99.
+    std::size_t whole = 0;
+    while (digit(whole) && whole < 2) ++whole;
+    if (whole == 0 || (whole == 2 && text[0] == '0')) return std::nullopt;
+    if (text.size() != whole + 3 || text[whole] != '.' || !digit(whole + 1) || !digit(whole + 2))
+        return std::nullopt;
+    unsigned number = 0;
+    for (std::size_t i = 0; i < whole; ++i) number = number * 10 + value(i);
+    number = number * 100 + value(whole + 1) * 10 + value(whole + 2);
+    return static_cast<std::uint16_t>(number);
 }
 
 namespace {

@@ -214,6 +214,7 @@ UpdateWindow::UpdateWindow(HidChannel& channel, updater::ReleaseSource source, Q
             queued);
     connect(&bridge_, &UpdaterBridge::message, this, &UpdateWindow::ShowMessageBox, queued);
     connect(&bridge_, &UpdaterBridge::updateOffered, &update_, &QWidget::setVisible, queued);
+    connect(&bridge_, &UpdaterBridge::unconfirmed, this, &UpdateWindow::ShowUnconfirmed, queued);
 }
 
 UpdateWindow::~UpdateWindow()
@@ -382,6 +383,18 @@ void UpdateWindow::ShowFailureScreen()
     currentVersion_.hide();
     latestVersion_.hide();
     update_.hide();
+}
+
+void UpdateWindow::ShowUnconfirmed(const QString& text)
+{
+    // Written and finished, but the mouse is not back to show its version: no picture says
+    // that, so the ready screen stays with its full bar, the box tells how to check, and the
+    // window may close.
+    updating_ = false;
+    update_.hide();
+    cancel_.setEnabled(true);
+    DescribeScreen(updater_window::kReadyCancel, {QStringLiteral("FIRMWARE UPDATE"), text});
+    ShowMessageBox(text);
 }
 
 void UpdateWindow::DescribeScreen(const layout::Control& cancelPlace,

@@ -55,4 +55,9 @@ void UpdaterBridge::SetUpdateOffered(bool offered)
     emit updateOffered(offered);
 }
 
+void UpdaterBridge::ShowUnconfirmed(const std::string& text)
+{
+    emit unconfirmed(QString::fromStdString(text));
+}
+
 }  // namespace vx7

@@ -2,8 +2,10 @@
 // Why a feature-report transfer failed. The first five classes are the transient ones that a
 // transfer retries; the rest fail it at once.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace vx7 {
@@ -42,6 +44,11 @@ enum class TransferError : std::uint8_t {
 // What the class means, to stand inside a sentence: "the mouse reported a CRC error". Used
 // where the transport has no words of the system's own.
 [[nodiscard]] std::string_view TransferErrorText(TransferError e);
+
+// A reply shorter than the report it answers is a failed read, never a report ending in zeros.
+// Classed as a data error (retried); this is the text that says what happened.
+inline constexpr TransferError kShortReplyError = TransferError::Crc;
+[[nodiscard]] std::string ShortReplyText(std::size_t got, std::size_t wanted);
 
 // One past the last enumerator, for loops in tests and parsers.
 inline constexpr int kTransferErrorCount = static_cast<int>(TransferError::GeneralFailure) + 1;

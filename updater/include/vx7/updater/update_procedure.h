@@ -41,6 +41,9 @@ public:
     virtual void ShowMessage(const std::string& text) = 0;
     // Whether Update is there at all: with no usable release only Close is offered.
     virtual void SetUpdateOffered(bool /*offered*/) {}
+    // The firmware was written and finished, but the mouse did not come back in time to show
+    // its version: neither success nor failure, and how to check it.
+    virtual void ShowUnconfirmed(const std::string& text) { ShowMessage(text); }
 };
 
 enum class DeviceMode : int { None = 0, Normal = 1, BootLoader = 2 };
@@ -59,9 +62,16 @@ inline constexpr const char* kUnableOpenFirmwareFile = "Unable open firmware fil
 // would send the user to reconnect a mouse that is fine.
 inline constexpr const char* kMouseBusy = "The mouse is busy with another program.";
 
+// What an update returns when the firmware was written and finished but the mouse did not come
+// back within the wait (about two minutes) to show its version.
+inline constexpr int kUpdateUnconfirmed = 2;
+// That sentence, with how to check: "... check with "vx7ctl info" that it reports V1.10."
+[[nodiscard]] std::string NotBackText(std::optional<std::uint16_t> expectedFirmwareNumber);
+
 // The firmware number (110 for 1.10) a mouse reports once it runs `image`: the number the image
-// carries where it describes itself, else config.ini's version text read as a decimal ("V1.10",
-// "1.10", "1.1"); nullopt when neither says, and then only the mouse's return is checked.
+// carries where it describes itself, else config.ini's version text as the mouse reports it
+// ("V1.10", "1.10"; see ReportableFirmwareNumber); nullopt when neither says. The release check
+// refuses a release whose text says nothing, so an update always has a number to check.
 [[nodiscard]] std::optional<std::uint16_t> ExpectedFirmwareNumber(const FirmwareImage& image,
                                                                   std::string_view versionText);
 
@@ -102,7 +112,8 @@ public:
     // 1 with DeviceMode 1 or 2, or 0 and DeviceMode 0.
     [[nodiscard]] int FindMouse();
     // What Update does on the calling thread: 1 after the success screen, 0 after the failure
-    // screen, -1 when there is nothing to update (no mouse, or already updated this run).
+    // screen, kUpdateUnconfirmed when the mouse did not come back in time (Problem() says how
+    // to check), -1 when there is nothing to update (no mouse, or already updated this run).
     int RunUpdate();
     [[nodiscard]] int UpdateFromNormalMode();
     [[nodiscard]] int WriteImage();
@@ -130,7 +141,8 @@ private:
     bool ReachBootLoader();
     bool WriteBlocks();
     // After the finish, with the mouse let go: the success screen only for a mouse back in
-    // normal mode with the image's version, else the failure screen.
+    // normal mode with the image's version, the failure screen for one back with another, and
+    // the unconfirmed notice for one not back within the wait.
     int ConfirmNewFirmware();
     bool Stopping() const { return stop_.load(); }
 

@@ -2,7 +2,9 @@
 // The update program's settings file "config.ini" next to it: section "VX7", keys "Version"
 // (the image's version text) and "Name" (the image's file name, relative to the folder).
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +27,9 @@ enum class ConfigProblem {
     MissingName,       // no Name key, or an empty one
     VersionNotInName,  // Version does not occur in Name after its first character
     NameNotAFileName,  // Name holds a path separator or is "." or ".."
+    // Version is not a number the mouse can report ("1.10a", "1.1.0"): the update could not
+    // tell whether the mouse runs it afterwards. Found by the release check, not the reader.
+    VersionNotReportable,
 };
 
 struct UpdaterConfig {
@@ -51,6 +56,12 @@ struct UpdaterConfig {
 // Usable only when `version` occurs in `name` at a character position of 1 or more (the first
 // occurrence counts; an empty version never is).
 [[nodiscard]] bool VersionInName(std::string_view name, std::string_view version);
+
+// The firmware number (110 for 1.10) of a version text written as the mouse's version is shown:
+// two decimals after one or two digits without a leading zero ("1.10", "12.34", "0.05"), with or
+// without the "V" before it ("V1.10"). The mouse reports four decimal digits, so nothing else is
+// a version it can run: "1.1", "01.10", "1.10a", "1.1.0" and " 1.10" give nullopt.
+[[nodiscard]] std::optional<std::uint16_t> ReportableFirmwareNumber(std::string_view version);
 
 // The path of the image a configuration names: folder + "/" + name. The name stays relative to
 // the folder even when it starts with "/".

@@ -58,7 +58,8 @@ public:
     void ShowFailureScreen();
 
     [[nodiscard]] Screen CurrentScreen() const { return screen_; }
-    // True from the press of Update until the success or failure screen.
+    // True from the press of Update until the success or failure screen (or the notice that the
+    // mouse did not come back in time).
     [[nodiscard]] bool Updating() const { return updating_; }
     [[nodiscard]] bool CanClose() const { return !updating_; }
 
@@ -110,6 +111,8 @@ private:
     void DescribeScreen(const layout::Control& cancelPlace,
                         std::initializer_list<QString> pictureTexts);
     void ShowMessageBox(const QString& text);
+    // The mouse did not come back after the write in time: neither screen fits.
+    void ShowUnconfirmed(const QString& text);
 
     SkinnedButton close_;
     SkinnedProgressBar progress_;

@@ -27,6 +27,7 @@ public:
     void ShowFailureScreen() override;
     void ShowMessage(const std::string& text) override;
     void SetUpdateOffered(bool offered) override;
+    void ShowUnconfirmed(const std::string& text) override;
 
 signals:
     void updateEnabled(bool enabled);
@@ -39,6 +40,7 @@ signals:
     void failureScreen();
     void message(const QString& text);
     void updateOffered(bool offered);
+    void unconfirmed(const QString& text);
 };
 
 }  // namespace vx7
