@@ -65,9 +65,19 @@ void SetCommand(CliContext& ctx, const SetOptions& options)
         return;
     }
     const std::string dataFolder = ResolveDataFolder(options.dataFolder);
+    // Held from the read to the commit: another program's change made in between would be
+    // written over with what was read, while both said they had written theirs.
+    HidChannel& channel = ctx.Channel();
+    auto hold = channel.LockAccess();
+    if (!hold.Held()) {
+        (void)ctx.Check(
+            channel.HoldProblem().empty() ? SequenceResult::Busy : SequenceResult::Failed, {},
+            channel.HoldProblem());
+        return;
+    }
     ProfileRecord record = StartupProfile();
     (void)LoadSavedProfile(record, dataFolder);
-    if (!FlowOk(ctx, ReadMouseIntoRecord(ctx.Channel(), record))) return;
+    if (!FlowOk(ctx, ReadMouseIntoRecord(channel, record))) return;
 
     std::vector<std::string> notes;
     ApplyChanges(changes, record, notes);
@@ -77,7 +87,7 @@ void SetCommand(CliContext& ctx, const SetOptions& options)
         return;
     }
     // As the window's Apply: a failed save is reported, and the mouse is written all the same.
-    const ApplyFlowResult applied = SaveAndWriteRecord(ctx.Channel(), record, dataFolder);
+    const ApplyFlowResult applied = SaveAndWriteRecord(channel, record, dataFolder);
     (void)ctx.Check(applied.save);
     if (!FlowOk(ctx, applied.write)) return;
     for (const std::string& note : notes) std::printf("%s\n", note.c_str());
