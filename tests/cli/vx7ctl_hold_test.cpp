@@ -164,7 +164,7 @@ TEST_F(Hold, ASetBesideTheWindowsApplyNeverUndoesIt)
                                               [&] { return listener.generation.has_value(); }));
         generation = *listener.generation;
     }
-    constexpr int kTrials = 3;
+    constexpr int kTrials = 5;
     for (int trial = 0; trial < kTrials; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         ProfileRecord shown = MouseRecord();
