@@ -82,7 +82,7 @@ int OpenOwnLockFile(const std::string& path, std::optional<uid_t> alsoTrusted, s
     constexpr mode_t kOthersOpen = S_IRWXG | S_IRWXO;
     if ((st.st_mode & kOthersOpen) != 0) {
         // Ours, made by a tool with a looser umask: closed to others from now on.
-        if (!ours || ::fchmod(fd, st.st_mode & S_IRWXU) != 0)
+        if (!ours || ::fchmod(fd, S_IRUSR | S_IWUSR) != 0)
             return Refuse(fd, problem, named + " can be opened by other users");
     }
     return fd;
