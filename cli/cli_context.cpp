@@ -75,9 +75,10 @@ public:
         });
     }
     bool ReachesHardware() const override { return inner_.ReachesHardware(); }
-    std::unique_ptr<MouseHold> HoldMouse(std::chrono::milliseconds wait, bool& busy) override
+    std::unique_ptr<MouseHold> HoldMouse(std::chrono::milliseconds wait, bool& busy,
+                                         std::string& problem) override
     {
-        return inner_.HoldMouse(wait, busy);
+        return inner_.HoldMouse(wait, busy, problem);
     }
 
 private:
@@ -210,7 +211,15 @@ HidTransport& CliContext::Transport()
 
 HidChannel& CliContext::Channel()
 {
-    if (!channel_) channel_ = std::make_unique<HidChannel>(Transport(), GetClock());
+    if (channel_) return *channel_;
+    channel_ = std::make_unique<HidChannel>(Transport(), GetClock());
+    // How long to wait for another program's turn, in milliseconds; for scripts and tests that
+    // want an answer sooner than the 10 s the windows wait.
+    if (const char* text = std::getenv("VX7_BUSY_WAIT_MS"); text != nullptr && AllDigits(text)) {
+        const std::string_view digits(text);
+        if (digits.size() <= 7)
+            channel_->SetBusyWait(Milliseconds{std::stoul(std::string(digits))});
+    }
     return *channel_;
 }
 

@@ -134,6 +134,8 @@ void AddDeviceCommands(CLI::App& app, CliContext& ctx)
         // as every other command names it, not taken for no mouse.
         if (!found && ch.MouseBusy())
             ctx.Fail("The mouse is busy with another program.");
+        else if (!found && !ch.HoldProblem().empty())
+            ctx.Fail(Shown(AsSentence(ch.HoldProblem())));
         else if (!found && !ch.OpenFailureText().empty())
             ctx.Fail(AsSentence(ch.OpenFailureText()));
         else if (!found)

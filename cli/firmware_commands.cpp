@@ -326,6 +326,10 @@ void RunFirmwareUpdate(CliContext& ctx, const std::string& dirOption, bool force
         ctx.Fail(kMouseBusy);
         return;
     }
+    if (!ctx.Channel().HoldProblem().empty()) {
+        ctx.Fail(Shown(AsSentence(ctx.Channel().HoldProblem())));
+        return;
+    }
     ctx.Fail("The firmware update failed. Reconnect the mouse and run the update again.");
 }
 

@@ -67,10 +67,20 @@ void SetCommand(CliContext& ctx, const SetOptions& options)
         return;
     }
     const std::string dataFolder = ResolveDataFolder(options.dataFolder);
+    // Held from the read to the commit: another program's change made in between would be
+    // written over with what was read, while both said they had written theirs.
+    HidChannel& channel = ctx.Channel();
+    auto hold = channel.LockAccess();
+    if (!hold.Held()) {
+        (void)ctx.Check(
+            channel.HoldProblem().empty() ? SequenceResult::Busy : SequenceResult::Failed, {},
+            channel.HoldProblem());
+        return;
+    }
     ProfileRecord record = StartupProfile();
     (void)LoadSavedProfile(record, dataFolder);
     SettingsBlock held{};
-    if (!FlowOk(ctx, ReadMouseSettings(ctx.Channel(), held))) return;
+    if (!FlowOk(ctx, ReadMouseSettings(channel, held))) return;
     BlockToProfile(held, record);
 
     std::vector<std::string> notes;
@@ -82,7 +92,7 @@ void SetCommand(CliContext& ctx, const SetOptions& options)
     // As the window's Apply: a failed save is reported, and the mouse is written all the same;
     // only what the changes name differs from what the mouse held.
     (void)ctx.Check(SaveRecord(record, dataFolder));
-    if (!FlowOk(ctx, WriteBlockToMouse(ctx.Channel(), block, record.onboardProfile))) return;
+    if (!FlowOk(ctx, WriteBlockToMouse(channel, block, record.onboardProfile))) return;
     for (const std::string& note : notes) std::printf("%s\n", note.c_str());
 }
 

@@ -66,11 +66,17 @@ HidChannel::AccessLock HidChannel::LockAccess()
     if (sequenceDepth_ == 0) {
         mouseBusy_ = false;
         waitStopped_ = false;
+        holdProblem_.clear();
         bool busy = false;
         const bool held = WaitForHold([&] {
-            mouseHold_ = transport_.HoldMouse(kNoWait, busy);
-            return !busy;
+            mouseHold_ = transport_.HoldMouse(kNoWait, busy, holdProblem_);
+            // A lock that cannot be used is no other program's turn: told at once, not waited on.
+            return !busy || !holdProblem_.empty();
         });
+        if (!holdProblem_.empty()) {
+            mouseHold_.reset();
+            return AccessLock(nullptr, {});
+        }
         busy = !held;
         // A handle kept from an earlier sequence is held again before it is used.
         if (!busy && hidHandle_ && !WaitForHold([&] { return hidHandle_->Hold(kNoWait); })) {

@@ -124,6 +124,14 @@ SequenceResult NoMouse(const HidChannel& channel, std::string* detail)
     return SequenceResult::NoMouse;
 }
 
+// The hold was not taken: another program's turn, or a lock that cannot be used, said as such.
+SequenceResult NotHeld(const HidChannel& channel, std::string* detail)
+{
+    if (channel.HoldProblem().empty()) return SequenceResult::Busy;
+    if (detail != nullptr) *detail = channel.HoldProblem();
+    return SequenceResult::Failed;
+}
+
 }  // namespace
 
 int ReadMouseStatus(HidChannel& channel, std::uint8_t& status)
@@ -154,7 +162,7 @@ SequenceResult ReadMouseBlock(HidChannel& channel, SettingsBlock& block, std::st
 {
     auto lock = channel.LockAccess();
     if (detail != nullptr) detail->clear();
-    if (!lock.Held()) return SequenceResult::Busy;
+    if (!lock.Held()) return NotHeld(channel, detail);
     if (channel.OpenHidDevice(kVendorId, kProductIdNormal) == 0)
         return channel.MouseBusy() ? SequenceResult::Busy : NoMouse(channel, detail);
     std::uint8_t status = 0;
@@ -171,7 +179,7 @@ SequenceResult WriteMouseBlock(HidChannel& channel, const SettingsBlock& block,
 {
     auto lock = channel.LockAccess();
     if (detail != nullptr) detail->clear();
-    if (!lock.Held()) return SequenceResult::Busy;
+    if (!lock.Held()) return NotHeld(channel, detail);
     if (channel.OpenHidDevice(kVendorId, kProductIdNormal) == 0)
         return channel.MouseBusy() ? SequenceResult::Busy : NoMouse(channel, detail);
     std::uint8_t status = 0;

@@ -224,33 +224,6 @@ private:
     std::string lastError_;
 };
 
-// Opens the shared lock file, creating it when it is missing; -1 when it cannot be used. The
-// folder is shared by all users, so nothing is followed or trusted: no link, nothing but a
-// regular file (a FIFO put there must not block us), read-only (flock needs no more).
-int OpenSharedLockFile(const fs::path& path)
-{
-    constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        // An existing file is opened without O_CREAT: with fs.protected_regular the kernel
-        // refuses O_CREAT on another user's file in a sticky folder, even when it exists.
-        int fd = ::open(path.c_str(), kFlags);
-        if (fd < 0 && errno == ENOENT) {
-            fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0644);
-            if (fd < 0 && errno == EEXIST) continue;  // another program made it first
-            // Readable by every user whatever our umask, so their programs can lock it too.
-            if (fd >= 0) (void)::fchmod(fd, 0644);
-        }
-        if (fd < 0) return -1;
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            return -1;
-        }
-        return fd;
-    }
-    return -1;
-}
-
 class UdevWatcher final : public DeviceWatcher {
 public:
     static std::unique_ptr<UdevWatcher> Start(DeviceEventHandler handler)
@@ -405,13 +378,16 @@ std::unique_ptr<DeviceWatcher> HidrawTransport::Watch(DeviceEventHandler handler
 
 std::string HidrawLockPath(const std::string& lockDir)
 {
-    return (fs::path(lockDir) / "vx7-mouse.lock").string();
+    return (fs::path(lockDir) / ("vx7-mouse-" + std::to_string(::geteuid()) + ".lock")).string();
 }
 
-std::unique_ptr<MouseHold> HidrawTransport::HoldMouse(std::chrono::milliseconds wait, bool& busy)
+std::unique_ptr<MouseHold> HidrawTransport::HoldMouse(std::chrono::milliseconds wait, bool& busy,
+                                                      std::string& problem)
 {
     busy = false;
-    const int fd = OpenSharedLockFile(HidrawLockPath(lockDir_));
+    // Ours alone: another user's programs meet ours on the node, which only the mouse's users
+    // can open.
+    const int fd = OpenOwnLockFile(HidrawLockPath(lockDir_), std::nullopt, problem);
     if (fd < 0) return nullptr;
     if (!LockFileWithin(fd, wait)) {
         ::close(fd);

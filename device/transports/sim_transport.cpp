@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -294,13 +295,16 @@ std::string SimulatorLockPath(const std::string& socketPath)
     return socketPath + ".lock";
 }
 
-std::unique_ptr<MouseHold> SimTransport::HoldMouse(std::chrono::milliseconds wait, bool& busy)
+std::unique_ptr<MouseHold> SimTransport::HoldMouse(std::chrono::milliseconds wait, bool& busy,
+                                                   std::string& problem)
 {
     busy = false;
-    // Never through a link: the file is created here or opened as it is.
-    const int fd = ::open(SimulatorLockPath(socketPath_).c_str(),
-                          O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    // A folder we cannot write to holds no other program's lock either.
+    problem.clear();
+    // Without the socket there is no emulated mouse to take turns on.
+    struct stat socket {};
+    if (::stat(socketPath_.c_str(), &socket) != 0) return nullptr;
+    // The socket is its user's alone: that user's programs and ours are the mouse's users.
+    const int fd = OpenOwnLockFile(SimulatorLockPath(socketPath_), socket.st_uid, problem);
     if (fd < 0) return nullptr;
     if (!LockFileWithin(fd, wait)) {
         ::close(fd);

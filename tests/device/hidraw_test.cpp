@@ -1,6 +1,7 @@
 // hidraw enumeration over a fake sysfs tree with real report descriptors, the descriptor
 // parser, and the errno table.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -349,40 +350,50 @@ TEST(Hidraw, TheHoldLastsWhileTheMouseRestartsIntoItsBootLoader)
     EXPECT_EQ(other.OpenHidDevice(kVendorId, kProductIdBootLoader), 1);
 }
 
+// Another user's uid for files planted in the lock folder; the tests run as root.
+constexpr uid_t kOtherUser = 65534;
+
 // The lock folder is shared by every user: whatever stands at the lock file's place is never
-// followed, blocked on or written to, and a lock file made here can be locked by other users.
+// followed, blocked on or written to; a lock file made here is this user's alone, and one that
+// another user could open or keep is told, not waited on nor skipped.
 TEST(Hidraw, SharedLockFileIsNeverFollowedNorBlockedOn)
 {
     struct Case {
         const char* name;
         std::function<void(const fs::path& lock, const fs::path& elsewhere)> place;
         bool holds;
+        const char* problem;  // part of the clause told when it does not hold
+    };
+    auto planted = [](mode_t mode, uid_t owner) {
+        return [mode, owner](const fs::path& lock, const fs::path&) {
+            std::ofstream(lock) << "";
+            ASSERT_EQ(::chmod(lock.c_str(), mode), 0);
+            ASSERT_EQ(::chown(lock.c_str(), owner, static_cast<gid_t>(-1)), 0);
+        };
     };
     const Case cases[] = {
-        {"missing", [](const fs::path&, const fs::path&) {}, true},
-        {"read-only file of another",
-         [](const fs::path& lock, const fs::path&) {
-             std::ofstream(lock) << "";
-             fs::permissions(
-                 lock, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-         },
-         true},
+        {"missing", [](const fs::path&, const fs::path&) {}, true, ""},
+        {"our own read-only file", planted(0444, ::geteuid()), true, ""},
+        {"another user's file others can read", planted(0644, kOtherUser), false,
+         "belongs to another user (uid 65534)"},
+        {"another user's private file", planted(0600, kOtherUser), false,
+         "belongs to another user (uid 65534)"},
         {"link to a file",
          [](const fs::path& lock, const fs::path& elsewhere) {
              std::ofstream(elsewhere) << "keep";
              fs::create_symlink(elsewhere, lock);
          },
-         false},
+         false, "is a link"},
         {"link to nothing",
          [](const fs::path& lock, const fs::path& elsewhere) {
              fs::create_symlink(elsewhere, lock);
          },
-         false},
+         false, "is a link"},
         {"fifo",
          [](const fs::path& lock, const fs::path&) { ASSERT_EQ(::mkfifo(lock.c_str(), 0666), 0); },
-         false},
-        {"folder", [](const fs::path& lock, const fs::path&) { fs::create_directory(lock); },
-         false},
+         false, "is not a regular file"},
+        {"folder", [](const fs::path& lock, const fs::path&) { fs::create_directory(lock); }, false,
+         "is not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -393,11 +404,18 @@ TEST(Hidraw, SharedLockFileIsNeverFollowedNorBlockedOn)
         const bool linkToFile = fs::exists(elsewhere);
         auto transport = sysfs.Transport();
         bool busy = true;
-        const mode_t oldMask = ::umask(077);
-        auto hold = transport.HoldMouse(std::chrono::milliseconds(50), busy);
+        std::string problem = "stale";
+        const mode_t oldMask = ::umask(0);
+        auto hold = transport.HoldMouse(std::chrono::milliseconds(50), busy, problem);
         ::umask(oldMask);
         EXPECT_EQ(hold != nullptr, c.holds);
         EXPECT_FALSE(busy);
+        if (c.holds) {
+            EXPECT_EQ(problem, "");
+        } else {
+            EXPECT_EQ(problem, "the lock file " + lock.string() + " " + c.problem +
+                                   "; nothing was sent to the mouse");
+        }
         // Nothing was made or changed behind a link.
         if (linkToFile) {
             std::string text;
@@ -406,13 +424,38 @@ TEST(Hidraw, SharedLockFileIsNeverFollowedNorBlockedOn)
         } else {
             EXPECT_FALSE(fs::exists(fs::symlink_status(elsewhere)));
         }
-        if (std::string(c.name) == "missing") {
+        // Whatever our umask, no other user can open the file we hold, so none can keep it.
+        if (c.holds) {
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock)));
-            EXPECT_EQ(fs::status(lock).permissions(),
-                      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                          fs::perms::others_read);
+            EXPECT_EQ(fs::status(lock).permissions() & ~fs::perms::owner_all, fs::perms::none);
         }
     }
+}
+
+// Another user's lock file that is kept locked: our sequence says so at once, as one sentence,
+// instead of waiting out the busy wait and calling the mouse busy.
+TEST(Hidraw, AnotherUsersKeptLockFileIsToldNotWaitedOn)
+{
+    FakeSysfs sysfs;
+    sysfs.Add(2, 2, "0003", "22D4:1803", kVendor);
+    const fs::path lock = HidrawLockPath(sysfs.LockDir().string());
+    std::ofstream(lock) << "";
+    ASSERT_EQ(::chmod(lock.c_str(), 0644), 0);
+    ASSERT_EQ(::chown(lock.c_str(), kOtherUser, static_cast<gid_t>(-1)), 0);
+    const int other = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    auto transport = sysfs.Transport();
+    FakeClock clock;
+    HidChannel channel(transport, clock);
+    SettingsBlock block{};
+    std::string detail;
+    EXPECT_EQ(ReadMouseBlock(channel, block, &detail), SequenceResult::Failed);
+    EXPECT_FALSE(channel.MouseBusy());
+    EXPECT_EQ(detail, "the lock file " + lock.string() +
+                          " belongs to another user (uid 65534); nothing was sent to the mouse");
+    // Told, not waited on: the fake clock saw no wait for another program's turn.
+    EXPECT_TRUE(clock.Sleeps().empty());
+    ::close(other);
 }
 
 TEST(Hidraw, ErrnoTable)

@@ -169,11 +169,23 @@ waits_its_turn() {
 }
 # Two programs on the real node: while another holds the node, vx7ctl waits its turn.
 waits_its_turn "$node" node
-# Our own programs take turns through the shared lock file, which outlasts the node.
-waits_its_turn /run/lock/vx7-mouse.lock "lock file"
-check "the lock file is a regular file every user can read" \
-  test -f /run/lock/vx7-mouse.lock -a ! -L /run/lock/vx7-mouse.lock -a \
-  "$(stat -c %a /run/lock/vx7-mouse.lock)" = 644
+# Our own programs take turns through the user's lock file, which outlasts the node.
+lock=/run/lock/vx7-mouse-$(id -u).lock
+waits_its_turn "$lock" "lock file"
+check "the lock file is a regular file no other user can open" \
+  test -f "$lock" -a ! -L "$lock" -a "$(stat -c %a "$lock")" = 600
+# Another user's lock file in the shared folder, kept locked: told at once, not waited on.
+rm -f "$lock"
+setpriv --reuid=65534 --regid=65534 --clear-groups bash -c 'exec 9<>"$1"; flock 9; exec sleep 30' _ "$lock" &
+planted=$!
+wait_for 5 test -f "$lock"
+wait_for 5 bash -c '! flock -n "$1" true' _ "$lock"
+run "$bin/vx7ctl" block read
+check "another user's lock file is told, not waited on as busy" \
+  has "belongs to another user (uid 65534); nothing was sent to the mouse."
+kill "$planted" 2>/dev/null
+wait "$planted" 2>/dev/null
+rm -f "$lock"
 head -c 1024 /dev/zero | tr '\0' '\252' >"$work/a.bin"
 head -c 1024 /dev/zero | tr '\0' '\125' >"$work/b.bin"
 "$bin/vx7ctl" block write "$work/a.bin" & a=$!
@@ -213,7 +225,7 @@ probes=0
 got=0
 while kill -0 "$update_pid" 2>/dev/null; do
   if ! present 1803 && ! finished; then
-    if flock -n /run/lock/vx7-mouse.lock true; then free=1; else free=0; fi
+    if flock -n "$lock" true; then free=1; else free=0; fi
     if ! finished; then
       probes=$((probes + 1))
       got=$((got + free))

@@ -183,9 +183,10 @@ public:
     {
         return inner_.Watch(std::move(handler));
     }
-    std::unique_ptr<MouseHold> HoldMouse(std::chrono::milliseconds wait, bool& busy) override
+    std::unique_ptr<MouseHold> HoldMouse(std::chrono::milliseconds wait, bool& busy,
+                                         std::string& problem) override
     {
-        return inner_.HoldMouse(wait, busy);
+        return inner_.HoldMouse(wait, busy, problem);
     }
     [[nodiscard]] int Commits() const { return commits_; }
 

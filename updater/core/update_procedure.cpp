@@ -266,7 +266,9 @@ HidChannel::AccessLock FirmwareUpdater::HoldForUpdate(bool& held)
     held = lock.Held();
     if (!held) {
         (void)FailureEnd();
-        view_.ShowMessage(kMouseBusy);
+        // A lock that cannot be used is said as it is: waiting would never end it.
+        const std::string& problem = channel_.HoldProblem();
+        view_.ShowMessage(problem.empty() ? std::string(kMouseBusy) : AsSentence(problem));
     }
     return lock;
 }

@@ -91,6 +91,9 @@ public:
     }
     // True when the last sequence found the mouse held by another program.
     [[nodiscard]] bool MouseBusy() const { return mouseBusy_; }
+    // Why the last sequence could not take the hold on the mouse at all (another user's lock
+    // file, a link in its place), a clause for the user; empty when it could or was only busy.
+    [[nodiscard]] const std::string& HoldProblem() const { return holdProblem_; }
     // How long a sequence waits for another program to let go of the mouse.
     void SetBusyWait(Milliseconds wait) { busyWait_ = wait; }
     // Ends the wait for another program's hold and the transfer retries early when requested;
@@ -133,6 +136,7 @@ private:
     int sequenceDepth_ = 0;
     std::unique_ptr<MouseHold> mouseHold_;
     bool mouseBusy_ = false;
+    std::string holdProblem_;
     bool waitStopped_ = false;
     StopSignal* stop_ = nullptr;
     std::function<void(bool)> waitObserver_;

@@ -105,13 +105,15 @@ public:
     // or a test's stand-in: images made for the emulator must never reach them.
     [[nodiscard]] virtual bool ReachesHardware() const { return false; }
     // A hold on the mouse for a whole command sequence, across processes, that lasts while the
-    // mouse restarts and its handles close (a lock file all our programs agree on). Waits at
-    // most `wait`; nullptr with `busy` set when another program keeps it, nullptr alone when the
+    // mouse restarts and its handles close (a lock file only the mouse's users can take). Waits
+    // at most `wait`; nullptr with `busy` set when another program keeps it, with `problem` set
+    // (a clause for the user) when the lock is there but cannot be used, nullptr alone when the
     // transport holds through its handles only.
     [[nodiscard]] virtual std::unique_ptr<MouseHold> HoldMouse(std::chrono::milliseconds /*wait*/,
-                                                               bool& busy)
+                                                               bool& busy, std::string& problem)
     {
         busy = false;
+        problem.clear();
         return nullptr;
     }
 };

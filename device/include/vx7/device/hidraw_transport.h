@@ -1,8 +1,8 @@
 #pragma once
 // Linux hidraw: interfaces from sysfs, feature reports through HIDIOCSFEATURE/HIDIOCGFEATURE.
-// A command sequence holds the mouse twice: a lock file that all our programs take, which lasts
-// while the mouse restarts and its node comes and goes, and a lock on the open node itself,
-// which other tools that lock the node see.
+// A command sequence holds the mouse twice: a lock on the open node itself, which only the
+// mouse's users can take and which every program that locks the node sees, and a lock file of
+// this user's own, which lasts while the mouse restarts and its node comes and goes.
 
 #include <mutex>
 #include <string>
@@ -14,8 +14,10 @@ namespace vx7 {
 // Sticky and writable by all (Debian's /run/lock, mode 1777): every user's programs reach it.
 inline constexpr const char* kHidrawLockDir = "/run/lock";
 
-// The one lock file of the VX7 mice in `lockDir`: a mouse changes its node and product id when
-// it restarts into its boot loader, so the lock cannot be named after either.
+// This user's lock file of the VX7 mice in `lockDir` ("vx7-mouse-1000.lock"): a mouse changes
+// its node and product id when it restarts into its boot loader, so the lock cannot be named
+// after either. One per user, as anyone can lock a file they can open: a shared one would let
+// any user keep the mouse from everyone.
 [[nodiscard]] std::string HidrawLockPath(const std::string& lockDir = kHidrawLockDir);
 
 class HidrawTransport final : public HidTransport {
@@ -30,10 +32,10 @@ public:
     [[nodiscard]] std::string LastOpenError() const override;
     [[nodiscard]] std::unique_ptr<DeviceWatcher> Watch(DeviceEventHandler handler) override;
     [[nodiscard]] bool ReachesHardware() const override { return true; }
-    // The lock file of HidrawLockPath. Without a usable lock folder, nullptr and not busy: the
-    // node's own lock is then all there is.
-    [[nodiscard]] std::unique_ptr<MouseHold> HoldMouse(std::chrono::milliseconds wait,
-                                                       bool& busy) override;
+    // The lock file of HidrawLockPath; one that cannot be used (another user's, a link, not a
+    // file, no lock folder) is told in `problem`.
+    [[nodiscard]] std::unique_ptr<MouseHold> HoldMouse(std::chrono::milliseconds wait, bool& busy,
+                                                       std::string& problem) override;
 
 private:
     std::string sysRoot_;

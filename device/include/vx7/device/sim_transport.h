@@ -20,8 +20,9 @@ public:
                                                   TransferError& error) override;
     [[nodiscard]] std::unique_ptr<DeviceWatcher> Watch(DeviceEventHandler handler) override;
     // A lock file beside the socket: the emulated mouse keeps its socket while it restarts.
-    [[nodiscard]] std::unique_ptr<MouseHold> HoldMouse(std::chrono::milliseconds wait,
-                                                       bool& busy) override;
+    // Its folder may be shared, so only a file of ours or of the emulator's user is taken.
+    [[nodiscard]] std::unique_ptr<MouseHold> HoldMouse(std::chrono::milliseconds wait, bool& busy,
+                                                       std::string& problem) override;
 
     // One request, one reply; false when the emulator cannot be reached, answers nonsense or
     // does not answer within a few seconds. With `onConnection`, only on that connection.
