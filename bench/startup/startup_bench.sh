@@ -147,8 +147,12 @@ open_window() {
         echo "  $1 did not open" >&2
     fi
 }
+# The kernel brings VmHWM up to date at some events only (when memory is given back), so a
+# later read may show a lower peak than an earlier one: the largest read is kept.
+peak=$startPeak
 step() {  # step NAME: the memory after the step just taken
     printf '  after %-31s %s\n' "$1:" "$(memory "$pid")"
+    peak=$(awk -v a="$peak" -v b="$(status_mb "$pid" VmHWM)" 'BEGIN {print (b > a) ? b : a}')
 }
 # Every page and popup the window has: the four tabs, the colour popup (Escape closes it), the
 # lift-off menu and a bind menu (a click beside them closes them), the restore-defaults message
@@ -174,7 +178,7 @@ fi
 sim unplug; sleep 1; step "the no-mouse page"
 sim plug; sleep 2; step "the mouse back"
 echo "vx7-config after start: ${startRss} MB, peak ${startPeak} MB;" \
-    "after every page and popup: $(memory "$pid")"
+    "after every page and popup: $(status_mb "$pid" VmRSS) MB, peak $peak MB"
 
 [ "$only" != memory ] || exit 0
 echo "== page switch and popups (the window thread's time from the press to the painted window)"
