@@ -4,11 +4,40 @@
 #include <array>
 #include <cstring>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vx7 {
 
 namespace {
 constexpr int kTilePixels = TiledPicture::kTile * TiledPicture::kTile;
+
+// qPremultiply on each pixel, four at a time where the processor can, with the same arithmetic
+// on each colour (a product of two bytes fits sixteen bits): exactly what Qt's conversion gives.
+void Premultiply(const std::uint32_t* in, std::uint32_t* out, int count)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    const auto times = [half](__m128i colours) {
+        // Each pixel's alpha in all four of its lanes.
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(colours, 0xFF), 0xFF);
+        const __m128i t = _mm_mullo_epi16(colours, a);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
+    };
+    for (; i + 4 <= count; i += 4) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i made = _mm_packus_epi16(times(_mm_unpacklo_epi8(pixels, zero)),
+                                              times(_mm_unpackhi_epi8(pixels, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_or_si128(_mm_andnot_si128(alpha, made), _mm_and_si128(pixels, alpha)));
+    }
+#endif
+    for (; i < count; ++i) out[i] = qPremultiply(in[i]);
+}
 }  // namespace
 
 TiledPicture::Builder::Builder(QSize size, QImage::Format format)
@@ -140,7 +169,7 @@ bool TiledPicture::ReadInto(const QRect& area, uchar* bits, qsizetype bytesPerLi
             const std::uint32_t number = index_[rowOfTiles + static_cast<std::size_t>(column)];
             const std::uint32_t* pixels = Tile(number) + inTile + from;
             if (premultiply && seeThrough_[number]) {
-                for (int i = 0; i < count; ++i) out[i] = qPremultiply(pixels[i]);
+                Premultiply(pixels, out, count);
             } else {
                 std::memcpy(out, pixels, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
             }

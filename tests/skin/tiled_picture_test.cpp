@@ -83,6 +83,7 @@ TEST(TiledPicture, BuiltABandAtATimeItKeepsStraightAlphaAndPaintsPremultiplied)
         source.setPixel(x, 90, qRgba(200, 100, 50, x * 4));  // every kind of alpha
         source.setPixel(x + 100, 150, qRgba(x * 3, 7, 9, 0));
     }
+    for (int a = 0; a < 256; ++a) source.setPixel(a, 120, qRgba(a, 255 - a, (a * 37) & 255, a));
     TiledPicture::Builder builder(source.size(), QImage::Format_ARGB32);
     const qsizetype bytesPerLine = source.bytesPerLine();
     std::vector<uchar> band(static_cast<std::size_t>(bytesPerLine) * TiledPicture::kTile);
@@ -103,7 +104,7 @@ TEST(TiledPicture, BuiltABandAtATimeItKeepsStraightAlphaAndPaintsPremultiplied)
     EXPECT_EQ(TiledPicture(source, QImage::Format_ARGB32).Read(source.rect()), source);
 
     const QImage premultiplied = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    for (const QRect& area : {source.rect(), QRect(5, 85, 70, 9), QRect(95, 140, 40, 20)}) {
+    for (const QRect& area : {source.rect(), QRect(5, 85, 70, 9), QRect(95, 140, 40, 20), QRect(0, 113, 259, 11)}) {
         QImage out(area.size(), tiles.PaintFormat());
         ASSERT_TRUE(tiles.ReadInto(area, out.bits(), out.bytesPerLine(), /*forPainting=*/true));
         EXPECT_EQ(out, premultiplied.copy(area));
