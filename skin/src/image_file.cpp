@@ -133,8 +133,10 @@ std::optional<UsualPng> CheckUsualPng(qint64 size, ReadAt readAt)
         }
         if (type == "pHYs" && length == kDensityBytes &&
             chunk.size() == kChunkHead + kDensityBytes && chunk[16] == 1) {
-            png.dotsPerMeterX = static_cast<int>(std::min<std::uint32_t>(Be32(chunk, 8), INT32_MAX));
-            png.dotsPerMeterY = static_cast<int>(std::min<std::uint32_t>(Be32(chunk, 12), INT32_MAX));
+            png.dotsPerMeterX =
+                static_cast<int>(std::min<std::uint32_t>(Be32(chunk, 8), INT32_MAX));
+            png.dotsPerMeterY =
+                static_cast<int>(std::min<std::uint32_t>(Be32(chunk, 12), INT32_MAX));
         }
         if (type == "IEND") {
             ended = true;
@@ -201,8 +203,7 @@ public:
     PngRead()
         : png_(png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFailed, PngWarned)),
           info_(png_ != nullptr ? png_create_info_struct(png_) : nullptr)
-    {
-    }
+    {}
     ~PngRead() { png_destroy_read_struct(&png_, &info_, nullptr); }
     PngRead(const PngRead&) = delete;
     PngRead& operator=(const PngRead&) = delete;

@@ -128,8 +128,8 @@ bool SkinImageSet::OpenHiDpi(layout::SheetId id)
     const std::size_t i = layout::SheetIndex(id);
     const std::string name = layout::HiDpiFile(layout::Sheet(id).file);
     QString ignored;  // the plain sheet's own problems are the ones told
-    if (!files_[i].Open(resourceFolder_ + QLatin1Char('/') + QString::fromStdString(name),
-                        &ignored, PictureFile::Keeping::Tiles)) {
+    if (!files_[i].Open(resourceFolder_ + QLatin1Char('/') + QString::fromStdString(name), &ignored,
+                        PictureFile::Keeping::Tiles)) {
         return false;
     }
     // Its cuts must be the doubled rectangles of the plain ones, which a stale file of another

@@ -111,9 +111,8 @@ TiledPicture TiledPicture::Builder::Finish()
 
 TiledPicture::TiledPicture(const QImage& picture)
     : TiledPicture(picture, picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                       : QImage::Format_RGB32)
-{
-}
+                                                      : QImage::Format_RGB32)
+{}
 
 TiledPicture::TiledPicture(const QImage& picture, QImage::Format format)
 {
@@ -140,8 +139,8 @@ const std::uint32_t* TiledPicture::Tile(std::uint32_t number) const
 std::uint32_t* TiledPicture::AddTile()
 {
     if (count_ % kBlockTiles == 0) {
-        blocks_.push_back(
-            std::make_unique_for_overwrite<std::uint32_t[]>(std::size_t{kBlockTiles} * kTilePixels));
+        blocks_.push_back(std::make_unique_for_overwrite<std::uint32_t[]>(std::size_t{kBlockTiles} *
+                                                                          kTilePixels));
     }
     const std::uint32_t number = count_++;
     return blocks_.back().get() + std::size_t{number % kBlockTiles} * kTilePixels;

@@ -536,8 +536,8 @@ QByteArray WritePng(const QImage& image, bool interlaced, bool brokenStream = fa
         for (const int shift : {24, 16, 8, 0}) b += static_cast<char>((v >> shift) & 0xFF);
         return b;
     };
-    QByteArray header = be32(static_cast<quint32>(argb.width())) +
-                        be32(static_cast<quint32>(argb.height()));
+    QByteArray header =
+        be32(static_cast<quint32>(argb.width())) + be32(static_cast<quint32>(argb.height()));
     header += QByteArray("\x08\x06\x00\x00", 4) + QByteArray(1, interlaced ? '\x01' : '\x00');
     // The passes as (first column, first row, column step, row step).
     struct Pass {
@@ -670,8 +670,8 @@ TEST(PictureFileTest, PngsTheBandDecoderLeavesAreReadByQtAndBrokenOnesRefused)
                         .save(&buffer, "PNG"));
     }
     EXPECT_TRUE(bandDecoded(indexed).IsNull());
-    for (const auto& [name, data] : {std::pair{"interlaced.png", interlaced},
-                                     std::pair{"indexed.png", indexed}}) {
+    for (const auto& [name, data] :
+         {std::pair{"interlaced.png", interlaced}, std::pair{"indexed.png", indexed}}) {
         SCOPED_TRACE(name);
         const QString path = store(name, data);
         const QImage qts(path);
@@ -692,8 +692,8 @@ TEST(PictureFileTest, PngsTheBandDecoderLeavesAreReadByQtAndBrokenOnesRefused)
     QByteArray badSum = whole;
     badSum[60] = static_cast<char>(badSum[60] ^ 0x01);  // inside the compressed data
     const QByteArray badStream = WritePng(translucent, false, true);
-    for (const auto& [name, data] : {std::pair{"bad-sum.png", badSum},
-                                     std::pair{"bad-stream.png", badStream}}) {
+    for (const auto& [name, data] :
+         {std::pair{"bad-sum.png", badSum}, std::pair{"bad-stream.png", badStream}}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(bandDecoded(data).IsNull());
         const QString path = store(name, data);

@@ -104,7 +104,8 @@ TEST(TiledPicture, BuiltABandAtATimeItKeepsStraightAlphaAndPaintsPremultiplied)
     EXPECT_EQ(TiledPicture(source, QImage::Format_ARGB32).Read(source.rect()), source);
 
     const QImage premultiplied = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    for (const QRect& area : {source.rect(), QRect(5, 85, 70, 9), QRect(95, 140, 40, 20), QRect(0, 113, 259, 11)}) {
+    for (const QRect& area :
+         {source.rect(), QRect(5, 85, 70, 9), QRect(95, 140, 40, 20), QRect(0, 113, 259, 11)}) {
         QImage out(area.size(), tiles.PaintFormat());
         ASSERT_TRUE(tiles.ReadInto(area, out.bits(), out.bytesPerLine(), /*forPainting=*/true));
         EXPECT_EQ(out, premultiplied.copy(area));
