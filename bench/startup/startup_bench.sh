@@ -2,8 +2,9 @@
 # Start-up and memory benchmark of the two windows, on a private Xvfb against the emulator.
 # First frame = the moment X DAMAGE has seen every pixel of the newly mapped window drawn; each
 # run of a program is paired with a run of an empty Qt window of the same size, and the ratio
-# of the pair is what counts (the median over the pairs). Resident memory of vx7-config is read
-# after start and again after every page and popup has been shown.
+# of the pair is what counts (the median over the pairs). The memory of vx7-config, resident
+# and its peak so far (VmRSS, VmHWM), is read after start and after each page and popup the real
+# program shows as it is clicked through them (xdotool).
 #   bench/startup/startup_bench.sh BUILD_DIR [PAIRS]
 # VX7_BENCH_SCALE=2 runs everything on a screen of two device pixels a point (QT_SCALE_FACTOR,
 # a screen twice as large, clicks at doubled places); VX7_BENCH_ONLY=frame or =memory measures only the first frames or the
@@ -87,7 +88,11 @@ measure() {  # measure LABEL PROGRAM...
     printf '%-34s processor time until then, ratio min/median/max %s\n' "" "$(stats "${cpuRatios[@]}")"
 }
 
-rss_mb() { awk '/^VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
+# status_mb PID FIELD: a field of /proc/PID/status in MB. VmRSS is what is resident now, VmHWM
+# the most that ever was: a peak within a step (a picture decoded and dropped again) shows in
+# VmHWM alone.
+status_mb() { awk -v f="$2:" '$1 == f {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
+memory() { echo "$(status_mb "$1" VmRSS) MB, peak $(status_mb "$1" VmHWM) MB"; }
 
 if [ "$only" != memory ]; then
     echo "== first frame (paired with an empty Qt window of the same size)"
@@ -100,44 +105,84 @@ if [ "$only" != memory ]; then
 fi
 [ "$only" != frame ] || exit "$broken"
 
-echo "== resident memory"
+
+echo "== resident memory (now, and the peak since the program started)"
 out=$("$frame" --keep --timeout 30 -- "$empty" 1070 700)
 epid=$(awk '{print $6}' <<<"$out")
 sleep 1.5
-echo "empty Qt window after start: $(rss_mb "$epid") MB"
+echo "empty Qt window after start: $(memory "$epid")"
 kill "$epid"
 out=$("$frame" --keep --timeout 30 -- "$config")
 pid=$(awk '{print $6}' <<<"$out")
 pids+=("$pid")
+# The pages not on screen are built in idle moments after the first frame: within this wait.
 sleep 1.5
-echo "vx7-config after start: $(rss_mb "$pid") MB"
+echo "vx7-config after start: $(memory "$pid")"
+startRss=$(status_mb "$pid" VmRSS) startPeak=$(status_mb "$pid" VmHWM)
 win=$(xdotool search --onlyvisible --name '^VX7 Configuration Software$' | head -1)
-clickw() {  # at window points
-    xdotool mousemove --window "$win" $(($1 * scale)) $(($2 * scale)) sleep 0.05 click 1 sleep 0.4
+
+# top_windows: the program's mapped top-level windows; new_window BEFORE: one BEFORE lacked.
+top_windows() { xwininfo -root -children | awk '/\("vx7-config" "vx7-config"\)/ {print $1}' | sort; }
+new_window() {
+    local id
+    for _ in $(seq 50); do
+        id=$(comm -13 <(echo "$1") <(top_windows) | head -1)
+        if [ -n "$id" ] && xwininfo -id "$id" | grep -q IsViewable; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
 }
-# The resident memory after each step, and the largest of them.
-worst=$(rss_mb "$pid")
-step() {  # step NAME: reads the memory after the step just taken
-    local now
-    now=$(rss_mb "$pid")
-    printf '  after %-24s %s MB\n' "$1:" "$now"
-    worst=$(awk -v a="$worst" -v b="$now" 'BEGIN {print (b > a) ? b : a}')
+clickin() {  # clickin WINDOW X Y: at the window's points
+    xdotool mousemove --window "$1" $(($2 * scale)) $(($3 * scale)) sleep 0.05 click 1 sleep 0.4
 }
-# every tab, the colour popup (Escape closes it), the lift-off and a bind menu (a click beside
-# them closes them); the hotkey and message popups are opened by vx7-page-switch below
+clickw() { clickin "$win" "$@"; }
+# open_window NAME WINDOW X Y: clicks there and prints the id of the window that opens ("" if none).
+open_window() {
+    local before id
+    before=$(top_windows)
+    clickin "$2" "$3" "$4"
+    if id=$(new_window "$before"); then
+        sleep 0.3
+        echo "$id"
+    else
+        echo "  $1 did not open" >&2
+    fi
+}
+# The kernel brings VmHWM up to date at some events only (when memory is given back), so a
+# later read may show a lower peak than an earlier one: the largest read is kept.
+peak=$startPeak
+step() {  # step NAME: the memory after the step just taken
+    printf '  after %-31s %s\n' "$1:" "$(memory "$pid")"
+    peak=$(awk -v a="$peak" -v b="$(status_mb "$pid" VmHWM)" 'BEGIN {print (b > a) ? b : a}')
+}
+# Every page and popup the window has: the four tabs, the colour popup (Escape closes it), the
+# lift-off menu and a bind menu (a click beside them closes them), the restore-defaults message
+# (NO), the hotkey popup from the bind menu's "Keyboard key" (Cancel), and the no-mouse page.
 clickw 401 61; step "the sensor page"
-clickw 153 375; step "the colour popup"
-xdotool key Escape; sleep 0.3
-clickw 867 306; step "the lift-off menu"
-clickw 600 150
+colour=$(open_window "the colour popup" "$win" 153 375); step "the colour popup"
+[ -z "$colour" ] || { xdotool key Escape; sleep 0.3; }
+menu=$(open_window "the lift-off menu" "$win" 867 306); step "the lift-off menu"
+[ -z "$menu" ] || clickw 600 150
 clickw 668 61; step "the support page"
+message=$(open_window "the restore-defaults message" "$win" 956 269); step "the restore-defaults message"
+[ -z "$message" ] || clickin "$message" 344 205
 clickw 935 61; step "the help page"
 clickw 134 61; step "the button page"
-clickw 767 350; step "a bind menu"
-clickw 600 150
-sleep 0.5
-step "every page and popup"
-echo "vx7-config largest after any page or popup: $worst MB"
+menu=$(open_window "a bind menu" "$win" 767 350); step "a bind menu"
+if [ -n "$menu" ]; then
+    # Nine entries of equal height; "Keyboard key" is the eighth. The menu's size is in pixels.
+    eval "$(xdotool getwindowgeometry --shell "$menu")"
+    hotkey=$(open_window "the hotkey popup" "$menu" $((WIDTH / 2 / scale)) $((HEIGHT * 15 / 18 / scale)))
+    step "the hotkey popup"
+    [ -z "$hotkey" ] || clickin "$hotkey" 377 223
+fi
+sim unplug; sleep 1; step "the no-mouse page"
+sim plug; sleep 2; step "the mouse back"
+echo "vx7-config after start: ${startRss} MB, peak ${startPeak} MB;" \
+    "after every page and popup: $(status_mb "$pid" VmRSS) MB, peak $peak MB"
 
 [ "$only" != memory ] || exit 0
 echo "== page switch and popups (the window thread's time from the press to the painted window)"

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -72,53 +73,160 @@ std::uint32_t Be32(const QByteArray& b, qsizetype at)
 
 }  // namespace
 
-QImage DecodeSimplePng(const QByteArray& data)
+namespace {
+
+// What the decoders here take: an 8-bit RGB or RGBA PNG, not interlaced, with no chunk that
+// changes its colours, whole to its end.
+struct UsualPng {
+    int width = 0;
+    int height = 0;
+    bool alpha = false;
+    int dotsPerMeterX = 0;
+    int dotsPerMeterY = 0;
+};
+
+// The usual PNG's header, or none. `readAt(at, n)` gives up to `n` bytes of the data from `at`;
+// only the chunks' heads are read.
+template <typename ReadAt>
+std::optional<UsualPng> CheckUsualPng(qint64 size, ReadAt readAt)
 {
     static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
     constexpr qsizetype kSignatureBytes = 8;
     constexpr qsizetype kHeaderEnd = kSignatureBytes + 8 + 13;
-    if (data.size() < kHeaderEnd + 4 || !data.startsWith(QByteArray::fromRawData(kSignature, 8)))
-        return {};
-    if (Be32(data, 8) != 13 || data.mid(12, 4) != "IHDR") return {};
-    const std::uint32_t width = Be32(data, 16);
-    const std::uint32_t height = Be32(data, 20);
-    const auto depth = static_cast<std::uint8_t>(data[24]);
-    const auto colour = static_cast<std::uint8_t>(data[25]);
-    const auto interlace = static_cast<std::uint8_t>(data[28]);
+    if (size < kHeaderEnd + 4) return std::nullopt;
+    const QByteArray head = readAt(0, kHeaderEnd);
+    if (head.size() != kHeaderEnd || !head.startsWith(QByteArray::fromRawData(kSignature, 8)))
+        return std::nullopt;
+    if (Be32(head, 8) != 13 || head.mid(12, 4) != "IHDR") return std::nullopt;
+    const std::uint32_t width = Be32(head, 16);
+    const std::uint32_t height = Be32(head, 20);
+    const auto depth = static_cast<std::uint8_t>(head[24]);
+    const auto colour = static_cast<std::uint8_t>(head[25]);
+    const auto interlace = static_cast<std::uint8_t>(head[28]);
     constexpr std::uint8_t kRgb = 2, kRgba = 6;
     // What Qt's reader would also allocate; larger pictures are its to refuse.
     constexpr std::uint64_t kLargestBytes = 256ull * 1024 * 1024;
     if (depth != 8 || (colour != kRgb && colour != kRgba) || interlace != 0 || width == 0 ||
         height == 0 || std::uint64_t{width} * height * 4 > kLargestBytes) {
-        return {};
+        return std::nullopt;
     }
+    UsualPng png;
+    png.width = static_cast<int>(width);
+    png.height = static_cast<int>(height);
+    png.alpha = colour == kRgba;
     // Chunks that change the colours are left to Qt's reader, which treats them its own way;
     // the pixel density is kept as it keeps it.
-    int dotsPerMeterX = 0;
-    int dotsPerMeterY = 0;
+    constexpr qint64 kChunkHead = 8;
+    constexpr qint64 kDensityBytes = 9;
     bool ended = false;
-    for (qsizetype at = kSignatureBytes; at + 8 <= data.size();) {
-        const std::uint32_t length = Be32(data, at);
-        const QByteArray type = data.mid(at + 4, 4);
+    for (qint64 at = kSignatureBytes; at + kChunkHead <= size;) {
+        const QByteArray chunk = readAt(at, kChunkHead + kDensityBytes);
+        if (chunk.size() < kChunkHead) return std::nullopt;
+        const std::uint32_t length = Be32(chunk, 0);
+        const QByteArray type = chunk.mid(4, 4);
         // The chunk's data and its check sum must lie inside what was read.
-        const qsizetype room = data.size() - at - 12;
-        if (room < 0 || length > static_cast<std::uint64_t>(room)) return {};
+        const qint64 room = size - at - 12;
+        if (room < 0 || length > static_cast<std::uint64_t>(room)) return std::nullopt;
         if (type == "gAMA" || type == "cHRM" || type == "iCCP" || type == "sRGB" ||
             type == "tRNS" || type == "sBIT") {
-            return {};
+            return std::nullopt;
         }
-        if (type == "pHYs" && length == 9 && data[at + 16] == 1) {
-            dotsPerMeterX = static_cast<int>(std::min<std::uint32_t>(Be32(data, at + 8), INT32_MAX));
-            dotsPerMeterY = static_cast<int>(std::min<std::uint32_t>(Be32(data, at + 12), INT32_MAX));
+        if (type == "pHYs" && length == kDensityBytes &&
+            chunk.size() == kChunkHead + kDensityBytes && chunk[16] == 1) {
+            png.dotsPerMeterX =
+                static_cast<int>(std::min<std::uint32_t>(Be32(chunk, 8), INT32_MAX));
+            png.dotsPerMeterY =
+                static_cast<int>(std::min<std::uint32_t>(Be32(chunk, 12), INT32_MAX));
         }
         if (type == "IEND") {
             ended = true;
             break;
         }
-        at += 12 + static_cast<qsizetype>(length);
+        at += 12 + static_cast<qint64>(length);
     }
     // A file without its end is Qt's reader's to judge, as it always was.
-    if (!ended) return {};
+    if (!ended) return std::nullopt;
+    return png;
+}
+
+// libpng tells an error by a long jump back to where setjmp was called, which must not skip a
+// destructor: the calls into libpng that may fail are made from these small functions, whose
+// frames hold plain data only, and each says whether it got through.
+[[noreturn]] void PngFailed(png_structp png, png_const_charp /*why*/)
+{
+    png_longjmp(png, 1);
+}
+
+void PngWarned(png_structp, png_const_charp) {}
+
+void PngReadFromDevice(png_structp png, png_bytep data, std::size_t length)
+{
+    auto* device = static_cast<QIODevice*>(png_get_io_ptr(png));
+    const auto wanted = static_cast<qint64>(length);
+    if (device->read(reinterpret_cast<char*>(data), wanted) != wanted) png_error(png, "cut short");
+}
+
+bool PngStart(png_structp png, png_infop info, bool alpha)
+{
+    if (setjmp(png_jmpbuf(png)) != 0) return false;
+    png_read_info(png, info);
+    // The words QImage keeps, 0xAARRGGBB (0xFFRRGGBB for an opaque picture, as RGB32 holds
+    // it): in memory blue, green, red, alpha on this processor, alpha first on a big-endian one.
+    if constexpr (std::endian::native == std::endian::little) {
+        png_set_bgr(png);
+        if (!alpha) png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    } else {
+        if (alpha) png_set_swap_alpha(png);
+        if (!alpha) png_set_filler(png, 0xff, PNG_FILLER_BEFORE);
+    }
+    png_read_update_info(png, info);
+    return true;
+}
+
+bool PngRow(png_structp png, png_bytep row)
+{
+    if (setjmp(png_jmpbuf(png)) != 0) return false;
+    png_read_row(png, row, nullptr);
+    return true;
+}
+
+bool PngEnd(png_structp png)
+{
+    if (setjmp(png_jmpbuf(png)) != 0) return false;
+    png_read_end(png, nullptr);
+    return true;
+}
+
+// The reading state, freed however the reading ends.
+class PngRead {
+public:
+    PngRead()
+        : png_(png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFailed, PngWarned)),
+          info_(png_ != nullptr ? png_create_info_struct(png_) : nullptr)
+    {}
+    ~PngRead() { png_destroy_read_struct(&png_, &info_, nullptr); }
+    PngRead(const PngRead&) = delete;
+    PngRead& operator=(const PngRead&) = delete;
+
+    [[nodiscard]] bool IsReady() const { return info_ != nullptr; }
+    [[nodiscard]] png_structp Png() const { return png_; }
+    [[nodiscard]] png_infop Info() const { return info_; }
+
+private:
+    png_structp png_;
+    png_infop info_;
+};
+
+}  // namespace
+
+QImage DecodeSimplePng(const QByteArray& data)
+{
+    const std::optional<UsualPng> usual =
+        CheckUsualPng(data.size(), [&data](qint64 at, qint64 count) {
+            return QByteArray::fromRawData(data.constData() + at,
+                                           std::min<qint64>(count, data.size() - at));
+        });
+    if (!usual) return {};
 
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
@@ -128,8 +236,8 @@ QImage DecodeSimplePng(const QByteArray& data)
     }
     // Blue, green, red, alpha bytes are QImage's 0xAARRGGBB words; an opaque picture gets an
     // alpha of 255, as RGB32 keeps it.
-    QImage image(static_cast<int>(width), static_cast<int>(height),
-                 colour == kRgba ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage image(usual->width, usual->height,
+                 usual->alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull()) {
         png_image_free(&png);
         return {};
@@ -140,11 +248,46 @@ QImage DecodeSimplePng(const QByteArray& data)
         png_image_free(&png);
         return {};
     }
-    if (dotsPerMeterX > 0 && dotsPerMeterY > 0) {
-        image.setDotsPerMeterX(dotsPerMeterX);
-        image.setDotsPerMeterY(dotsPerMeterY);
+    if (usual->dotsPerMeterX > 0 && usual->dotsPerMeterY > 0) {
+        image.setDotsPerMeterX(usual->dotsPerMeterX);
+        image.setDotsPerMeterY(usual->dotsPerMeterY);
     }
     return image;
+}
+
+TiledPicture DecodeSimplePngTiles(QIODevice& device)
+{
+    const std::optional<UsualPng> usual =
+        CheckUsualPng(device.size(), [&device](qint64 at, qint64 count) {
+            return device.seek(at) ? device.read(count) : QByteArray();
+        });
+    if (!usual || !device.seek(0)) return {};
+    PngRead read;
+    if (!read.IsReady()) return {};
+    png_set_read_fn(read.Png(), &device, PngReadFromDevice);
+    if (!PngStart(read.Png(), read.Info(), usual->alpha)) return {};
+    // The file may have changed since it was checked: the rows must be what the band holds.
+    const QImage::Format decoded = usual->alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    if (png_get_image_width(read.Png(), read.Info()) != static_cast<png_uint_32>(usual->width) ||
+        png_get_image_height(read.Png(), read.Info()) != static_cast<png_uint_32>(usual->height) ||
+        png_get_interlace_type(read.Png(), read.Info()) != PNG_INTERLACE_NONE ||
+        png_get_rowbytes(read.Png(), read.Info()) != static_cast<std::size_t>(usual->width) * 4) {
+        return {};
+    }
+    // One band of rows, used again for every band, its tiles kept in the decoder's own format.
+    constexpr int kBand = TiledPicture::kTile;
+    QImage band(usual->width, kBand, decoded);
+    if (band.isNull()) return {};
+    TiledPicture::Builder builder(QSize(usual->width, usual->height), decoded);
+    for (int y = 0; y < usual->height; y += kBand) {
+        const int rows = std::min(kBand, usual->height - y);
+        for (int row = 0; row < rows; ++row) {
+            if (!PngRow(read.Png(), band.scanLine(row))) return {};
+        }
+        builder.AddBand(band.constBits(), band.bytesPerLine());
+    }
+    if (!PngEnd(read.Png())) return {};
+    return builder.Finish();
 }
 
 std::optional<PlainBitmap> ParsePlainBitmap(const QByteArray& head)
@@ -174,11 +317,12 @@ std::optional<PlainBitmap> ParsePlainBitmap(const QByteArray& head)
     return bitmap;
 }
 
-bool PictureFile::Open(const QString& path, QString* problem)
+bool PictureFile::Open(const QString& path, QString* problem, Keeping keeping)
 {
     file_.reset();
     bitmap_.reset();
     decoded_ = QImage();
+    tiles_ = TiledPicture();
     size_ = QSize();
     auto fail = [problem](const QString& why) {
         if (problem != nullptr) *problem = why;
@@ -207,10 +351,17 @@ bool PictureFile::Open(const QString& path, QString* problem)
         return true;
     }
 
-    // Any other picture is checked by decoding it whole; the result is kept for the first use.
-    // The usual PNG straight through libpng: Qt's reader first looks through its plugins.
+    // Any other picture is checked by decoding it; what it gives is kept. The usual PNG straight
+    // through libpng: Qt's reader first looks through its plugins.
     file->seek(0);
-    if (QImage png = DecodeSimplePng(file->readAll()); !png.isNull()) {
+    if (keeping == Keeping::Tiles) {
+        if (TiledPicture tiles = DecodeSimplePngTiles(*file); !tiles.IsNull()) {
+            size_ = tiles.Size();
+            tiles_ = std::move(tiles);
+            file_ = std::move(file);
+            return true;
+        }
+    } else if (QImage png = DecodeSimplePng(file->readAll()); !png.isNull()) {
         size_ = png.size();
         decoded_ = std::move(png);
         file_ = std::move(file);
@@ -230,30 +381,26 @@ bool PictureFile::Open(const QString& path, QString* problem)
             return fail(QStringLiteral("cut short: %1 of %2 bytes").arg(fileSize).arg(needed));
     }
     size_ = image.size();
-    decoded_ = std::move(image);
+    if (keeping == Keeping::Tiles) {
+        // The decoder's pixels, in 32 bits a pixel where they came in fewer.
+        QImage::Format format = image.format();
+        if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+            format != QImage::Format_ARGB32_Premultiplied) {
+            format = image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+        }
+        tiles_ = TiledPicture(image, format);
+    } else {
+        decoded_ = std::move(image);
+    }
     file_ = std::move(file);
     return true;
-}
-
-QImage PictureFile::Decoded() const
-{
-    if (decoded_.isNull() && file_ != nullptr && file_->seek(0)) {
-        decoded_ = DecodeSimplePng(file_->readAll());
-        if (!decoded_.isNull() || !file_->seek(0)) return decoded_;
-        QImageReader reader(file_.get());
-        reader.setDecideFormatFromContent(true);
-        decoded_ = reader.read();
-    }
-    return decoded_;
 }
 
 QImage PictureFile::Read(const QRect& area) const
 {
     if (file_ == nullptr || area.isEmpty() || !QRect(QPoint(0, 0), size_).contains(area)) return {};
-    if (!bitmap_) {
-        const QImage whole = Decoded();
-        return area.size() == size_ ? whole : whole.copy(area);
-    }
+    if (!tiles_.IsNull()) return tiles_.Read(area);
+    if (!bitmap_) return area.size() == size_ ? decoded_ : decoded_.copy(area);
     QImage out(area.size(), QImage::Format_RGB32);
     if (out.isNull() || !ReadInto(area, out.bits(), out.bytesPerLine())) return {};
     return out;

@@ -116,9 +116,8 @@ const PictureFile* SkinImageSet::File(layout::SheetId id)
         // program stops with the same message wherever it runs.
         if (DevicePixelRatio() > 1 && QFileInfo::exists(path) && OpenHiDpi(id)) {
             scales_[i] = layout::kHiDpiScale;
-            ForgetDecodedSoon();
-        } else if (files_[i].Open(path, &problems_[i])) {
-            ForgetDecodedSoon();
+        } else {
+            (void)files_[i].Open(path, &problems_[i], PictureFile::Keeping::Tiles);
         }
     }
     return files_[i].IsOpen() ? &files_[i] : nullptr;
@@ -129,8 +128,8 @@ bool SkinImageSet::OpenHiDpi(layout::SheetId id)
     const std::size_t i = layout::SheetIndex(id);
     const std::string name = layout::HiDpiFile(layout::Sheet(id).file);
     QString ignored;  // the plain sheet's own problems are the ones told
-    if (!files_[i].Open(resourceFolder_ + QLatin1Char('/') + QString::fromStdString(name),
-                        &ignored)) {
+    if (!files_[i].Open(resourceFolder_ + QLatin1Char('/') + QString::fromStdString(name), &ignored,
+                        PictureFile::Keeping::Tiles)) {
         return false;
     }
     // Its cuts must be the doubled rectangles of the plain ones, which a stale file of another
@@ -156,20 +155,6 @@ QImage SkinImageSet::ForScreen(QImage image, int fileScale, QSize points)
     return image;
 }
 
-void SkinImageSet::ForgetDecodedSoon()
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr || forgetContext_ != nullptr) return;
-    forgetContext_ = std::make_unique<QObject>();
-    QMetaObject::invokeMethod(
-        forgetContext_.get(),
-        [this] {
-            for (const PictureFile& file : files_) file.Forget();
-            forgetContext_.release()->deleteLater();
-        },
-        Qt::QueuedConnection);
-}
-
 QString SkinImageSet::FailureDetails() const
 {
     QStringList lines;
@@ -191,7 +176,6 @@ QImage SkinImageSet::Sheet(layout::SheetId id)
         if (layout::Sheet(id).used) ReportMissingSheet();
         return {};
     }
-    ForgetDecodedSoon();
     const int scale = scales_[layout::SheetIndex(id)];
     return ForScreen(file->ReadAll(), scale, file->Size() / scale);
 }
@@ -202,11 +186,6 @@ bool SkinImageSet::Require(layout::SheetId id)
     if (file == nullptr) {
         if (layout::Sheet(id).used) ReportMissingSheet();
         return false;
-    }
-    TiledPicture& tiles = tiled_[layout::SheetIndex(id)];
-    if (!file->IsPlainBitmap() && tiles.IsNull()) {
-        tiles = TiledPicture(file->DecodedPicture());
-        ForgetDecodedSoon();
     }
     return true;
 }
@@ -229,10 +208,11 @@ void SkinImageSet::PaintSheet(QPainter& painter, layout::SheetId id, const QRegi
     QRegion pixels;
     for (const QRect& r : inside) pixels += QRect(r.topLeft() * scale, r.size() * scale);
     const QRect bounds = pixels.boundingRect();
-    // A plain bitmap is read from its file; another sheet from its tiles, made by Require.
-    const TiledPicture& tiles = tiled_[layout::SheetIndex(id)];
-    if (!file->IsPlainBitmap() && tiles.IsNull()) return;
-    const QImage::Format format = file->IsPlainBitmap() ? QImage::Format_RGB32 : tiles.Format();
+    // A plain bitmap is read from its file; another sheet from its tiles.
+    const TiledPicture* tiles = file->Tiles();
+    if (!file->IsPlainBitmap() && tiles == nullptr) return;
+    const QImage::Format format =
+        file->IsPlainBitmap() ? QImage::Format_RGB32 : tiles->PaintFormat();
     const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
     // Between 1x and 2x screens the 2x pixels are shrunk as they are drawn.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, DevicePixelRatio() != scale);
@@ -255,7 +235,7 @@ void SkinImageSet::PaintSheet(QPainter& painter, layout::SheetId id, const QRegi
             for (const QRect& r : parts) {
                 uchar* at = bits + (r.top() - part.top()) * bytesPerLine +
                             static_cast<qsizetype>(r.left() - part.left()) * 4;
-                read = read && tiles.ReadInto(r, at, bytesPerLine);
+                read = read && tiles->ReadInto(r, at, bytesPerLine, /*forPainting=*/true);
             }
         }
         if (!read) break;
@@ -325,7 +305,6 @@ QImage SkinImageSet::CutSkinImage(layout::SheetId sheet, const layout::Rect& rec
         rect.right > size.width() || rect.bottom > size.height()) {
         return {};
     }
-    ForgetDecodedSoon();
     const QRect points(rect.left, rect.top, rect.Width(), rect.Height());
     const QRect pixels(points.topLeft() * scale, points.size() * scale);
     return ForScreen(file->Read(pixels), scale, points.size());

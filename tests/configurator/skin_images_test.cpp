@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegion>
 #include <QTemporaryDir>
@@ -18,9 +19,13 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "vx7/layout/windows.h"
+#include "vx7/skin/image_file.h"
 #include "vx7/skin/skin_common.h"
+#include "vx7/skin/tiled_picture.h"
 
 namespace vx7 {
 namespace {
@@ -504,6 +509,205 @@ TEST(PictureFileTest, UsualPngsAreWhatQtsReaderGivesAndOthersAreLeftToIt)
     EXPECT_EQ(ReadImageFile(indexed), QImage(indexed));
 }
 
+// A PNG chunk: its length, type, data and check sum.
+QByteArray PngChunk(const char* type, const QByteArray& data)
+{
+    QByteArray chunk;
+    const auto length = static_cast<quint32>(data.size());
+    for (const int shift : {24, 16, 8, 0}) chunk += static_cast<char>((length >> shift) & 0xFF);
+    chunk += QByteArray(type, 4) + data;
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : chunk.mid(4)) {
+        crc ^= static_cast<quint8>(byte);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    for (const int shift : {24, 16, 8, 0}) chunk += static_cast<char>((crc >> shift) & 0xFF);
+    return chunk;
+}
+
+// An 8-bit RGBA PNG of `image` written here rather than by Qt, interlaced (Adam7) or not; with
+// `brokenStream` its compressed data does not start as such data must.
+QByteArray WritePng(const QImage& image, bool interlaced, bool brokenStream = false)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    auto be32 = [](quint32 v) {
+        QByteArray b;
+        for (const int shift : {24, 16, 8, 0}) b += static_cast<char>((v >> shift) & 0xFF);
+        return b;
+    };
+    QByteArray header =
+        be32(static_cast<quint32>(argb.width())) + be32(static_cast<quint32>(argb.height()));
+    header += QByteArray("\x08\x06\x00\x00", 4) + QByteArray(1, interlaced ? '\x01' : '\x00');
+    // The passes as (first column, first row, column step, row step).
+    struct Pass {
+        int x0, y0, dx, dy;
+    };
+    const std::vector<Pass> passes =
+        interlaced ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                       {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
+                   : std::vector<Pass>{{0, 0, 1, 1}};
+    QByteArray raw;
+    for (const Pass& pass : passes) {
+        if (pass.x0 >= argb.width()) continue;  // a pass without columns has no rows
+        for (int y = pass.y0; y < argb.height(); y += pass.dy) {
+            raw += '\0';  // no filter
+            for (int x = pass.x0; x < argb.width(); x += pass.dx) {
+                const QRgb p = argb.pixel(x, y);
+                raw += static_cast<char>(qRed(p));
+                raw += static_cast<char>(qGreen(p));
+                raw += static_cast<char>(qBlue(p));
+                raw += static_cast<char>(qAlpha(p));
+            }
+        }
+    }
+    QByteArray stream = qCompress(raw).mid(4);  // the zlib stream, without Qt's length
+    if (brokenStream) stream[0] = static_cast<char>(stream[0] ^ 0xFF);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) +
+           PngChunk("IDAT", stream) + PngChunk("IEND", {});
+}
+
+// A picture with every kind of alpha, straight colours under it, and a size that is no
+// multiple of the tile.
+QImage Translucent(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            image.setPixel(x, y, qRgba(x * 7, y * 11, (x ^ y) * 5, (x * y * 3) % 256));
+        }
+    }
+    return image;
+}
+
+// The sensor page's sheets are decoded into tiles a band of rows at a time, never whole: the
+// tiles are Qt's reader's pixels in its format, and what painting takes from them is what
+// Qt's conversion of that picture gives.
+TEST(PictureFileTest, PngSheetsDecodeIntoTilesAsQtsReaderGivesThem)
+{
+    for (const char* name : {"MSensor_Normal.png", "MSensor_Normal@2x.png"}) {
+        SCOPED_TRACE(name);
+        const QString path = RenderedResources() + QLatin1Char('/') + QLatin1String(name);
+        const QImage qts(path);
+        ASSERT_FALSE(qts.isNull());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const TiledPicture tiles = DecodeSimplePngTiles(file);
+        ASSERT_FALSE(tiles.IsNull());
+        EXPECT_EQ(tiles.Size(), qts.size());
+        EXPECT_EQ(tiles.Format(), qts.format());
+        EXPECT_EQ(tiles.Read(qts.rect()), qts);
+        QImage painted(qts.size(), tiles.PaintFormat());
+        ASSERT_TRUE(tiles.ReadInto(qts.rect(), painted.bits(), painted.bytesPerLine(), true));
+        EXPECT_EQ(painted, qts.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        EXPECT_LT(tiles.Bytes(), static_cast<std::size_t>(qts.sizeInBytes()) / 2);
+
+        PictureFile kept;
+        QString problem = QStringLiteral("unset");
+        ASSERT_TRUE(kept.Open(path, &problem, PictureFile::Keeping::Tiles));
+        EXPECT_TRUE(problem.isEmpty());
+        ASSERT_NE(kept.Tiles(), nullptr);
+        EXPECT_EQ(kept.Size(), qts.size());
+        EXPECT_EQ(kept.ReadAll(), qts);
+        const QRect area(101, 37, 250, 99);
+        EXPECT_EQ(kept.Read(area), qts.copy(area));
+    }
+
+    // Opaque and translucent pictures of our own, as Qt writes them and as written here.
+    QImage opaque(37, 23, QImage::Format_RGB32);
+    opaque.fill(qRgb(3, 5, 7));
+    opaque.setPixel(36, 22, qRgb(200, 100, 0));
+    const QImage translucent = Translucent({37, 23});
+    for (const QImage& image : {opaque, translucent}) {
+        QByteArray written;
+        QBuffer buffer(&written);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(image.save(&buffer, "PNG"));
+        for (const QByteArray& data : {written, WritePng(image, false)}) {
+            QBuffer in;
+            in.setData(data);
+            ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+            const QImage qts = QImage::fromData(data, "PNG");
+            const TiledPicture tiles = DecodeSimplePngTiles(in);
+            ASSERT_FALSE(tiles.IsNull());
+            EXPECT_EQ(tiles.Read(qts.rect()), qts);
+        }
+    }
+}
+
+// What the band decoder does not take goes to Qt's reader as before, and is kept as tiles all
+// the same: an interlaced PNG (the artwork never is one), a palette PNG. A broken one, cut
+// short anywhere or with broken compressed data, is refused without a crash, and the file
+// fails to open as it would be decoded whole.
+TEST(PictureFileTest, PngsTheBandDecoderLeavesAreReadByQtAndBrokenOnesRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto store = [&dir](const char* name, const QByteArray& data) {
+        const QString path = dir.filePath(QLatin1String(name));
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(data);
+        return path;
+    };
+    auto bandDecoded = [](const QByteArray& data) {
+        QBuffer in;
+        in.setData(data);
+        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+        return DecodeSimplePngTiles(in);
+    };
+    const QImage translucent = Translucent({45, 29});
+
+    const QByteArray interlaced = WritePng(translucent, true);
+    ASSERT_EQ(QImage::fromData(interlaced, "PNG"), translucent);  // written right
+    EXPECT_TRUE(bandDecoded(interlaced).IsNull());
+    QByteArray indexed;
+    {
+        QBuffer buffer(&indexed);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(translucent.convertToFormat(QImage::Format_RGB32)
+                        .convertToFormat(QImage::Format_Indexed8)
+                        .save(&buffer, "PNG"));
+    }
+    EXPECT_TRUE(bandDecoded(indexed).IsNull());
+    for (const auto& [name, data] :
+         {std::pair{"interlaced.png", interlaced}, std::pair{"indexed.png", indexed}}) {
+        SCOPED_TRACE(name);
+        const QString path = store(name, data);
+        const QImage qts(path);
+        PictureFile file;
+        QString problem;
+        ASSERT_TRUE(file.Open(path, &problem, PictureFile::Keeping::Tiles));
+        ASSERT_NE(file.Tiles(), nullptr);
+        EXPECT_EQ(file.ReadAll(),
+                  qts.convertToFormat(qts.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                            : QImage::Format_RGB32));
+    }
+
+    const QByteArray whole = WritePng(translucent, false);
+    ASSERT_FALSE(bandDecoded(whole).IsNull());
+    for (qsizetype size = 0; size < whole.size(); ++size) {
+        EXPECT_TRUE(bandDecoded(whole.left(size)).IsNull()) << size;
+    }
+    QByteArray badSum = whole;
+    badSum[60] = static_cast<char>(badSum[60] ^ 0x01);  // inside the compressed data
+    const QByteArray badStream = WritePng(translucent, false, true);
+    for (const auto& [name, data] :
+         {std::pair{"bad-sum.png", badSum}, std::pair{"bad-stream.png", badStream}}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(bandDecoded(data).IsNull());
+        const QString path = store(name, data);
+        PictureFile whole;
+        PictureFile tiles;
+        QString wholeProblem;
+        QString tilesProblem;
+        EXPECT_FALSE(whole.Open(path, &wholeProblem));
+        EXPECT_FALSE(tiles.Open(path, &tilesProblem, PictureFile::Keeping::Tiles));
+        EXPECT_EQ(tilesProblem, wholeProblem);
+        EXPECT_TRUE(tilesProblem.startsWith(QStringLiteral("cannot be decoded: ")));
+    }
+}
+
 class RenderedSetTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -701,6 +905,50 @@ TEST_F(HiDpiSetTest, EveryCutIsTheDoubledRectangleOfTheTwiceSizeSheet)
     EXPECT_GT(cuts, 100);
     EXPECT_EQ(recorder_.messages, 0);
     std::printf("%d cuts; the largest mean difference of a shrunk cut: %.2f\n", cuts, worst);
+}
+
+// The sensor page's background, painted from the tiles of its PNG, is its decoded picture
+// drawn over what lies beneath (premultiplied, as it always was painted), pixel for pixel, on
+// a plain screen and on a 2x one.
+TEST_F(HiDpiSetTest, TheSensorSheetPaintsAsItsDecodedPicture)
+{
+    for (const int ratio : {1, 2}) {
+        SCOPED_TRACE(ratio);
+        SkinImageSet set(dir_.path(), recorder_.Hooks());
+        set.SetDevicePixelRatio(ratio);
+        ASSERT_TRUE(set.Require(SheetId::MSensorNormal));
+        EXPECT_EQ(set.FileScale(SheetId::MSensorNormal), ratio);
+        QImage picture(dir_.filePath(ratio == 1 ? FileOf(SheetId::MSensorNormal)
+                                                : HiDpiFileOf(SheetId::MSensorNormal)));
+        ASSERT_TRUE(picture.hasAlphaChannel());
+        picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(ratio);
+        const QSize points = set.SheetSize(SheetId::MSensorNormal);
+        auto ground = [&] {
+            QImage canvas(points * ratio, QImage::Format_ARGB32_Premultiplied);
+            canvas.setDevicePixelRatio(ratio);
+            canvas.fill(qRgb(40, 120, 200));
+            return canvas;
+        };
+        const QRegion regions[] = {QRegion(0, 0, points.width(), points.height()),
+                                   QRegion(10, 10, 300, 200) + QRegion(500, 300, 33, 17) +
+                                       QRegion(points.width() - 7, points.height() - 9, 7, 9)};
+        for (const QRegion& region : regions) {
+            QImage painted = ground();
+            {
+                QPainter p(&painted);
+                set.PaintSheet(p, SheetId::MSensorNormal, region);
+            }
+            QImage drawn = ground();
+            {
+                QPainter p(&drawn);
+                p.setClipRegion(region);
+                p.drawImage(QPoint(0, 0), picture);
+            }
+            EXPECT_EQ(painted, drawn);
+        }
+    }
+    EXPECT_EQ(recorder_.messages, 0);
 }
 
 // Between 1 and 2 the 2x cut is brought to the screen's own pixels once, and still covers the

@@ -47,6 +47,8 @@ void PostQuitRequest();
 
 // The sheets are opened when a window first needs them and never decoded whole for a cut: a
 // cut reads its rectangle from the file, so what stays in memory is the cuts the controls hold.
+// A sheet that is not a plain bitmap (the sensor page's PNG) is kept as its distinct tiles,
+// decoded into them a band of rows at a time.
 //
 // On a screen of more than one device pixel a point the cuts come from the sheets drawn at
 // twice the size ("Main_BK@2x.bmp"): a cut is the doubled rectangle, brought to the screen's
@@ -97,8 +99,8 @@ public:
     // otherwise stay black without a word).
     [[nodiscard]] QImage Sheet(layout::SheetId id);
     // Opens the sheet a window will paint from; one that fails is reported as Sheet() does.
-    // A sheet that is not a plain bitmap is decoded here, once, and kept as distinct tiles for
-    // PaintSheet: painting never decodes.
+    // A sheet that is not a plain bitmap was decoded into its distinct tiles when opened, and
+    // is painted and cut from them: painting never decodes.
     bool Require(layout::SheetId id);
     // The sheet's size in points (empty when it failed).
     [[nodiscard]] QSize SheetSize(layout::SheetId id);
@@ -144,9 +146,6 @@ private:
     // A picture read from a sheet's file, made ready for the screen: `points` is its size in
     // points.
     QImage ForScreen(QImage image, int fileScale, QSize points);
-    // A decoded copy kept by a file that is not a plain bitmap is dropped once the event loop
-    // runs again, when the window that asked has what it needs.
-    void ForgetDecodedSoon();
     void ReportMissingSheet();
 
     QString resourceFolder_;
@@ -157,9 +156,6 @@ private:
     std::array<int, layout::kSheetCount> scales_{};
     qreal ratio_ = 0;  // not chosen yet
     std::array<QString, layout::kSheetCount> problems_;
-    std::unique_ptr<QObject> forgetContext_;  // ends a pending drop with the set
-    // What PaintSheet paints a decoded sheet from (see Require).
-    std::array<TiledPicture, layout::kSheetCount> tiled_;
 };
 
 }  // namespace vx7
