@@ -364,6 +364,28 @@ bool CopyInto(CliContext& ctx, const std::string& from, const fs::path& to, std:
     return true;
 }
 
+// Copies the release's config.ini, then the image that copy names, into `staging`, and checks
+// the copies: the source may change after it was checked, and only what passed is kept. A
+// refusal names the source's files. False (told) when a copy fails or is not a usable release.
+bool CopyRelease(CliContext& ctx, const fs::path& folder, const fs::path& staging,
+                 FirmwareRelease& copied)
+{
+    if (!CopyInto(ctx, (folder / std::string(kConfigFileName)).string(),
+                  staging / std::string(kConfigFileName),
+                  static_cast<std::size_t>(kMaxSettingsFileSize)))
+        return false;
+    // A copied config.ini that names no image is told by the check below.
+    UpdaterConfig config;
+    const std::size_t imageLimit = image_header::kSize + kMaxPayloadSize;
+    if (ReadUpdaterConfig(staging, config) &&
+        !CopyInto(ctx, ImagePath(folder, config.name), staging / config.name, imageLimit))
+        return false;
+    copied = CheckRelease(staging, false, folder);
+    if (copied.state == ReleaseState::Usable) return true;
+    ctx.Fail(Shown(copied.problem));
+    return false;
+}
+
 // Checks a release (a folder with config.ini and its image, or that config.ini) and copies it
 // into the user's firmware folder, one folder per version, replacing that version's.
 void AddRelease(CliContext& ctx, const std::string& sourceText)
@@ -387,7 +409,7 @@ void AddRelease(CliContext& ctx, const std::string& sourceText)
         return;
     }
     // Emulator images are taken: a user may try the suite on the emulator; the update refuses
-    // them on a real mouse.
+    // them on a real mouse. What is kept is the copy, checked again once copied.
     const FirmwareRelease release = CheckRelease(folder, false);
     if (release.state != ReleaseState::Usable) {
         ctx.Fail(Shown(release.problem));
@@ -398,7 +420,6 @@ void AddRelease(CliContext& ctx, const std::string& sourceText)
         ctx.Fail("Cannot find your data folder: set HOME or XDG_DATA_HOME.");
         return;
     }
-    const fs::path target = home / ReleaseFolderName(release.config.version);
     // Written beside, then put in place: a release is there whole or not at all.
     const fs::path staging = home / (".adding-" + ReleaseFolderName(release.config.version));
     fs::remove_all(staging, ec);
@@ -407,14 +428,12 @@ void AddRelease(CliContext& ctx, const std::string& sourceText)
         ctx.Fail("Cannot create " + Shown(staging.string()) + ": " + ErrnoText(ec.value()) + ".");
         return;
     }
-    const std::size_t imageLimit = image_header::kSize + kMaxPayloadSize;
-    if (!CopyInto(ctx, (folder / std::string(kConfigFileName)).string(),
-                  staging / std::string(kConfigFileName),
-                  static_cast<std::size_t>(kMaxSettingsFileSize)) ||
-        !CopyInto(ctx, release.ImagePath(), staging / release.config.name, imageLimit)) {
+    FirmwareRelease copied;
+    if (!CopyRelease(ctx, folder, staging, copied)) {
         fs::remove_all(staging, ec);
         return;
     }
+    const fs::path target = home / ReleaseFolderName(copied.config.version);
     const bool replaced = fs::exists(target, ec);
     fs::remove_all(target, ec);
     fs::rename(staging, target, ec);
@@ -425,7 +444,7 @@ void AddRelease(CliContext& ctx, const std::string& sourceText)
         return;
     }
     std::printf("%s firmware %s in %s.\n", replaced ? "Replaced" : "Added",
-                DisplayText(release.config.version).c_str(), Shown(target.string()).c_str());
+                DisplayText(copied.config.version).c_str(), Shown(target.string()).c_str());
 }
 
 void ListReleases(CliContext& ctx, bool json)

@@ -1,7 +1,10 @@
 #include "vx7/profiles/profile_store.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -9,6 +12,7 @@
 
 #include "file_util.h"
 #include "vx7/base/utf.h"
+#include "vx7/device/file_lock.h"
 #include "vx7/profiles/profile_file.h"
 
 namespace vx7 {
@@ -17,6 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kMaxFileNameBytes = 255;
+
+// A save takes milliseconds; a writer that holds the folder longer is stuck, and waiting on it
+// would stall the apply behind this save for good.
+constexpr std::chrono::seconds kStoreLockWait{10};
 
 std::string Join(std::string_view a, std::string_view b)
 {
@@ -118,6 +126,64 @@ bool IsOurFile(const fs::path& entry)
            (name.starts_with(".vx7-") && endsWith(".tmp"));
 }
 
+// The lock file: a regular file of ours (or root's), opened without following a link, so that
+// nothing planted in its place is created, written or waited on. -1 when it is anything else.
+int OpenStoreLock(const std::string& path)
+{
+    const int fd = ::open(
+        path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        (info.st_uid != ::geteuid() && info.st_uid != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool StillAtPath(int fd, const std::string& path)
+{
+    struct stat held {};
+    struct stat there {};
+    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &there) == 0 &&
+           held.st_dev == there.st_dev && held.st_ino == there.st_ino;
+}
+
+// Writers of the profile folder (the window's apply worker, vx7ctl, another copy of either)
+// take turns: one writer's clearing would otherwise delete the file the other's list has just
+// named. The kernel drops the lock with its holder, so a killed writer blocks nobody.
+class StoreLock {
+public:
+    explicit StoreLock(const std::string& path)
+    {
+        // A lock file deleted or replaced while we waited guards nothing: lock the one there now.
+        for (int attempt = 0; attempt < 3 && fd_ < 0; ++attempt) {
+            const int fd = OpenStoreLock(path);
+            if (fd < 0) return;
+            if (!LockFileWithin(fd, kStoreLockWait)) {
+                ::close(fd);
+                return;
+            }
+            if (StillAtPath(fd, path))
+                fd_ = fd;
+            else
+                ::close(fd);
+        }
+    }
+    ~StoreLock()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+
+    [[nodiscard]] bool Held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
 }  // namespace
 
 std::string ModelDataFolder(std::string_view dataFolder)
@@ -133,6 +199,11 @@ std::string ProfileFolder(std::string_view dataFolder)
 std::string ProfileListPath(std::string_view dataFolder)
 {
     return Join(ProfileFolder(dataFolder) + "/", kProfileListName);
+}
+
+std::string ProfileStoreLockPath(std::string_view dataFolder)
+{
+    return Join(ModelDataFolder(dataFolder) + "/", kProfileStoreLockName);
 }
 
 std::string ProfileFileName(std::u16string_view name)
@@ -196,6 +267,8 @@ int SaveProfileFiles(ProfileRecord& record, std::string_view dataFolder)
     EnsureFolder(folder);
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return 0;
+    const StoreLock lock(ProfileStoreLockPath(dataFolder));
+    if (!lock.Held()) return 0;
 
     const std::string fileName = ProfileFileName(record.name);
     const std::string filePath = folder + "/" + fileName;

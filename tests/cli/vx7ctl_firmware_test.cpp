@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "sim_process.h"
@@ -140,6 +142,68 @@ TEST_F(FirmwareReleaseCtlTest, AddAndCheckRefuseAVersionTheMouseCannotReport)
     EXPECT_EQ(check.status, 0) << check.err;
     EXPECT_EQ(check.out.substr(0, check.out.find('\n')), "version: V1.10");
     EXPECT_NE(check.out.find("blocks: 3\n"), std::string::npos) << check.out;
+}
+
+// The release changed between its check and its copy: the image, or config.ini, is swapped for
+// a damaged one just before the copy opens it (the shim counts the opens of a clean run first,
+// and swaps before the last, the copy's). The copy is what is checked, so nothing damaged is
+// kept, and the refusal names the source's file.
+TEST_F(FirmwareReleaseCtlTest, AReleaseDamagedAfterItsCheckIsNotKept)
+{
+    struct Case {
+        std::string file;
+        std::function<void(const fs::path& damaged)> damage;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"VX7_1.11.bin",
+         [](const fs::path& damaged) {
+             std::fstream f(damaged, std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(static_cast<std::streamoff>(updater::image_header::kSize + 100));
+             f.put('\x5A');
+         },
+         "The firmware file {} cannot be used: its checksum does not match its contents, so it "
+         "is damaged or incomplete."},
+        {"config.ini",
+         [](const fs::path& damaged) { std::ofstream(damaged) << "[VX7]\nVersion=1.11\n"; },
+         "The firmware settings file {} cannot be used: it has no Name in its [VX7] section."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path root = dir.Path() / ("swap-" + c.file);
+        const fs::path source = root / "download";
+        WriteEmulatorRelease(source, "1.11", 0x0111);
+        const fs::path damaged = root / "damaged";
+        fs::copy_file(source / c.file, damaged);
+        c.damage(damaged);
+
+        test::FaultPlan plan{(source / c.file).string(), 0, test::FaultPlan::Action::kSwap,
+                             damaged.string(), (root / "clean.log").string()};
+        std::vector<std::string> env = test::FaultEnv(plan);
+        env.push_back("XDG_DATA_HOME=" + (root / "clean-data").string());
+        const auto clean = test::RunProgram({kCtl, "firmware", "add", source.string()}, env);
+        ASSERT_EQ(clean.status, 0) << clean.err;
+        const auto opens = static_cast<int>(test::FaultLog(plan).size());
+        ASSERT_GE(opens, 2);
+
+        plan.at = opens;
+        plan.log = (root / "swap.log").string();
+        env = test::FaultEnv(plan);
+        env.push_back("XDG_DATA_HOME=" + (root / "data").string());
+        const auto swapped = test::RunProgram({kCtl, "firmware", "add", source.string()}, env);
+        const std::vector<std::string> log = test::FaultLog(plan);
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back(), std::to_string(opens) + " swapped " + (source / c.file).string());
+
+        std::string reason = c.reason;
+        reason.replace(reason.find("{}"), 2, (source / c.file).string());
+        EXPECT_EQ(swapped.status, 1) << swapped.out;
+        EXPECT_EQ(swapped.err, "vx7ctl: " + reason + "\n");
+        EXPECT_EQ(swapped.out, "");
+        // Nothing kept, nothing left half-way.
+        const fs::path firmware = root / "data" / "vx7" / "firmware";
+        EXPECT_TRUE(!fs::exists(firmware) || fs::is_empty(firmware));
+    }
 }
 
 // A copy of vx7ctl in a folder of its own: no release beside it, none in the data folder.

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -298,6 +300,57 @@ TEST_F(ProfileStore, AFolderWhereTheProfileFileGoesIsReplaced)
     ProfileRecord record = StartupProfile();
     ASSERT_EQ(SaveProfileFiles(record, data_.Path()), 1);
     EXPECT_TRUE(fs::is_regular_file(Profiles() + "/Default Profile.profile"));
+}
+
+// Saves take turns on a lock file beside the profile folder. Whatever is planted in its place
+// is never followed, created through, written or waited on: the save fails and the previous
+// files stay.
+TEST_F(ProfileStore, WhatStandsInPlaceOfTheLockIsNeverFollowed)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& lock, const std::string& outside)> plant;
+    };
+    const std::vector<Case> cases = {
+        {"a link to a file",
+         [](const std::string& lock, const std::string& outside) {
+             fs::create_symlink(outside + "/victim", lock);
+         }},
+        {"a link to nothing",
+         [](const std::string& lock, const std::string& outside) {
+             fs::create_symlink(outside + "/created", lock);
+         }},
+        {"a FIFO", [](const std::string& lock,
+                      const std::string&) { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }},
+        {"a folder",
+         [](const std::string& lock, const std::string&) { fs::create_directory(lock); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder data;
+        ScratchFolder outside;
+        test::WriteText(outside / "victim", "keep");
+        ::chmod((outside / "victim").c_str(), 0400);
+        ProfileRecord saved = StartupProfile();
+        saved.name = u"Saved";
+        ASSERT_EQ(SaveProfileFiles(saved, data.Path()), 1);
+        const std::string lock = ProfileStoreLockPath(data.Path());
+        ASSERT_TRUE(fs::is_regular_file(lock));
+        const std::vector<std::uint8_t> list = ReadBytes(ProfileListPath(data.Path()));
+        fs::remove(lock);
+        c.plant(lock, outside.Path());
+
+        ProfileRecord record = StartupProfile();
+        record.name = u"Other";
+        EXPECT_EQ(SaveProfileFiles(record, data.Path()), 0);
+        EXPECT_EQ(ReadBytes(ProfileListPath(data.Path())), list);
+        EXPECT_EQ(test::StoreDisagreement(data.Path()), "");
+        EXPECT_EQ(FolderNames(outside.Path()), (std::vector<std::string>{"victim"}));
+        EXPECT_EQ(ReadBytes(outside / "victim").size(), 4u);
+        struct stat info {};
+        ASSERT_EQ(::stat((outside / "victim").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0400u);
+    }
 }
 
 }  // namespace

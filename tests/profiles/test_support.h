@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "vx7/profiles/byte_stream.h"
+#include "vx7/profiles/profile_file.h"
+#include "vx7/profiles/profile_store.h"
+
 namespace vx7::test {
 
 // A fresh folder under /tmp, removed with everything in it afterwards.
@@ -87,6 +91,29 @@ inline std::vector<std::string> Sorted(std::vector<std::string> names)
 {
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// What a reader of the profile store would trip over, or "" when the list names a whole profile
+// file in the profile folder. With `exact`, the folder must also hold nothing but those two.
+inline std::string StoreDisagreement(const std::string& dataFolder, bool exact = true)
+{
+    ByteStream stream;
+    if (stream.ReadFromFile(ProfileListPath(dataFolder)) != 1) return "there is no list file";
+    ProfileList list;
+    if (TakeProfileList(stream, list) != 1) return "the list file is cut short";
+    ProfileRecord record = StartupProfile();
+    if (ReadProfile(list.filePath, record) != 1)
+        return "the list names " + list.filePath + ", which is missing or no profile";
+    const std::filesystem::path named(list.filePath);
+    if (named.parent_path() != ProfileFolder(dataFolder))
+        return "the list names " + list.filePath + ", outside the profile folder";
+    const std::vector<std::string> names = FolderNames(ProfileFolder(dataFolder));
+    if (exact && names != Sorted({named.filename().string(), std::string(kProfileListName)})) {
+        std::string text = "the profile folder holds";
+        for (const std::string& name : names) text += " '" + name + "'";
+        return text;
+    }
+    return {};
 }
 
 // The default profile file named "Default Profile": 297 bytes.

@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sim_process.h"
 #include "test_support.h"
 #include "vx7/device/sim_transport.h"
+#include "vx7/profiles/byte_stream.h"
 #include "vx7/profiles/mouse_flows.h"
 #include "vx7/profiles/profile_file.h"
 #include "vx7/profiles/profile_store.h"
@@ -237,6 +239,74 @@ TEST_F(CtlProfile, WithoutDataTheSettingsFileChoosesTheFolder)
     ::unsetenv("XDG_DATA_HOME");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::exists(ProfileListPath(expected)));
+}
+
+// apply and reset at the same moment: the two saves take turns, so after every trial the list
+// names a whole profile file and the folder holds just the two (a bounded count of trials; the
+// saves used to meet in about two of five).
+TEST_F(CtlProfile, ApplyAndResetAtOnceLeaveTheListAndTheFilesAgreeing)
+{
+    const std::string source = MakeUnusualProfile();
+    for (int trial = 0; trial < 12; ++trial) {
+        test::ProgramResult applied;
+        test::ProgramResult reset;
+        std::thread applying([&] { applied = Run({"apply", source, "--data", Data()}); });
+        reset = Run({"reset", "--data", Data()});
+        applying.join();
+        // Either may find the mouse held by the other; neither may fail to save.
+        for (const test::ProgramResult* r : {&applied, &reset})
+            EXPECT_EQ(r->err.find("could not be saved"), std::string::npos) << r->err;
+        ASSERT_EQ(test::StoreDisagreement(Data()), "") << "trial " << trial;
+    }
+}
+
+// A save killed before any one of its steps (each open, rename and delete in the data folder,
+// in turn): the list still names a whole profile file, the previous one while the new list is
+// not in place; and the next save goes ahead (the killed writer's lock went with it).
+TEST_F(CtlProfile, ASaveKilledAtAnyStepLeavesTheListNamingAWholeFile)
+{
+    ProfileRecord old = StartupProfile();
+    old.name = u"Old";
+    int steps = 0;
+    for (int at = 1; at <= 60; ++at) {
+        SCOPED_TRACE("killed at step " + std::to_string(at));
+        const std::string data = files_ / ("data" + std::to_string(at));
+        ASSERT_EQ(SaveProfileFiles(old, data), 1);
+        const std::string oldFile = old.filePath;
+        const std::vector<std::uint8_t> oldBytes = test::ReadBytes(oldFile);
+        // Leftovers the save clears, so that its deletions are steps too.
+        const std::string profiles = ProfileFolder(data);
+        test::WriteText(profiles + "/.vx7-0123456789ab.tmp", "left by a crash");
+        test::WriteText(profiles + "/stale.profile", "stale");
+
+        test::FaultPlan plan{ModelDataFolder(data), at, test::FaultPlan::Action::kKill, "",
+                             files_ / ("steps" + std::to_string(at))};
+        const auto r = Run({"reset", "--data", data}, test::FaultEnv(plan));
+        const std::vector<std::string> log = test::FaultLog(plan);
+        if (r.status != -1) {
+            // Fewer steps than `at`: the save ran whole.
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_LT(static_cast<int>(log.size()), at);
+            steps = at - 1;
+            break;
+        }
+        ASSERT_EQ(static_cast<int>(log.size()), at);
+        SCOPED_TRACE("before " + log.back());
+        ASSERT_EQ(test::StoreDisagreement(data, false), "");
+        ProfileList list;
+        ByteStream stream;
+        ASSERT_EQ(stream.ReadFromFile(ProfileListPath(data)), 1);
+        ASSERT_EQ(TakeProfileList(stream, list), 1);
+        if (list.filePath == oldFile) {
+            EXPECT_EQ(test::ReadBytes(oldFile), oldBytes);
+        }
+
+        ProfileRecord next = FactoryProfile();
+        EXPECT_EQ(SaveProfileFiles(next, data), 1);
+        EXPECT_EQ(test::StoreDisagreement(data), "");
+    }
+    // The lock, two temporary files, two renames, the folder's sync, three deletions at least.
+    EXPECT_GE(steps, 9);
 }
 
 // The flows the windows call tell the user the same sentence as vx7ctl.

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
 #include "vx7/device/sim_transport.h"
@@ -92,6 +93,29 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::vector
     ::waitpid(pid, &status, 0);
     result.status = !killed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+std::vector<std::string> FaultEnv(const FaultPlan& plan)
+{
+    // A sanitizer's runtime wants to be loaded first; the shim only passes calls on to it.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return {"LD_PRELOAD=" + std::string(VX7_FAULT_SHIM),
+            "VX7_FAULT_PATH=" + plan.path,
+            "VX7_FAULT_AT=" + std::to_string(plan.at),
+            std::string("VX7_FAULT_ACTION=") +
+                (plan.action == FaultPlan::Action::kKill ? "kill" : "swap"),
+            "VX7_FAULT_FROM=" + plan.from,
+            "VX7_FAULT_LOG=" + plan.log,
+            "ASAN_OPTIONS=" + (asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "") +
+                "verify_asan_link_order=0"};
+}
+
+std::vector<std::string> FaultLog(const FaultPlan& plan)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(plan.log);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
 }
 
 SimProcess::SimProcess(std::vector<std::string> extraArgs)

@@ -30,6 +30,22 @@ struct ProgramResult {
 ProgramResult RunProgram(const std::vector<std::string>& argv,
                          const std::vector<std::string>& env = {}, int timeoutSeconds = 60);
 
+// A program run with the fault shim preloaded (fault_shim.c): just before the `at`-th call
+// that opens, creates, renames or deletes something at or under `path`, the program is killed,
+// or `from` is renamed over `path`. at = 0 only counts.
+struct FaultPlan {
+    enum class Action { kKill, kSwap };
+    std::string path;
+    int at = 0;
+    Action action = Action::kKill;
+    std::string from;
+    std::string log;  // one line per counted call
+};
+// The environment entries that carry the plan into a child program.
+std::vector<std::string> FaultEnv(const FaultPlan& plan);
+// The calls a run counted, as its log lists them.
+std::vector<std::string> FaultLog(const FaultPlan& plan);
+
 class SimProcess {
 public:
     explicit SimProcess(std::vector<std::string> extraArgs = {});

@@ -104,11 +104,13 @@ ReleaseLocations DefaultReleaseLocations(const fs::path& updaterFolder)
     return locations;
 }
 
-FirmwareRelease CheckRelease(const fs::path& folder, bool reachesHardware)
+FirmwareRelease CheckRelease(const fs::path& folder, bool reachesHardware,
+                             const fs::path& shownFolder)
 {
     FirmwareRelease release;
     release.folder = folder;
-    const std::string configPath = (folder / std::string(kConfigFileName)).string();
+    const fs::path& shown = shownFolder.empty() ? folder : shownFolder;
+    const std::string configPath = (shown / std::string(kConfigFileName)).string();
     if (!ReadUpdaterConfig(folder, release.config)) {
         release.state = ReleaseState::ConfigUnusable;
         release.problem = "The firmware settings file " + configPath +
@@ -125,20 +127,21 @@ FirmwareRelease CheckRelease(const fs::path& folder, bool reachesHardware)
         return release;
     }
     const std::string path = release.ImagePath();
+    const std::string shownPath = ImagePath(shown, release.config.name);
     auto image = std::make_shared<FirmwareImage>();
     std::string why;
     if (LoadFirmwareImage(path, *image, release.imageError, &why) != 1) {
         std::error_code ec;
         const std::uintmax_t size = fs::file_size(path, ec);
         release.state = ReleaseState::ImageUnusable;
-        release.problem = ImageSentence(path, release.imageError, why, ec ? 1 : size);
+        release.problem = ImageSentence(shownPath, release.imageError, why, ec ? 1 : size);
         return release;
     }
     // A demo image never reaches a real mouse; refused before the boot loader is entered.
     if (reachesHardware && IsEmulatorImage(*image)) {
         release.state = ReleaseState::ImageUnusable;
         release.imageError = ImageError::EmulatorImage;
-        release.problem = ImageSentence(path, release.imageError, {}, 0);
+        release.problem = ImageSentence(shownPath, release.imageError, {}, 0);
         return release;
     }
     release.state = ReleaseState::Usable;

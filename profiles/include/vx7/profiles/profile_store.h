@@ -14,10 +14,13 @@ inline constexpr std::string_view kDataSubfolder = "/Quorvex/VX7";
 inline constexpr std::string_view kProfilesSubfolder = "/Profiles";
 inline constexpr std::string_view kProfileListName = "pfList.dat";
 inline constexpr std::string_view kProfileExtension = ".profile";
+// Beside the profile folder, which holds only its two files: the lock every save takes.
+inline constexpr std::string_view kProfileStoreLockName = ".Profiles.lock";
 
 [[nodiscard]] std::string ModelDataFolder(std::string_view dataFolder);
 [[nodiscard]] std::string ProfileFolder(std::string_view dataFolder);
 [[nodiscard]] std::string ProfileListPath(std::string_view dataFolder);
+[[nodiscard]] std::string ProfileStoreLockPath(std::string_view dataFolder);
 
 // The profile's file name: its name plus ".profile", made safe to put in the profile folder.
 // Separators and control characters become '_', ill-formed UTF-16 becomes U+FFFD, an empty
@@ -44,7 +47,10 @@ int LoadSavedProfile(ProfileRecord& record, std::string_view dataFolder);
 // Writes the record's profile file and the list file into the profile folder and sets the
 // record's filePath. Both are written under temporary names and renamed into place before
 // anything else in the folder is deleted, so a failed save leaves the previous two intact
-// (and filePath unchanged). 1 = saved, 0 = failed, also when there is no data folder at all.
+// (and filePath unchanged). Saves take turns on the lock file beside the profile folder, in
+// this process and across processes; one that cannot have it within seconds, or finds
+// something other than a regular file of ours there, fails. 1 = saved, 0 = failed, also when
+// there is no data folder at all.
 [[nodiscard]] int SaveProfileFiles(ProfileRecord& record, std::string_view dataFolder);
 
 // Deletes everything inside a folder; the folder stays. A symbolic link is removed itself,

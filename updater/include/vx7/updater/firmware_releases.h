@@ -57,9 +57,11 @@ struct ReleaseLocations {
 
 // Checks the release in `folder` as the update does: its config.ini (a regular text file of
 // bounded size with a usable Version and Name) and the image it names (loads and passes its
-// checksum; an emulator image is refused when `reachesHardware`).
+// checksum; an emulator image is refused when `reachesHardware`). A copy checked before it is
+// kept gives its source as `shownFolder`: the folder its problem sentence names.
 [[nodiscard]] FirmwareRelease CheckRelease(const std::filesystem::path& folder,
-                                           bool reachesHardware);
+                                           bool reachesHardware,
+                                           const std::filesystem::path& shownFolder = {});
 
 struct ReleaseSearch {
     // Every release found, in the order looked at: the program's own folder, then the user's
