@@ -140,7 +140,9 @@ esac
 # back with it); one word on the command line, comma-separated.
 keep=$(printf '%s\n' "$root" "$build" | awk '{print length($0), $0}' | sort -n | cut -d' ' -f2- | paste -sd,)
 set +e
-nice -n 10 timeout 600 qemu-system-x86_64 -accel tcg -smp 1 -m 1G -nographic -no-reboot -nodefaults -serial stdio -nic none \
+# Not niced: the guest's checks sample the mouse while an update runs on the real clock, and a
+# starved guest would sample too seldom beside other work on the machine.
+timeout 600 qemu-system-x86_64 -accel tcg -smp 1 -m 1G -nographic -no-reboot -nodefaults -serial stdio -nic none \
   -kernel "$kdir/vmlinux" -initrd "$initrd" \
   -append "console=ttyS0 loglevel=4 no_timer_check mitigations=off panic=-1 VX7_GUEST=$guest VX7_BUILD=$build VX7_ROOT=$root VX7_KEEP=$keep" \
   -virtfs local,path=/,mount_tag=root,security_model=none,readonly=on,multidevs=remap \

@@ -223,6 +223,8 @@ finished() { ! ctl flash-stats | grep -q "finishes=0"; }
 update_pid=$!
 probes=0
 got=0
+# The loop sleeps only while the mouse is there: a slow guest samples the restart as often as it
+# can.
 while kill -0 "$update_pid" 2>/dev/null; do
   if ! present 1803 && ! finished; then
     if flock -n "$lock" true; then free=1; else free=0; fi
@@ -230,8 +232,9 @@ while kill -0 "$update_pid" 2>/dev/null; do
       probes=$((probes + 1))
       got=$((got + free))
     fi
+  else
+    sleep 0.05
   fi
-  sleep 0.05
 done
 wait "$update_pid"
 say "$ vx7ctl firmware update --force --dir $work/fw (exit $?)"
