@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "json_schema_check.h"
 #include "sim_process.h"
 #include "vx7/base/clock.h"
 #include "vx7/device/sim_transport.h"
@@ -96,15 +97,7 @@ protected:
     // True when `json` is valid against the schema, checked by python3-jsonschema.
     bool MatchesSchema(const std::string& json, std::string& why)
     {
-        const auto file = sim_.Dir() / "out.json";
-        std::ofstream(file) << json;
-        const auto r = test::RunProgram(
-            {"/usr/bin/python3", "-c",
-             "import json, sys, jsonschema\n"
-             "jsonschema.validate(json.load(open(sys.argv[2])), json.load(open(sys.argv[1])))\n",
-             kSchema, file.string()});
-        why = r.err;
-        return r.status == 0;
+        return test::MatchesJsonSchema(kSchema, sim_.Dir(), json, why);
     }
 
     test::SimProcess sim_;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "json_schema_check.h"
 #include "sim_process.h"
 #include "vx7/base/little_endian.h"
 #include "vx7/profiles/actions.h"
@@ -64,15 +65,7 @@ protected:
     }
     bool MatchesSchema(const std::string& json, std::string& why)
     {
-        const auto file = sim_.Dir() / "out.json";
-        std::ofstream(file) << json;
-        const auto r = test::RunProgram(
-            {"/usr/bin/python3", "-c",
-             "import json, sys, jsonschema\n"
-             "jsonschema.validate(json.load(open(sys.argv[2])), json.load(open(sys.argv[1])))\n",
-             kSchema, file.string()});
-        why = r.err;
-        return r.status == 0;
+        return test::MatchesJsonSchema(kSchema, sim_.Dir(), json, why);
     }
 
     test::SimProcess sim_;
